@@ -1,0 +1,30 @@
+# Lays out a fresh working directory. Called by the layout target.
+file(REMOVE_RECURSE ${LAYOUT})
+file(MAKE_DIRECTORY ${LAYOUT}/paraGroup/default ${LAYOUT}/images)
+
+# Default databases: the factory copies, and the working copies the program opens.
+file(GLOB dbs ${DB_DIR}/*.db)
+foreach(db IN LISTS dbs)
+  get_filename_component(name ${db} NAME)
+  if(name STREQUAL "PARAM.db" OR name STREQUAL "SN.db")
+    file(COPY ${db} DESTINATION ${LAYOUT}/paraGroup/default)
+    file(COPY ${db} DESTINATION ${LAYOUT})
+  elseif(name STREQUAL "RECORDNULL.db")
+    file(COPY ${db} DESTINATION ${LAYOUT})
+    file(COPY_FILE ${db} ${LAYOUT}/RECORD.db)
+  else()
+    file(COPY ${db} DESTINATION ${LAYOUT})
+  endif()
+endforeach()
+
+# Pixmaps are drawn by our own tool, not stored in git.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${DRAWPIXMAPS} ${LAYOUT}/images
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "drawing the pixmaps failed: ${rc}")
+endif()
+
+# Plain files shipped as they are (help pages and the like).
+if(EXISTS ${RESOURCES}/files)
+  file(COPY ${RESOURCES}/files/ DESTINATION ${LAYOUT})
+endif()

@@ -1,0 +1,91 @@
+// Start-up of the mould monitor: brings up the process-wide facilities in a fixed
+// order, builds the main window (which builds the rest) and runs the event loop.
+
+#include "core/catalogue.h"
+#include "core/globals.h"
+#include "core/glog.h"
+#include "core/mapplication.h"
+#include "core/pixmaps.h"
+#include "core/wizardpara.h"
+#include "cycle/darorodava.h"
+#include "netlink/network.h"
+#include "platform/host.h"
+#include "records/copy2movedisk.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/io.h>
+
+#include <glog/logging.h>
+
+// GPIO chip address of a digital-I/O variant this system never selects.
+int m_F75111 = 0;
+
+int main(int argc, char** argv)
+{
+    // 1. I/O privilege for the GPIO variant; only the panel has such a chip.
+    if (Host::isPanel())
+        iopl(3);
+    m_F75111 = 0x9C;
+
+    // 2. The panel device; missing outside the panel, and then every call is skipped.
+    gfLED = ::open(Host::systemPath(QStringLiteral("/dev/led")).toLocal8Bit().constData(), O_RDWR);
+
+    // 3.
+    MApplication app(argc, argv);
+
+    // 4. Qt 6 reads every 8-bit string as UTF-8 already; the catalogue relies on it.
+
+    // 5.
+    if (!QDir(QStringLiteral("./cnt_net/cnt_log_app/")).exists())
+        Host::run(QStringLiteral("mkdir"), {QStringLiteral("-p"), QStringLiteral("./cnt_net/cnt_log_app/")});
+
+    // 6., 7.
+    gGlog = new GLog("./cnt_net/cnt_log_app/", argv, &app);
+    LOG(INFO) << "2.5.0" << " release";
+
+    // 8. The locks exist before the main window starts the I/O and camera threads.
+    pMutexIO = new QMutex;
+    pMutexSaveFail = new QMutex;
+    for (int i = 0; i < 8; ++i) {
+        pMutex[i] = new QMutex;
+        isImageFill[i] = false;
+    }
+
+    // 9., 10.
+    FillLanStr();
+    LoadPixmaps();
+
+    // 11., 12.
+    gpNet = new CNT_Net(nullptr);
+    gpWin = new DaRoRodava(nullptr);
+
+    // 13.
+    gpWPara->inserterAllParam(0);
+
+    // 14.
+    Copy2MoveDisk::getInstance()->setSaveDays(gpWPara->days);
+    if (gpWPara->useDiskSaveImage != 0)
+        Copy2MoveDisk::getInstance()->start();
+
+    // 15.
+    if (gpWPara->cnt_net_enable != 0 && gpNet->isServerOpen) {
+        gpNet->CNT_FirstInit();
+        gpNet->CNT_ReStart();
+        LOG(INFO) << "(start init) 'NetClinet' will restart...";
+    }
+
+    // 16.
+    gpWin->showMaximized();
+
+    // The demo and the tests end the run after a given time.
+    const int runMs = qEnvironmentVariableIntValue("MOULD_RUN_MS");
+    if (runMs > 0)
+        QTimer::singleShot(runMs, &app, &QCoreApplication::quit);
+
+    // 17.
+    return app.exec();
+}

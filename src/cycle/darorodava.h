@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+#include <QRgb>
+
+class QTimer;
+
+// The main window: owns every screen, the databases, both parameter records and the
+// machine I/O, and runs the detection cycle.
+class DaRoRodava : public QWidget {
+    Q_OBJECT
+public:
+    explicit DaRoRodava(QWidget* parent = nullptr);
+
+    // Operation record and counters.
+    void CountRead();
+    void CountWrite();
+
+public slots:
+    void InsertRecord(QString text);
+    void ClearRecord();
+    void SlotCheckDate();
+    void FLushAll();
+    void SaveCountWrite();
+
+    void TimerLCD();
+    void TimerLogout();
+    void TSClibrate();
+
+public:
+    QSqlDatabase param_db;   // "dbIn": PARAM.db
+    QSqlDatabase record_db;  // "dbRecord": RECORD.db
+    QSqlDatabase serial_db;  // "dbT": SN.db
+    QSqlQuery param_query;
+    QSqlQuery serial_query;
+
+    QDir record_dir;         // "./RECORD"
+    QString record_date;     // date of the current RECORD.db, "yyyy-MM-dd"
+
+    int login_level = 0;     // 0 nobody, 1 primary, 2 advanced
+    int show_camera = 0;
+    int cur_stage = 0;
+    int edit_stage = 0;
+    int run_state = 1;       // 1 detecting, 2 resampling, 3 stopped
+    int display_state = 0;
+    int cycle_phase = 3;
+    int cycle_trigger = 0;
+    int current_mold_left = 1;
+    bool camera_open[8] = {};
+    int camera_fps[8] = {};
+    int frame_count[8] = {};
+    int frame_stall[8] = {};
+    int screen_off = 0;
+    int tsc_pending = 0;
+    QWidget* pCurEdit = nullptr;
+
+    QTimer* lcd_timer = nullptr;
+    QTimer* logout_timer = nullptr;
+    QTimer* tsc_timer = nullptr;
+    QTimer* date_timer = nullptr;
+    QVector<QRgb>* gray_table = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Opens one connection; a database that does not open is restored from its
+    // default copy and the panel reboots.
+    QSqlDatabase OpenDatabase(const QString& connection, const QString& file, const QString& defaultCopy,
+                              const QString& copyTarget, int entry, int settleMs);
+    void ReadRecordDate();
+};

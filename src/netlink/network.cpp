@@ -1,0 +1,76 @@
+#include "netlink/network.h"
+
+#include "platform/host.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpServer>
+
+#include <glog/logging.h>
+
+namespace {
+
+// The link's own enable row, read before the parameter record exists.
+int readEnableSetting(bool* opened)
+{
+    int enable = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbCntNet"));
+        db.setDatabaseName(QStringLiteral("PARAM.db"));
+        *opened = QFile::exists(QStringLiteral("PARAM.db")) && db.open();
+        if (*opened) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("select value from sysparam where name=?"));
+            q.addBindValue(QStringLiteral("CntNet"));
+            if (q.exec() && q.next())
+                enable = q.value(0).toString().section(' ', 0, 0, QString::SectionSkipEmpty).toInt();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("dbCntNet"));
+    return enable;
+}
+
+}  // namespace
+
+CNT_Net::CNT_Net(QObject* parent) : QObject(parent)
+{
+    bool opened = false;
+    const int enable = readEnableSetting(&opened);
+    if (!opened) {
+        LOG(INFO) << "ErrorOpen";
+        return;
+    }
+    if (enable == 0)
+        return;
+    Host::run(QStringLiteral("mkdir"), {QStringLiteral("-p"), QStringLiteral("./cnt_net/data/")});
+    Host::run(QStringLiteral("rm"), {QStringLiteral("-f"), QStringLiteral("./cnt_net/chknettimes")});
+    server = new QTcpServer(this);
+    if (!server->listen(QHostAddress::LocalHost, kPort)) {
+        LOG(ERROR) << "CNT: server cannot listen on 127.0.0.1:" << kPort << ": " << server->errorString().toStdString();
+        return;
+    }
+    LOG(INFO) << "CNT: server is alread open...";
+    isServerOpen = true;
+}
+
+void CNT_Net::CNT_FirstInit()
+{
+    LOG(INFO) << "CNT: first init";
+}
+
+void CNT_Net::CNT_ReStart()
+{
+    if (QFile::exists(QStringLiteral("./cnt_net/runNetClient.py")))
+        Host::startDetached(QStringLiteral("python3"), {QStringLiteral("./cnt_net/runNetClient.py")});
+}
+
+// The messages of the link: queued once its sender lands.
+void CNT_Net::CNT_AddUseMemory(int, int, int, void*) {}
+void CNT_Net::CNT_SendRecord(const QDateTime&, const QString&, const QString&) {}
+void CNT_Net::CNT_SendParam() {}
+void CNT_Net::CNT_SendTempPic(const QString&) {}
+void CNT_Net::CNT_SendROIParam(int, int) {}
+void CNT_Net::CNT_SendDelTempPic(int, int, const QString&) {}

@@ -1,0 +1,195 @@
+#include "platform/host.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTextStream>
+
+namespace Host {
+namespace {
+
+const QStringList kRerootedPrefixes = {"/dev", "/etc", "/proc", "/sys", "/mnt"};
+
+QString quoteForLog(const QString& arg)
+{
+    if (!arg.isEmpty() && !arg.contains(QRegularExpression(QStringLiteral("[\\s'\"\\\\;&|$`]"))))
+        return arg;
+    QString q = arg;
+    q.replace('\\', QStringLiteral("\\\\")).replace('"', QStringLiteral("\\\""));
+    return '"' + q + '"';
+}
+
+void logCommand(const QString& program, const QStringList& args, const char* how)
+{
+    static QMutex lock;
+    QMutexLocker locker(&lock);
+    QDir().mkpath(sandboxRoot());
+    QFile file(commandLogPath());
+    if (!file.open(QIODevice::Append | QIODevice::Text))
+        return;
+    QStringList words{quoteForLog(program)};
+    for (const QString& a : args)
+        words << quoteForLog(a);
+    QTextStream out(&file);
+    out << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) << ' ' << how << ' '
+        << words.join(' ') << '\n';
+}
+
+// A path of the working directory's own files: relative without "..", or absolute
+// below the working directory.
+bool isOwnPath(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString clean = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    const QString root = QDir::cleanPath(QDir::currentPath());
+    return clean == root || clean.startsWith(root + '/');
+}
+
+struct FileCommand {
+    QStringList options;  // single-letter flags, e.g. "f", "r", "p"
+    QStringList paths;
+};
+
+FileCommand split(const QStringList& args)
+{
+    FileCommand c;
+    for (const QString& a : args) {
+        if (a.startsWith('-') && a.size() > 1) {
+            for (int i = 1; i < a.size(); ++i)
+                c.options << QString(a.at(i));
+        } else {
+            c.paths << a;
+        }
+    }
+    return c;
+}
+
+bool copyRecursively(const QString& from, const QString& to)
+{
+    QFileInfo src(from);
+    if (src.isDir()) {
+        if (!QDir().mkpath(to))
+            return false;
+        const QDir dir(from);
+        for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            if (!copyRecursively(dir.filePath(name), QDir(to).filePath(name)))
+                return false;
+        }
+        return true;
+    }
+    QString target = to;
+    if (QFileInfo(to).isDir())
+        target = QDir(to).filePath(src.fileName());
+    if (QFile::exists(target))
+        QFile::remove(target);
+    return QFile::copy(from, target);
+}
+
+// cp, mv, rm and mkdir on the working directory's own files, done with Qt.
+// Returns -2 when the command is not one of those or touches other paths.
+int runFileCommand(const QString& program, const QStringList& args)
+{
+    const QString name = QFileInfo(program).fileName();
+    if (name != QLatin1String("cp") && name != QLatin1String("mv") && name != QLatin1String("rm") &&
+        name != QLatin1String("mkdir"))
+        return -2;
+    const FileCommand c = split(args);
+    if (c.paths.isEmpty())
+        return 1;
+    for (const QString& p : c.paths) {
+        if (!isOwnPath(p) || p.contains('*') || p.contains('?'))
+            return -2;
+    }
+    const bool recursive = c.options.contains("r") || c.options.contains("R");
+    if (name == QLatin1String("mkdir")) {
+        bool ok = true;
+        for (const QString& p : c.paths)
+            ok = (c.options.contains("p") ? QDir().mkpath(p) : QDir().mkdir(p)) && ok;
+        return ok ? 0 : 1;
+    }
+    if (name == QLatin1String("rm")) {
+        bool ok = true;
+        for (const QString& p : c.paths) {
+            QFileInfo fi(p);
+            if (!fi.exists() && !fi.isSymLink()) {
+                ok = ok && c.options.contains("f");
+                continue;
+            }
+            if (fi.isDir() && !fi.isSymLink())
+                ok = (recursive && QDir(p).removeRecursively()) && ok;
+            else
+                ok = QFile::remove(p) && ok;
+        }
+        return ok ? 0 : 1;
+    }
+    if (c.paths.size() != 2)
+        return 1;
+    const QString& from = c.paths.at(0);
+    QString to = c.paths.at(1);
+    if (name == QLatin1String("cp")) {
+        if (QFileInfo(from).isDir() && !recursive)
+            return 1;
+        return copyRecursively(from, to) ? 0 : 1;
+    }
+    if (QFileInfo(to).isDir())
+        to = QDir(to).filePath(QFileInfo(from).fileName());
+    if (QFileInfo::exists(to) && !QFileInfo(to).isDir())
+        QFile::remove(to);
+    return QFile::rename(from, to) ? 0 : 1;
+}
+
+}  // namespace
+
+bool isPanel()
+{
+    return qEnvironmentVariable("MOULD_PANEL") == QLatin1String("1");
+}
+
+QString sandboxRoot()
+{
+    return QDir::current().absoluteFilePath(QStringLiteral("sandbox"));
+}
+
+QString commandLogPath()
+{
+    return QDir(sandboxRoot()).filePath(QStringLiteral("host-commands.log"));
+}
+
+QString systemPath(const QString& path)
+{
+    if (isPanel() || !path.startsWith('/'))
+        return path;
+    for (const QString& prefix : kRerootedPrefixes) {
+        if (path == prefix || path.startsWith(prefix + '/'))
+            return sandboxRoot() + path;
+    }
+    return path;
+}
+
+int run(const QString& program, const QStringList& args)
+{
+    if (isPanel())
+        return QProcess::execute(program, args);
+    const int done = runFileCommand(program, args);
+    if (done != -2) {
+        logCommand(program, args, "ran");
+        return done;
+    }
+    logCommand(program, args, "not-run");
+    return 0;
+}
+
+bool startDetached(const QString& program, const QStringList& args)
+{
+    if (isPanel())
+        return QProcess::startDetached(program, args);
+    logCommand(program, args, "not-run(background)");
+    return true;
+}
+
+}  // namespace Host

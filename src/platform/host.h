@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The one door to the host: every shell command and every absolute system path
+// of the program goes through here.
+//
+// On the panel (environment MOULD_PANEL=1, set only by the panel's start script)
+// commands run and paths are used as they are. Everywhere else the process is in a
+// sandbox: commands that act on the machine (reboot, clock, mounts, network, the
+// touch calibration, update scripts, the network client) are appended to a command
+// log and not run, and /dev, /etc, /proc, /sys and /mnt are re-rooted below the
+// sandbox folder of the working directory. File work on the working directory's own
+// files (cp, mv, rm, mkdir) is done for real, through Qt file calls.
+//
+// Commands are a program and its arguments; nothing is ever pasted into a shell line.
+namespace Host {
+
+bool isPanel();
+
+// Folder that stands for "/" outside the panel: <working directory>/sandbox.
+QString sandboxRoot();
+
+// The file that records the commands the sandbox did not run.
+QString commandLogPath();
+
+// Maps an absolute system path into the sandbox outside the panel; returns any other
+// path unchanged.
+QString systemPath(const QString& path);
+
+// Runs a command and waits for it. Returns its exit code; a command the sandbox only
+// logs returns 0, a command that could not be started returns -1.
+int run(const QString& program, const QStringList& args = {});
+
+// Starts a command in the background (what a trailing "&" did in a shell line).
+bool startDetached(const QString& program, const QStringList& args = {});
+
+}  // namespace Host
