@@ -37,6 +37,9 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
         gShowW = screen->geometry().width();
         gShowH = screen->geometry().height();
     }
+    // Every screen is laid out in absolute coordinates of the whole panel; without a
+    // window manager a maximised window would keep its default size.
+    setGeometry(0, 0, gShowW, gShowH);
 
     param_db = OpenDatabase(QStringLiteral("dbIn"), QStringLiteral("PARAM.db"),
                             QStringLiteral("./paraGroup/default/PARAM.db"), QStringLiteral("./"), 160, 100);
