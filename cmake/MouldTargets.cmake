@@ -8,6 +8,12 @@ function(mould_add_subsystem sub)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/src/${sub}/*.cpp ${PROJECT_SOURCE_DIR}/src/${sub}/*.h)
   list(FILTER sources EXCLUDE REGEX "/src/core/main\\.cpp$")
+  # Resource files (.qrc) of the folder are compiled in; their users call Q_INIT_RESOURCE,
+  # which keeps the linker from dropping them out of the static library.
+  file(GLOB_RECURSE qrcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${sub}/*.qrc)
+  if(qrcs)
+    qt_add_resources(sources ${qrcs})
+  endif()
   if(NOT sources)
     return()
   endif()
