@@ -1,12 +1,37 @@
 #include "core/glog.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <glog/logging.h>
+
+int PruneOldestFiles(const QString& dir, const QStringList& nameFilters, int keep)
+{
+    // glog's "<program>.<LEVEL>" links point at the newest files; they are not logs.
+    QFileInfoList files =
+        QDir(dir).entryInfoList(nameFilters, QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Time);
+    int deleted = 0;
+    while (files.size() > keep) {
+        if (QFile::remove(files.last().absoluteFilePath()))
+            ++deleted;
+        files.removeLast();
+    }
+    return deleted;
+}
 
 GLog::GLog(const std::string& dir, char** argv, QObject*)
 {
     FLAGS_log_dir = dir;
     FLAGS_logbufsecs = 0;
+    FLAGS_max_log_size = 100;
+    FLAGS_stop_logging_if_full_disk = true;
+    FLAGS_logtostderr = false;
+    google::SetLogFilenameExtension("log");
     google::InitGoogleLogging(argv[0]);
+    google::InstallFailureSignalHandler();
+    google::InstallFailureWriter(&GLog::SignalHandle);
+    PruneOldestFiles(QString::fromStdString(dir), {QStringLiteral("*")}, kKeptFiles);
 }
 
 GLog::~GLog()
@@ -14,7 +39,7 @@ GLog::~GLog()
     google::ShutdownGoogleLogging();
 }
 
-void GLog::SignalHandle(const char* data, int size)
+void GLog::SignalHandle(const char* data, std::size_t size)
 {
     LOG(INFO) << std::string(data, size);
 }

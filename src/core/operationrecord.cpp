@@ -1,17 +1,67 @@
 #include "cycle/darorodava.h"
 
-// The operation record and the counters: filled in with the operation record.
+#include "core/appclock.h"
+#include "core/detectioncounts.h"
+#include "core/globals.h"
+#include "core/ownerthread.h"
+#include "core/recordstore.h"
+#include "core/wizardpara.h"
+#include "cycle/cycleglobals.h"
+#include "netlink/network.h"
 
-void DaRoRodava::InsertRecord(QString) {}
-void DaRoRodava::ClearRecord() {}
-void DaRoRodava::SlotCheckDate() {}
-void DaRoRodava::CountRead() {}
-void DaRoRodava::CountWrite() {}
+#include <QThread>
+
+// The main window's side of the operation record and the counters: the logic lives in
+// recordstore and detectioncounts; these slots bind it to the window's connection,
+// login level and clock.
+
+namespace {
+
+const QString kCountFile = QStringLiteral("count.txt");
+
+}  // namespace
+
+void DaRoRodava::InsertRecord(QString text)
+{
+    // The record connection belongs to the GUI thread; a record made on another
+    // thread (the I/O link's) is written there, with the time of the event.
+    const QDateTime now = AppNow();
+    RunOnOwnerThread(this, [this, now, text] {
+        const QString level = RecordLevelText(login_level);
+        if (gpWPara && gpWPara->cnt_net_enable != 0 && gpNet && gpNet->isServerOpen)
+            gpNet->CNT_SendRecord(now, level, text);
+        InsertOperationRecord(record_db, now.time(), level, text);
+    });
+}
+
+void DaRoRodava::ClearRecord()
+{
+    ClearOperationRecord(record_db);
+}
+
+void DaRoRodava::SlotCheckDate()
+{
+    CheckRecordDay(record_db, AppNow().date(), record_date, record_dir);
+}
+
+void DaRoRodava::CountRead()
+{
+    ReadDetectionCounts(kCountFile, gAllNum, gFailNum);
+}
+
+void DaRoRodava::CountWrite()
+{
+    WriteDetectionCounts(kCountFile, gAllNum, gFailNum);
+}
+
+// Nothing calls it, and the counter it wrote is not kept by this window.
 void DaRoRodava::SaveCountWrite() {}
 
 void DaRoRodava::FLushAll()
 {
+    serial_db.close();
     param_db.close();
     record_db.close();
-    serial_db.close();
+    // The reboot that follows must find the files settled.
+    QThread::msleep(500);
 }
