@@ -1,0 +1,311 @@
+// The operation record in RECORD.db, its daily files and the detection counters,
+// checked in real SQLite files of a fresh working directory.
+
+#include "core/catalogue.h"
+#include "core/detectioncounts.h"
+#include "core/ownerthread.h"
+#include "core/recordstore.h"
+#include "core/wizardpara.h"
+#include "support/workdir.h"
+
+#include <QtTest>
+
+#include <QSqlQuery>
+#include <QThread>
+
+#include <glog/logging.h>
+
+#include <memory>
+
+namespace {
+
+using Row = QStringList;  // recordtime, recordpassword, remarks
+
+QList<Row> rowsOf(const QString& file)
+{
+    QList<Row> rows;
+    const QString connection = QStringLiteral("check");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        if (QFile::exists(file) && db.open()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT recordtime, recordpassword, remarks FROM RECORD ORDER BY rowid"));
+            while (q.next())
+                rows << Row{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return rows;
+}
+
+}  // namespace
+
+class TestOperationRecord : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        FLAGS_minloglevel = google::GLOG_FATAL;
+        // The three login-level texts, in two languages.
+        gaLanStr[154][0] = QStringLiteral("高级用户");
+        gaLanStr[155][0] = QStringLiteral("初级用户");
+        gaLanStr[156][0] = QStringLiteral("未登录");
+        gaLanStr[154][1] = QStringLiteral("Advanced");
+        gaLanStr[155][1] = QStringLiteral("Primary");
+        gaLanStr[156][1] = QStringLiteral("Unlogged");
+    }
+
+    void init()
+    {
+        work = std::make_unique<WorkDir>();
+        QVERIFY(work->isValid());
+        gLan = 1;
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbRecord"));
+        db.setDatabaseName(QStringLiteral("RECORD.db"));
+    }
+
+    void cleanup()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("dbRecord"));
+        work.reset();
+    }
+
+    void levelText_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("advanced") << 1 << 2 << "Advanced";
+        QTest::newRow("primary") << 1 << 1 << "Primary";
+        QTest::newRow("nobody") << 1 << 0 << "Unlogged";
+        QTest::newRow("unknown level") << 1 << 7 << "Unlogged";
+        QTest::newRow("nobody, Chinese") << 0 << 0 << QStringLiteral("未登录");
+        QTest::newRow("advanced, Chinese") << 0 << 2 << QStringLiteral("高级用户");
+    }
+
+    void levelText()
+    {
+        QFETCH(int, language);
+        QFETCH(int, level);
+        QFETCH(QString, text);
+        gLan = language;
+        QCOMPARE(RecordLevelText(level), text);
+        QVERIFY(InsertOperationRecord(db, QTime(7, 8, 9), RecordLevelText(level), QStringLiteral("x")));
+        QCOMPARE(rowsOf("RECORD.db"), QList<Row>({{"07.08.09", text, "x"}}));
+    }
+
+    // Every text is recorded as itself: nothing in it can alter the statement.
+    void textKeptAsItIs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "Start detection";
+        QTest::newRow("quote") << "O'Brien's mould";
+        QTest::newRow("statement in the text") << "x'); DELETE FROM RECORD; --";
+        QTest::newRow("double quotes and percent") << "\"%1\" 100%";
+        QTest::newRow("Chinese") << QStringLiteral("IO通讯异常");
+        QTest::newRow("line break") << "line 1\nline 2";
+        QTest::newRow("empty") << "";
+    }
+
+    void textKeptAsItIs()
+    {
+        QFETCH(QString, text);
+        QVERIFY(InsertOperationRecord(db, QTime(23, 59, 59), "Unlogged", "earlier"));
+        QVERIFY(InsertOperationRecord(db, QTime(23, 59, 59), "Unlogged", text));
+        // Two records of the same second both stay.
+        QCOMPARE(rowsOf("RECORD.db"),
+                 QList<Row>({{"23.59.59", "Unlogged", "earlier"}, {"23.59.59", "Unlogged", text}}));
+    }
+
+    void clearAndReopen()
+    {
+        QVERIFY(InsertOperationRecord(db, QTime(1, 2, 3), "Primary", "a"));
+        db.close();
+        QVERIFY(ClearOperationRecord(db));
+        QVERIFY(rowsOf("RECORD.db").isEmpty());
+        db.close();
+        QVERIFY(InsertOperationRecord(db, QTime(1, 2, 4), "Primary", "b"));
+        QCOMPARE(rowsOf("RECORD.db").size(), 1);
+    }
+
+    void lostWhenFileDoesNotOpen()
+    {
+        db.setDatabaseName(work->file("missing/folder/RECORD.db"));
+        QVERIFY(!InsertOperationRecord(db, QTime(1, 2, 3), "Primary", "lost"));
+        QVERIFY(!ClearOperationRecord(db));
+    }
+
+    // Across midnight: yesterday's file goes to the RECORD folder with its rows, an
+    // empty file takes its place and the next record lands there.
+    void dayChange()
+    {
+        work->writeText("time.txt", "2024-05-06");
+        QString date = QStringLiteral("2024-05-06");
+        const QDir recordDir(QStringLiteral("./RECORD"));
+        QVERIFY(InsertOperationRecord(db, QTime(23, 59, 10), "Advanced", "one"));
+        QVERIFY(InsertOperationRecord(db, QTime(23, 59, 50), "Advanced", "two"));
+
+        QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 6), date, recordDir), RecordDayCheck::SameDay);
+        QVERIFY(db.isOpen());
+        QCOMPARE(rowsOf("RECORD.db").size(), 2);
+
+        QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 7), date, recordDir), RecordDayCheck::Rotated);
+        QVERIFY(!db.isOpen());
+        QCOMPARE(date, QStringLiteral("2024-05-07"));
+        QCOMPARE(work->readText("time.txt"), QStringLiteral("2024-05-07"));
+        QCOMPARE(rowsOf("RECORD/2024-05-06.db"),
+                 QList<Row>({{"23.59.10", "Advanced", "one"}, {"23.59.50", "Advanced", "two"}}));
+        QVERIFY(QFile::exists("RECORD.db"));
+        QVERIFY(rowsOf("RECORD.db").isEmpty());
+
+        QVERIFY(InsertOperationRecord(db, QTime(0, 0, 30), "Unlogged", "three"));
+        QCOMPARE(rowsOf("RECORD.db"), QList<Row>({{"00.00.30", "Unlogged", "three"}}));
+
+        // A start after days off moves the last file under its own date only.
+        QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 10), date, recordDir), RecordDayCheck::Rotated);
+        QCOMPARE(QDir("RECORD").entryList(QDir::Files), QStringList({"2024-05-06.db", "2024-05-07.db"}));
+        QCOMPARE(rowsOf("RECORD/2024-05-07.db").size(), 1);
+    }
+
+    // A move that fails keeps the file and its records where they are; the next
+    // check tries again and loses nothing.
+    void failedMoveKeepsRecords()
+    {
+        work->writeText("time.txt", "2024-05-06");
+        QString date = QStringLiteral("2024-05-06");
+        QVERIFY(QDir("RECORD").removeRecursively());
+        work->writeText("RECORD", "a file where the folder should be");
+        const QDir recordDir(QStringLiteral("./RECORD"));
+        QVERIFY(InsertOperationRecord(db, QTime(23, 59, 10), "Advanced", "before"));
+
+        QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 7), date, recordDir), RecordDayCheck::MoveFailed);
+        QCOMPARE(date, QStringLiteral("2024-05-06"));
+        QCOMPARE(work->readText("time.txt"), QStringLiteral("2024-05-06"));
+        QCOMPARE(rowsOf("RECORD.db").size(), 1);
+
+        QVERIFY(InsertOperationRecord(db, QTime(0, 0, 10), "Advanced", "after"));
+        QCOMPARE(rowsOf("RECORD.db").size(), 2);
+
+        QVERIFY(QFile::remove("RECORD"));
+        QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 7), date, recordDir), RecordDayCheck::Rotated);
+        QCOMPARE(rowsOf("RECORD/2024-05-06.db"),
+                 QList<Row>({{"23.59.10", "Advanced", "before"}, {"00.00.10", "Advanced", "after"}}));
+        QVERIFY(rowsOf("RECORD.db").isEmpty());
+        QCOMPARE(date, QStringLiteral("2024-05-07"));
+    }
+
+    // The clock went back over a day that already has its file: both sets of
+    // records are kept in it.
+    void dayFileAlreadyThere()
+    {
+        QString date = QStringLiteral("2024-05-06");
+        const QDir recordDir(QStringLiteral("./RECORD"));
+        QVERIFY(InsertOperationRecord(db, QTime(10, 0, 0), "Primary", "first visit"));
+        QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 7), date, recordDir), RecordDayCheck::Rotated);
+        date = QStringLiteral("2024-05-06");  // the date set back
+        QVERIFY(InsertOperationRecord(db, QTime(11, 0, 0), "Primary", "second visit"));
+        QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 7), date, recordDir), RecordDayCheck::Rotated);
+        QCOMPARE(rowsOf("RECORD/2024-05-06.db"),
+                 QList<Row>({{"10.00.00", "Primary", "first visit"}, {"11.00.00", "Primary", "second visit"}}));
+        QVERIFY(rowsOf("RECORD.db").isEmpty());
+    }
+
+    // A record made on another thread is written on the thread that owns the
+    // connection, with the time of the call.
+    void recordFromAnotherThread()
+    {
+        QObject owner;
+        QThread* ranOn = nullptr;
+        QVERIFY(InsertOperationRecord(db, QTime(8, 0, 0), "Unlogged", "opened here"));
+        std::unique_ptr<QThread> io(QThread::create([&] {
+            const QTime at(8, 0, 1);
+            RunOnOwnerThread(&owner, [&, at] {
+                ranOn = QThread::currentThread();
+                InsertOperationRecord(db, at, "Unlogged", QStringLiteral("IO link back"));
+            });
+        }));
+        io->start();
+        QVERIFY(io->wait(10000));
+        QVERIFY(!ranOn);  // not written from the I/O thread
+        QTRY_VERIFY(ranOn);
+        QCOMPARE(ranOn, QThread::currentThread());
+        QCOMPARE(rowsOf("RECORD.db").last(), Row({"08.00.01", "Unlogged", "IO link back"}));
+    }
+
+    void readCounts_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QList<int>>("expected");  // all0, fail0, all1, fail1, ...
+        const QList<int> zeros(16, 0);
+        QList<int> four = zeros;
+        four[0] = 5, four[1] = 1, four[2] = 7, four[3] = 0;
+        QList<int> limits = zeros;
+        limits[0] = 100000000;
+        limits[3] = 12;
+        QList<int> full;
+        QByteArray fullText;
+        for (int i = 0; i < 16; ++i) {
+            full << i * 1000 + 3;
+            fullText += QByteArray::number(i * 1000 + 3) + ' ';
+        }
+        QList<int> garbage = zeros;
+        garbage[0] = 12;
+        QTest::newRow("missing file") << QByteArray() << zeros;
+        QTest::newRow("empty file") << QByteArray("") << zeros;
+        QTest::newRow("four numbers") << QByteArray("5 1 7 0") << four;
+        QTest::newRow("limit kept, above and negative read as 0")
+            << QByteArray("100000000 100000001 -1 12 99999999999") << limits;
+        QTest::newRow("sixteen numbers") << fullText << full;
+        QTest::newRow("garbage ends the numbers") << QByteArray("12 abc 7") << garbage;
+        QTest::newRow("line breaks between numbers") << QByteArray("5\n1\r\n7 0\n") << four;
+    }
+
+    void readCounts()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QList<int>, expected);
+        if (!content.isNull())
+            work->writeText("count.txt", content);
+        int all[8];
+        int fail[8];
+        std::fill(all, all + 8, -5);
+        std::fill(fail, fail + 8, -5);
+        ReadDetectionCounts("count.txt", all, fail);
+        QList<int> got;
+        for (int i = 0; i < 8; ++i)
+            got << all[i] << fail[i];
+        QCOMPARE(got, expected);
+    }
+
+    void writeCounts()
+    {
+        work->writeText("count.txt", QByteArray(400, '9'));
+        int all[8];
+        int fail[8];
+        for (int i = 0; i < 8; ++i) {
+            all[i] = i * 10 + 1;
+            fail[i] = i;
+        }
+        all[7] = 100000000;
+        QVERIFY(WriteDetectionCounts("count.txt", all, fail));
+        QCOMPARE(work->readText("count.txt"),
+                 QStringLiteral("1 0 11 1 21 2 31 3 41 4 51 5 61 6 100000000 7 "));
+        int all2[8];
+        int fail2[8];
+        ReadDetectionCounts("count.txt", all2, fail2);
+        QVERIFY(std::equal(all, all + 8, all2));
+        QVERIFY(std::equal(fail, fail + 8, fail2));
+        QVERIFY(!WriteDetectionCounts(work->file("missing/count.txt"), all, fail));
+    }
+
+private:
+    std::unique_ptr<WorkDir> work;
+    QSqlDatabase db;
+};
+
+QTEST_GUILESS_MAIN(TestOperationRecord)
+#include "test_operationrecord.moc"
