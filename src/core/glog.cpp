@@ -27,8 +27,9 @@ GLog::GLog(const std::string& dir, char** argv, QObject*)
     FLAGS_max_log_size = 100;
     FLAGS_stop_logging_if_full_disk = true;
     FLAGS_logtostderr = false;
-    google::SetLogFilenameExtension("log");
     google::InitGoogleLogging(argv[0]);
+    // After the program name is known, or glog names its "latest file" links "UNKNOWN".
+    google::SetLogFilenameExtension("log");
     google::InstallFailureSignalHandler();
     google::InstallFailureWriter(&GLog::SignalHandle);
     PruneOldestFiles(QString::fromStdString(dir), {QStringLiteral("*")}, kKeptFiles);

@@ -88,6 +88,7 @@ void LogManager::outputMessage(QtMsgType type, const QMessageLogContext&, const 
         return;
     const QDateTime now = AppNow();
     const QByteArray line = MessageLogLine(type, now, msg);
-    static MessageLogFile log;
-    log.append(__CurTaskPath + '/' + __CurName, line, MessageLogHeader(now));
+    // Never destroyed: threads may still log while the process exits.
+    static MessageLogFile* const log = new MessageLogFile;
+    log->append(__CurTaskPath + '/' + __CurName, line, MessageLogHeader(now));
 }

@@ -18,19 +18,6 @@ std::string str(const QString& s)
     return s.toStdString();
 }
 
-bool sameBytes(const QString& a, const QString& b)
-{
-    QFile fa(a);
-    QFile fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
-        return false;
-    while (!fa.atEnd()) {
-        if (fa.read(1 << 16) != fb.read(1 << 16))
-            return false;
-    }
-    return true;
-}
-
 int recordCount(QSqlDatabase& db, const QString& schema)
 {
     QSqlQuery q(db);
@@ -74,22 +61,13 @@ bool appendDayInto(const QString& target, const QString& source)
     return ok && QFile::remove(source);
 }
 
-// Moves the day's file; across file systems it is copied, checked and only then removed.
+// Moves the day's file. Across file systems QFile copies it and removes the original
+// only once the copy is whole; a failed copy is removed again.
 bool moveDay(const QString& source, const QString& target)
 {
     if (QFile::exists(target))
         return appendDayInto(target, source);
-    if (QFile::rename(source, target))
-        return true;
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    if (QFile::copy(source, part) && sameBytes(source, part) && QFile::rename(part, target)) {
-        if (QFile::remove(source))
-            return true;
-        QFile::remove(target);
-    }
-    QFile::remove(part);
-    return false;
+    return QFile::rename(source, target);
 }
 
 }  // namespace

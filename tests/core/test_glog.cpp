@@ -104,6 +104,7 @@ private slots:
         QCOMPARE(files.size(), 1);
         QVERIFY(files.first().fileName().contains(".INFO."));
         QVERIFY(files.first().fileName().endsWith("log"));
+        QVERIFY(QFileInfo(dir.filePath("glogprobe.INFO")).isSymLink());
         QCOMPARE(messages(files.first().filePath()), QStringList({"2.5.0 release", "相机 1 打开"}));
         QVERIFY2(!run.standardError.contains("release"), run.standardError.constData());
     }
