@@ -7,7 +7,7 @@
 int gLan = 0;
 int gDNum = 0;
 QString gaName[18];
-char gSerialNB[8][100];
+char gSerialNB[8][100] = {"0", "0", "0", "0", "0", "0", "0", "0"};
 
 WizardPara* gpWPara = nullptr;
 WizardPara* gpWParaBak = nullptr;

@@ -11,11 +11,13 @@ public:
     WizardPara();
     ~WizardPara();
 
-    // Stored rows (implemented with the parameter rows).
+    // Stored rows over the main window's connections "dbIn" (PARAM.db) and "dbT"
+    // (SN.db), sysadd.txt and name.txt (wizardpararows.h). The savers return false,
+    // after logging, when anything was not stored; a failed save changes no row.
     void LoadDatafromFile();
-    void SaveDatatoFile();
-    void SaveAddFile();
-    void SaveChkDBItem(const QString& name);
+    bool SaveDatatoFile();
+    bool SaveAddFile();
+    bool SaveChkDBItem(const QString& name);
 
     // One log line with every setting; occasion 0 start-up, 1 settings opened,
     // anything else settings closed.

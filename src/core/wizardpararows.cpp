@@ -1,14 +1,238 @@
-#include "core/wizardpara.h"
+#include "core/wizardpararows.h"
 
-// Storage of the record in the sysparam rows: filled in with the parameter rows.
+#include "core/globals.h"
+#include "core/modesetup.h"
+#include "core/sysparam.h"
+#include "core/wizardpara.h"
+#include "core/wizardparafields.h"
+#include "cycle/darorodava.h"
+#include "netlink/network.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QTextStream>
+
+#include <cstring>
+
+#include <glog/logging.h>
+
+namespace {
+
+const QString kParaGroupFile = QStringLiteral("sysadd.txt");
+const QString kNameFile = QStringLiteral("name.txt");
+
+QSqlDatabase connection(const char* name)
+{
+    return QSqlDatabase::database(QLatin1String(name), false);
+}
+
+void readParaGroup(WizardPara& para)
+{
+    para.para_group = 0;
+    QFile file(kParaGroupFile);
+    if (file.open(QIODevice::ReadOnly)) {
+        QTextStream in(&file);
+        int value = 0;
+        in >> value;
+        if (in.status() == QTextStream::Ok)
+            para.para_group = value;
+        return;
+    }
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QByteArray::number(para.para_group));
+}
+
+void loadNumbers(WizardPara& para, const QString& row, const QString& value)
+{
+    const auto positions = RowSlots(row);
+    const QVector<int> numbers = SysParam::ParseNumbers(value, int(positions.size()));
+    for (int p = 0; p < int(positions.size()); ++p) {
+        for (const RowSlot& slot : positions[p]) {
+            if (slot.use != RowUse::SaveOnly)
+                slot.field->ints(para)[slot.element] = numbers[p];
+        }
+    }
+}
+
+// A text longer than a field holds (99 bytes and its NUL) is not taken.
+void loadText(char* field, const QByteArray& bytes)
+{
+    if (bytes.size() > 99)
+        return;
+    std::memcpy(field, bytes.constData(), size_t(bytes.size()));
+    field[bytes.size()] = '\0';
+}
+
+QString numberRowValue(const WizardPara& para, const QString& row)
+{
+    const auto positions = RowSlots(row);
+    QVector<int> numbers(int(positions.size()), 0);
+    for (int p = 0; p < int(positions.size()); ++p) {
+        for (const RowSlot& slot : positions[p]) {
+            if (slot.use != RowUse::LoadOnly)
+                numbers[p] = slot.field->ints(para)[slot.element];
+        }
+    }
+    return SysParam::JoinNumbers(numbers);
+}
+
+QString textField(const char* field)
+{
+    return QString::fromUtf8(field, qsizetype(::strnlen(field, 100)));
+}
+
+// Region function 0 is offered when only the count and distance functions are.
+void applyFunctionRule(WizardPara& p)
+{
+    if (!p.enable_defect_detect && !p.enable_spot_detect && !p.enable_black_area && !p.enable_white_area
+        && !p.enable_similarity && !p.enable_white_number && p.enable_black_number && p.enable_distance)
+        p.enable_defect_detect = 1;
+}
+
+void loadSerials(WizardPara& para, const QSqlDatabase& db)
+{
+    para.serial_count = 0;
+    for (int j = 0; j < 8; ++j) {
+        const QString row = QStringLiteral("serialNB%1").arg(j);
+        QByteArray raw;
+        const SysParam::Read read = SysParam::getRaw(db, row, &raw);
+        if (read == SysParam::Read::Found) {
+            const QByteArray serial = SysParam::TextBytes(raw);
+            if (serial.size() >= 9 && serial.size() <= 99) {
+                loadText(gSerialNB[j], serial);
+                ++para.serial_count;
+            }
+            continue;
+        }
+        std::strcpy(gSerialNB[j], "0");
+        if (read == SysParam::Read::Missing)
+            SysParam::ensure(db, row, QStringLiteral("0"));
+    }
+}
+
+}  // namespace
+
+QString DefaultRowValue(const QString& row)
+{
+    static const QString zeros = QStringLiteral("0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+    if (row == QLatin1String("system7"))
+        return QStringLiteral("0 0 0 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0");
+    static const QStringList others = {"system8", "system9", "system10", "system11", "system12", "system13"};
+    return others.contains(row) ? zeros : QString();
+}
+
+void ReadParamDbRows(WizardPara& para, const QSqlDatabase& db)
+{
+    for (const QString& row : LoadRowOrder()) {
+        QByteArray raw;
+        const SysParam::Read read = SysParam::getRaw(db, row, &raw);
+        if (read == SysParam::Read::Found) {
+            const QByteArray bytes = SysParam::TextBytes(raw);
+            if (TextRows().contains(row))
+                loadText(FindParamField(row.toLatin1().constData())->text(para), bytes);
+            else
+                loadNumbers(para, row, QString::fromUtf8(bytes));
+            continue;
+        }
+        const QString fallback = DefaultRowValue(row);
+        if (read == SysParam::Read::Missing && !fallback.isEmpty()) {
+            // The record takes the row's default now, as the next load will.
+            SysParam::ensure(db, row, fallback);
+            loadNumbers(para, row, fallback);
+        }
+    }
+}
+
+void LoadParamRows(WizardPara& para, const QSqlDatabase& param, const QSqlDatabase& serial)
+{
+    readParaGroup(para);
+    ReadParamDbRows(para, param);
+    para.ApplyLoadRules();
+    applyFunctionRule(para);
+
+    ModeStages stages;
+    stages.dNum = gDNum;
+    stages.currentMoldLeft = gpWin ? gpWin->current_mold_left : 1;
+    SetupStagesBySystemFunction(para, stages);
+    gDNum = stages.dNum;
+    if (gpWin)
+        gpWin->current_mold_left = stages.currentMoldLeft;
+    if (para.system_function == 4)
+        RetrainExistingCameras(para, gDNum);
+
+    if (!ReadTerminalNames(kNameFile, gaName))
+        DefaultTerminalNames(para, gLan, gaName);
+
+    loadSerials(para, serial);
+}
+
+bool SaveParamRows(const WizardPara& para, QSqlDatabase param)
+{
+    if (!param.isOpen()) {
+        LOG(ERROR) << "parameters not saved: " << param.connectionName().toStdString() << " is not open";
+        return false;
+    }
+    if (!param.transaction()) {
+        LOG(ERROR) << "parameters not saved: no transaction on " << param.databaseName().toStdString() << ": "
+                   << param.lastError().text().toStdString();
+        return false;
+    }
+    bool ok = true;
+    for (const QString& row : SaveRowOrder()) {
+        const bool text = TextRows().contains(row);
+        const QString value = text ? textField(FindParamField(row.toLatin1().constData())->text(para))
+                                   : numberRowValue(para, row);
+        if (row.startsWith(QLatin1String("CntNet")))
+            ok = SysParam::ensure(param, row, QStringLiteral("0"));
+        ok = ok && SysParam::set(param, row, value);
+        if (!ok)
+            break;
+    }
+    if (ok && !param.commit()) {
+        LOG(ERROR) << "parameters not saved: commit failed: " << param.lastError().text().toStdString();
+        ok = false;
+    }
+    if (!ok) {
+        param.rollback();
+        LOG(ERROR) << "parameters not saved; the stored rows are unchanged";
+    }
+    return ok;
+}
+
+bool ShouldSendParams(const WizardPara* inForce, const CNT_Net* net)
+{
+    return inForce && inForce->cnt_net_enable && net && net->isServerOpen && net->isClientConnected;
+}
 
 void WizardPara::LoadDatafromFile()
 {
-    ApplyLoadRules();
+    LoadParamRows(*this, connection("dbIn"), connection("dbT"));
 }
 
-void WizardPara::SaveDatatoFile() {}
+bool WizardPara::SaveDatatoFile()
+{
+    if (!SaveParamRows(*this, connection("dbIn")))
+        return false;
+    if (ShouldSendParams(gpWPara, gpNet))
+        gpNet->CNT_SendParam();
+    return true;
+}
 
-void WizardPara::SaveAddFile() {}
+bool WizardPara::SaveChkDBItem(const QString& name)
+{
+    return SysParam::ensure(connection("dbIn"), name, QStringLiteral("0"));
+}
 
-void WizardPara::SaveChkDBItem(const QString&) {}
+bool WizardPara::SaveAddFile()
+{
+    QFile file(kParaGroupFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        LOG(ERROR) << "cannot write " << kParaGroupFile.toStdString();
+        return false;
+    }
+    const QByteArray line = QByteArray::number(para_group) + '\n';
+    const bool ok = file.write(line) == line.size() && file.flush();
+    if (!ok)
+        LOG(ERROR) << "cannot write " << kParaGroupFile.toStdString();
+    return ok;
+}

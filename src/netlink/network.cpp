@@ -1,11 +1,11 @@
 #include "netlink/network.h"
 
+#include "core/sysparam.h"
 #include "platform/host.h"
 
 #include <QFile>
 #include <QHostAddress>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTcpServer>
 
 #include <glog/logging.h>
@@ -21,11 +21,9 @@ int readEnableSetting(bool* opened)
         db.setDatabaseName(QStringLiteral("PARAM.db"));
         *opened = QFile::exists(QStringLiteral("PARAM.db")) && db.open();
         if (*opened) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("select value from sysparam where name=?"));
-            q.addBindValue(QStringLiteral("CntNet"));
-            if (q.exec() && q.next())
-                enable = q.value(0).toString().section(' ', 0, 0, QString::SectionSkipEmpty).toInt();
+            QString value;
+            if (SysParam::get(db, QStringLiteral("CntNet"), &value) == SysParam::Read::Found)
+                enable = SysParam::ParseNumbers(value, 1).value(0);
             db.close();
         }
     }

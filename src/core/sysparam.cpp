@@ -1,0 +1,123 @@
+#include "core/sysparam.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringDecoder>
+#include <QStringList>
+
+#include <glog/logging.h>
+
+namespace SysParam {
+
+namespace {
+
+void logFailure(const QSqlDatabase& db, const QSqlQuery& q, const char* what, const QString& name)
+{
+    LOG(ERROR) << "sysparam " << what << " '" << name.toStdString() << "' in " << db.databaseName().toStdString()
+               << ": " << q.lastError().text().toStdString();
+}
+
+bool exec(QSqlQuery& q, const QSqlDatabase& db, const char* what, const QString& name)
+{
+    if (q.exec())
+        return true;
+    logFailure(db, q, what, name);
+    return false;
+}
+
+}  // namespace
+
+Read getRaw(const QSqlDatabase& db, const QString& name, QByteArray* value)
+{
+    // As a blob the value comes back byte for byte; the driver's text path would
+    // already have replaced bytes that are not UTF-8.
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select cast(value as blob) from sysparam where name=?"));
+    q.addBindValue(name);
+    if (!exec(q, db, "read", name))
+        return Read::Failed;
+    if (!q.next())
+        return Read::Missing;
+    if (value)
+        *value = q.value(0).toByteArray();
+    return Read::Found;
+}
+
+Read get(const QSqlDatabase& db, const QString& name, QString* value)
+{
+    QByteArray raw;
+    const Read r = getRaw(db, name, &raw);
+    if (r == Read::Found && value)
+        *value = QString::fromUtf8(TextBytes(raw));
+    return r;
+}
+
+bool set(const QSqlDatabase& db, const QString& name, const QString& value)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("update sysparam set value=? where name=?"));
+    q.addBindValue(value);
+    q.addBindValue(name);
+    if (!exec(q, db, "update", name))
+        return false;
+    if (q.numRowsAffected() > 0)
+        return true;
+    q.prepare(QStringLiteral("insert into sysparam values(?, ?)"));
+    q.addBindValue(name);
+    q.addBindValue(value);
+    return exec(q, db, "insert", name);
+}
+
+bool ensure(const QSqlDatabase& db, const QString& name, const QString& value, bool* inserted)
+{
+    if (inserted)
+        *inserted = false;
+    const Read r = getRaw(db, name, nullptr);
+    if (r == Read::Failed)
+        return false;
+    if (r == Read::Found)
+        return true;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("insert into sysparam values(?, ?)"));
+    q.addBindValue(name);
+    q.addBindValue(value);
+    if (!exec(q, db, "insert", name))
+        return false;
+    if (inserted)
+        *inserted = true;
+    return true;
+}
+
+QByteArray TextBytes(const QByteArray& raw)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(raw);
+    if (!utf8.hasError())
+        return raw;
+    return QString::fromLatin1(raw).toUtf8();
+}
+
+QString JoinNumbers(const QVector<int>& values)
+{
+    QStringList parts;
+    parts.reserve(values.size());
+    for (int v : values)
+        parts << QString::number(v);
+    return parts.join(QLatin1Char(' '));
+}
+
+QVector<int> ParseNumbers(const QString& text, int count)
+{
+    QVector<int> values(count, 0);
+    const QStringList tokens = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int i = 0; i < count && i < tokens.size(); ++i) {
+        bool ok = false;
+        const int v = tokens[i].toInt(&ok, 10);
+        if (!ok)
+            break;
+        values[i] = v;
+    }
+    return values;
+}
+
+}  // namespace SysParam
