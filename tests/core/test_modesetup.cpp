@@ -48,6 +48,7 @@ const int U = kUntouched;
 class TestModeSetup : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { FillLanStr(); }
     void stages_data();
     void stages();
     void retrainsEnabledStagesOfExistingCameras();
@@ -243,9 +244,17 @@ void TestModeSetup::defaultNames_data()
     QTest::addColumn<int>("lan");
     QTest::addColumn<QStringList>("names");  // elements 0..17; "-" stands for untouched
 
-    // Catalogue cells carry their entry and language, so the test shows which entry
-    // and which language column each name comes from.
-    const auto e = [](int entry, int lan) { return QStringLiteral("%1/%2").arg(entry).arg(lan); };
+    // The catalogue's terminal names in the three languages.
+    static const QMap<int, QStringList> texts = {
+        {301, {"开模", "Open", "開模"}},          {302, {"安全门", "Safety", "安全門"}},
+        {303, {"顶针退", "Back", "頂針退"}},      {304, {"保留", "RSV", "保留"}},
+        {305, {"合模", "Clmp", "合模"}},          {306, {"顶针", "Thim", "頂針"}},
+        {307, {"报警", "Alrm", "警報"}},          {376, {"左模", "Left mold", "左模"}},
+        {377, {"右模", "Right mold", "右模"}},    {378, {"转模", "Transfer mold", "轉模"}},
+        {379, {"左移", "Shift left", "左移"}},    {380, {"复位键", "Reset key", "復位鍵"}},
+        {381, {"启动键", "Start key", "啟動鍵"}}, {382, {"右移", "Shift right", "右移"}},
+    };
+    const auto e = [](int entry, int lan) { return texts.value(entry).value(lan); };
     const QStringList rest(10, QStringLiteral("-"));
     for (int lan = 0; lan < 3; ++lan) {
         QTest::addRow("standard %d", lan) << 0 << lan
@@ -282,10 +291,6 @@ void TestModeSetup::defaultNames()
     QFETCH(int, function);
     QFETCH(int, lan);
     QFETCH(QStringList, names);
-
-    for (int entry : {301, 302, 303, 304, 305, 306, 307, 376, 377, 378, 379, 380, 381, 382})
-        for (int l = 0; l < 3; ++l)
-            gaLanStr[entry][l] = QStringLiteral("%1/%2").arg(entry).arg(l);
 
     WizardPara w;
     w.system_function = function;

@@ -1,3 +1,4 @@
+#include "core/catalogue.h"
 #include "core/sysparam.h"
 #include "core/wizardpara.h"
 #include "core/wizardparafields.h"
@@ -135,6 +136,7 @@ WizardPara randomRecord(quint32 seed)
 class TestParamRows : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { FillLanStr(); }
     void firstLoadCreatesDefaultRowsAndKeepsToThem();
     void numberRows_data();
     void numberRows();
@@ -191,12 +193,16 @@ void TestParamRows::firstLoadCreatesDefaultRowsAndKeepsToThem()
     QCOMPARE(first.contrast[0], 100);
     QCOMPARE(first.serial_count, 0);
     QCOMPARE(gDNum, 2);
+    QCOMPARE(gaName[6], QStringLiteral("报警"));  // standard names without name.txt
 
     // The second start loads the very same record and creates nothing more.
     const Rows afterFirst = rowsOf(fx.param);
+    fx.wd.writeText("name.txt", "Mould open\nDoor\n");
     WizardPara second;
     second.LoadDatafromFile();
     QVERIFY(first == second);
+    QCOMPARE(gaName[1], QStringLiteral("Door"));
+    QVERIFY(gaName[6].isEmpty());
     QCOMPARE(rowsOf(fx.param), afterFirst);
 }
 
