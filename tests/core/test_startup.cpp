@@ -1,0 +1,152 @@
+// The start-up sequence, run as the real program in a temporary working directory.
+
+#include "support/workdir.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QHostAddress>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QtTest>
+
+namespace {
+
+// Sets (or adds) one sysparam row of the working directory's PARAM.db.
+void setParamRow(const QString& name, const QString& value)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "startup-test");
+        db.setDatabaseName("PARAM.db");
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        q.prepare("delete from sysparam where name=?");
+        q.addBindValue(name);
+        QVERIFY(q.exec());
+        q.prepare("insert into sysparam values(?, ?)");
+        q.addBindValue(name);
+        q.addBindValue(value);
+        QVERIFY(q.exec());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("startup-test");
+}
+
+// All glog INFO lines of this run's files, in order.
+QStringList glogLines(const WorkDir& wd)
+{
+    QStringList lines;
+    QDirIterator it(wd.file("cnt_net/cnt_log_app"), {"*.log.INFO.*"}, QDir::Files);
+    QStringList files;
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    for (const QString& f : files) {
+        QFile file(f);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& l : file.readAll().split('\n')) {
+            // "I20261212 09:38:29.313634  7131 main.cpp:48] text"
+            const int at = l.indexOf("] ");
+            if (l.startsWith('I') && at > 0)
+                lines << QString::fromUtf8(l.mid(at + 2));
+        }
+    }
+    return lines;
+}
+
+QString system13(int days, int useDisk)
+{
+    QStringList v(20, "0");
+    v[6] = QString::number(days);
+    v[8] = QString::number(useDisk);
+    return v.join(' ');
+}
+
+}  // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void versionLineFirstAndLogFolderMadeOnlyWhenMissing();
+    void plantLinkRestart_data();
+    void plantLinkRestart();
+    void diskCopier_data();
+    void diskCopier();
+};
+
+void TestStartup::versionLineFirstAndLogFolderMadeOnlyWhenMissing()
+{
+    {
+        WorkDir wd;
+        QVERIFY(wd.isValid());
+        QCOMPARE(wd.runProgram(300), 0);
+        const QStringList lines = glogLines(wd);
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines.first(), QString("2.5.0 release"));
+        QVERIFY(wd.readText("sandbox/host-commands.log").contains("mkdir -p ./cnt_net/cnt_log_app/"));
+    }
+    {
+        WorkDir wd;
+        QVERIFY(QDir().mkpath("cnt_net/cnt_log_app"));
+        QCOMPARE(wd.runProgram(300), 0);
+        QVERIFY(!wd.readText("sandbox/host-commands.log").contains("cnt_log_app"));
+        QCOMPARE(glogLines(wd).value(0), QString("2.5.0 release"));
+    }
+}
+
+void TestStartup::plantLinkRestart_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("portFree");
+    QTest::addColumn<bool>("restarts");
+    QTest::newRow("off, port free") << false << true << false;
+    QTest::newRow("off, port taken") << false << false << false;
+    QTest::newRow("on, server up") << true << true << true;
+    QTest::newRow("on, port taken") << true << false << false;
+}
+
+void TestStartup::plantLinkRestart()
+{
+    QFETCH(bool, enabled);
+    QFETCH(bool, portFree);
+    QFETCH(bool, restarts);
+    WorkDir wd;
+    setParamRow("CntNet", QString("%1 1 3 0 0 6 1 10000").arg(enabled ? 1 : 0));
+    wd.writeText("cnt_net/runNetClient.py", "print('client')\n");
+
+    QTcpServer blocker;
+    if (!portFree)
+        QVERIFY(blocker.listen(QHostAddress::LocalHost, 8890));
+
+    QCOMPARE(wd.runProgram(500), 0);
+    const QStringList lines = glogLines(wd);
+    const QString commands = wd.readText("sandbox/host-commands.log");
+    QCOMPARE(lines.contains("(start init) 'NetClinet' will restart..."), restarts);
+    QCOMPARE(commands.contains("python3 ./cnt_net/runNetClient.py"), restarts);
+    // The server is reported open only when it really listens.
+    QCOMPARE(lines.contains("CNT: server is alread open..."), enabled && portFree);
+}
+
+void TestStartup::diskCopier_data()
+{
+    QTest::addColumn<int>("days");
+    QTest::addColumn<int>("useDisk");
+    QTest::newRow("kept days, not started") << 12 << 0;
+    QTest::newRow("kept days, started") << 45 << 1;
+}
+
+void TestStartup::diskCopier()
+{
+    QFETCH(int, days);
+    QFETCH(int, useDisk);
+    WorkDir wd;
+    setParamRow("system13", system13(days, useDisk));
+    QCOMPARE(wd.runProgram(300), 0);
+    const QStringList lines = glogLines(wd);
+    QVERIFY2(lines.contains(QString("Copy2MoveDisk: keep %1 days").arg(days)), qPrintable(lines.join('\n')));
+    QCOMPARE(lines.contains("Copy2MoveDisk: started"), useDisk != 0);
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "test_startup.moc"
