@@ -3,7 +3,6 @@
 #include "support/workdir.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QHostAddress>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -32,29 +31,6 @@ void setParamRow(const QString& name, const QString& value)
     QSqlDatabase::removeDatabase("startup-test");
 }
 
-// All glog INFO lines of this run's files, in order.
-QStringList glogLines(const WorkDir& wd)
-{
-    QStringList lines;
-    QDirIterator it(wd.file("cnt_net/cnt_log_app"), {"*.log.INFO.*"}, QDir::Files);
-    QStringList files;
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    for (const QString& f : files) {
-        QFile file(f);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& l : file.readAll().split('\n')) {
-            // "I20261212 09:38:29.313634  7131 main.cpp:48] text"
-            const int at = l.indexOf("] ");
-            if (l.startsWith('I') && at > 0)
-                lines << QString::fromUtf8(l.mid(at + 2));
-        }
-    }
-    return lines;
-}
-
 QString system13(int days, int useDisk)
 {
     QStringList v(20, "0");
@@ -81,7 +57,7 @@ void TestStartup::versionLineFirstAndLogFolderMadeOnlyWhenMissing()
         WorkDir wd;
         QVERIFY(wd.isValid());
         QCOMPARE(wd.runProgram(300), 0);
-        const QStringList lines = glogLines(wd);
+        const QStringList lines = GlogMessages(wd.file("cnt_net/cnt_log_app"));
         QVERIFY(!lines.isEmpty());
         QCOMPARE(lines.first(), QString("2.5.0 release"));
         QVERIFY(wd.readText("sandbox/host-commands.log").contains("mkdir -p ./cnt_net/cnt_log_app/"));
@@ -91,7 +67,7 @@ void TestStartup::versionLineFirstAndLogFolderMadeOnlyWhenMissing()
         QVERIFY(QDir().mkpath("cnt_net/cnt_log_app"));
         QCOMPARE(wd.runProgram(300), 0);
         QVERIFY(!wd.readText("sandbox/host-commands.log").contains("cnt_log_app"));
-        QCOMPARE(glogLines(wd).value(0), QString("2.5.0 release"));
+        QCOMPARE(GlogMessages(wd.file("cnt_net/cnt_log_app")).value(0), QString("2.5.0 release"));
     }
 }
 
@@ -120,7 +96,7 @@ void TestStartup::plantLinkRestart()
         QVERIFY(blocker.listen(QHostAddress::LocalHost, 8890));
 
     QCOMPARE(wd.runProgram(500), 0);
-    const QStringList lines = glogLines(wd);
+    const QStringList lines = GlogMessages(wd.file("cnt_net/cnt_log_app"));
     const QString commands = wd.readText("sandbox/host-commands.log");
     QCOMPARE(lines.contains("(start init) 'NetClinet' will restart..."), restarts);
     QCOMPARE(commands.contains("python3 ./cnt_net/runNetClient.py"), restarts);
@@ -143,7 +119,7 @@ void TestStartup::diskCopier()
     WorkDir wd;
     setParamRow("system13", system13(days, useDisk));
     QCOMPARE(wd.runProgram(300), 0);
-    const QStringList lines = glogLines(wd);
+    const QStringList lines = GlogMessages(wd.file("cnt_net/cnt_log_app"));
     QVERIFY2(lines.contains(QString("Copy2MoveDisk: keep %1 days").arg(days)), qPrintable(lines.join('\n')));
     QCOMPARE(lines.contains("Copy2MoveDisk: started"), useDisk != 0);
 }

@@ -9,22 +9,6 @@
 
 namespace {
 
-QStringList glogMessages(const QString& folder)
-{
-    QStringList out;
-    for (const QFileInfo& fi : QDir(folder).entryInfoList({"*.INFO.*"}, QDir::Files | QDir::NoSymLinks, QDir::Name)) {
-        QFile f(fi.filePath());
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const int end = line.indexOf("] ");
-            if (line.startsWith('I') && end > 0)
-                out << QString::fromUtf8(line.mid(end + 2));
-        }
-    }
-    return out;
-}
-
 QStringList remarks(const QString& file)
 {
     QStringList out;
@@ -68,7 +52,7 @@ private slots:
         QCOMPARE(work.runProgram(1000, &output), 0);
         const QString after = QDate::currentDate().toString("yyyy-MM-dd");
 
-        const QStringList log = glogMessages(work.file("cnt_net/cnt_log_app"));
+        const QStringList log = GlogMessages(work.file("cnt_net/cnt_log_app"));
         QVERIFY2(!log.isEmpty(), qPrintable(output));
         QCOMPARE(log.first(), QStringLiteral("2.5.0 release"));
         QCOMPARE(log.filter(QRegularExpression("^开机时,相机输入信号的检测延时:[-0-9,]+;NG自动重检次数:")).size(), 1);

@@ -31,5 +31,8 @@ private:
     bool valid = false;
 };
 
+// The texts of the INFO lines of the glog files in folder, oldest file first.
+QStringList GlogMessages(const QString& folder);
+
 // Copies a folder tree; false when anything could not be copied.
 bool CopyTree(const QString& from, const QString& to);
