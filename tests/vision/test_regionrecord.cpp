@@ -176,7 +176,9 @@ void TestRegionRecord::initTestCase()
     gShowH = 768;
     gShowAW = 0.8f;
     gShowAH = 0.75f;
-    gaLanStr[0][gLan] = QStringLiteral("Camera parameter file error!");
+    FillLanStr();
+    gLan = 1;
+    QCOMPARE(LanStr(0), QStringLiteral("Camera parameter file error!"));
 }
 
 // Builds the region of a row case on stage 3, index 2 (and a rectangle before it).
