@@ -1,13 +1,147 @@
 #include "core/controlport.h"
 
-ControlPort* gpControlIO = nullptr;
+#include "core/globals.h"
+#include "core/iolinkglobals.h"
+#include "core/ioport.h"
+#include "core/iothread.h"
+#include "core/wizardpara.h"
 
-// Filled in with the machine I/O link.
-ControlPort::ControlPort() {}
-ControlPort::~ControlPort() {}
-void ControlPort::IOSetOut(int, int) {}
-void ControlPort::IOResetAllOut() {}
-void ControlPort::IOSetAllOut() {}
-void ControlPort::IOFlashOut() {}
-bool ControlPort::IOState(int, int) { return false; }
-bool ControlPort::IOInTrigger(int) { return false; }
+#include <QMutexLocker>
+
+ControlPort* gpControlIO = nullptr;
+bool gisSafeDoorOpen = false;
+
+namespace {
+
+constexpr int kOutputs = 9;
+constexpr int kInputBits = 16;
+constexpr int kSpareOutput = 3;
+constexpr int kSpareInput = 3;
+constexpr int kSafetyDoorInput = 1;
+constexpr int kAlarmOutput = 2;
+
+// The record in force; before one exists every setting reads as a new record's.
+const WizardPara& Settings()
+{
+    static const WizardPara fresh;
+    return gpWPara ? *gpWPara : fresh;
+}
+
+bool OutputInverted(int index)
+{
+    return index >= 0 && index < kOutputs && Settings().output_initial_state[index] != 0;
+}
+
+bool InputInverted(int index)
+{
+    return index >= 0 && index < kOutputs && Settings().input_initial_state[index] != 0;
+}
+
+bool Bit(int word, int index)
+{
+    return ((word >> index) & 1) != 0;
+}
+
+int WithBit(int word, int index, bool level)
+{
+    return level ? (word | (1 << index)) : (word & ~(1 << index));
+}
+
+}  // namespace
+
+ControlPort::ControlPort() : ControlPort(new IOThread(*ComInit())) {}
+
+ControlPort::ControlPort(IOThread* thread) : io_thread(thread)
+{
+    in_word = 0;
+    IOResetAllOut();
+    IOFlashOut();
+    if (io_thread)
+        io_thread->start(QThread::InheritPriority);
+}
+
+ControlPort::~ControlPort()
+{
+    delete io_thread;
+}
+
+void ControlPort::IOSetOut(int index, int on)
+{
+    if (index < 0 || index >= kOutputs)
+        return;
+    const bool level = (on != 0) != OutputInverted(index);
+    const int backup = Settings().enable_mold_backup;
+    if (backup != 0 && backup == index + 1)
+        out_word = WithBit(out_word, kSpareOutput, level);
+    out_word = WithBit(out_word, index, level);
+}
+
+void ControlPort::IOResetAllOut()
+{
+    for (int i = 0; i < kOutputs; ++i)
+        IOSetOut(i, 0);
+}
+
+void ControlPort::IOSetAllOut()
+{
+    for (int i = 0; i < kOutputs; ++i)
+        IOSetOut(i, 1);
+}
+
+void ControlPort::IOFlashOut()
+{
+    QMutexLocker lock(pMutexIO);
+    gDataOut = out_word;
+}
+
+bool ControlPort::IOState(int isOutput, int index)
+{
+    if (index < 0 || index >= kInputBits)
+        return false;
+    if (isOutput)
+        return Bit(out_word, index);
+    return Bit(in_word, index) != InputInverted(index);
+}
+
+bool ControlPort::IOInTrigger(int index)
+{
+    {
+        QMutexLocker lock(pMutexIO);
+        in_word = gDataIn;
+    }
+    switch (Settings().enable_output_thimble_pulse) {
+    case 1: in_word = WithBit(in_word, 0, Bit(in_word, kSpareInput)); break;
+    case 2: in_word = WithBit(in_word, 1, Bit(in_word, kSpareInput)); break;
+    case 3: in_word = WithBit(in_word, 2, Bit(in_word, kSpareInput)); break;
+    default: break;
+    }
+    if (index < 0 || index >= kInputBits)
+        return false;
+
+    const bool raw = Bit(in_word, index);
+    const bool inv = InputInverted(index);
+    const bool rose = (raw != inv) && (in_last[index] == inv);
+
+    ApplySafetyDoorRule();
+
+    in_last[index] = raw;
+    return rose;
+}
+
+void ControlPort::ApplySafetyDoorRule()
+{
+    const int mode = Settings().system_function;
+    if (mode == 1 || mode == 2)
+        return;
+    const bool inv = InputInverted(kSafetyDoorInput);
+    const bool wasOn = in_last[kSafetyDoorInput] != inv;
+    const bool isOn = Bit(in_word, kSafetyDoorInput) != inv;
+    if (!wasOn || isOn)
+        return;
+    // The alarm is judged by its logical state: with the alarm output inverted its
+    // bit is set while the alarm is off.
+    if (Bit(out_word, kAlarmOutput) != OutputInverted(kAlarmOutput))
+        IOSetOut(kAlarmOutput, 0);
+    IOFlashOut();
+    gisSafeDoorOpen = true;
+}

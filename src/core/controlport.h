@@ -1,22 +1,47 @@
 #pragma once
 
+class IOThread;
+
 // The machine's I/O words: outputs 0..8 with their polarity, inputs 0..9 with edge
-// detection. One or more IOSetOut, then one IOFlashOut publishes the word.
+// detection. One or more IOSetOut, then one IOFlashOut publishes the word to the I/O
+// thread. All settings are read from gpWPara at each call, so a change acts at once.
+// Runs on the GUI thread only.
 class ControlPort {
 public:
+    // Opens the board's port (ComInit), switches every output off, publishes that and
+    // starts the I/O thread.
     ControlPort();
+    // The same over a link built by the caller; nullptr gives the words without a link.
+    // The port takes the thread over.
+    explicit ControlPort(IOThread* thread);
+    // Stops the I/O thread (the system never destroys the port; tests do).
     ~ControlPort();
+    ControlPort(const ControlPort&) = delete;
+    ControlPort& operator=(const ControlPort&) = delete;
 
+    // Sets output index (0..8) logically on or off in the pending word only.
     void IOSetOut(int index, int on);
     void IOResetAllOut();
     void IOSetAllOut();
+    // Publishes the pending word to gDataOut.
     void IOFlashOut();
+    // Output: the physical bit of the pending word. Input: the logical level in the
+    // word fetched by the last IOInTrigger.
     bool IOState(int isOutput, int index);
+    // Fetches the inputs; true on a rising edge of logical input index. Also cuts the
+    // alarm output when the safety door opens.
     bool IOInTrigger(int index);
 
 private:
-    unsigned int out_word = 0;
-    unsigned int in_word = 0;
+    void ApplySafetyDoorRule();
+
+    bool in_last[16] = {};  // raw level of each input at its previous IOInTrigger
+    int out_word = 0;       // pending output word, physical levels
+    int in_word = 0;        // last fetched and remapped input word
+    IOThread* io_thread = nullptr;
 };
 
 extern ControlPort* gpControlIO;
+
+// Set when the safety door opens; the detection cycle clears it at each moulding cycle.
+extern bool gisSafeDoorOpen;

@@ -1,0 +1,6 @@
+#include "core/iolinkglobals.h"
+
+int gDataIn = 0;
+int gDataOut = 0;
+std::atomic<int> gisLostCom{0};
+int gFTemp[16] = {};

@@ -1,0 +1,78 @@
+#include "core/iolinkpass.h"
+
+#include "core/globals.h"
+#include "core/iolinkglobals.h"
+#include "core/ioport.h"
+#include "cycle/darorodava.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QPointer>
+
+const char* const kIOReconnectRecord = "IO通讯重新连接";
+
+void QueueOperationRecord(const QString& text)
+{
+    DaRoRodava* win = gpWin;
+    if (!win)
+        return;
+    QPointer<DaRoRodava> target(win);
+    QMetaObject::invokeMethod(
+        win,
+        [target, text] {
+            if (target)
+                target->InsertRecord(text);
+        },
+        Qt::QueuedConnection);
+}
+
+IOLinkPass::IOLinkPass(IOPort& p, IORecordSink r) : port(p), record(std::move(r)) {}
+
+void IOLinkPass::RunPass()
+{
+    int wanted = 0;
+    {
+        QMutexLocker lock(pMutexIO);
+        wanted = gDataOut;
+    }
+
+    bool resend = false;
+    const int available = port.bytesAvailable();
+    if (available < 1) {
+        if (schedule.SilentPass())
+            gisLostCom.store(1);
+    } else {
+        reader.ReadFrom(port, available);
+        reader.Scan([&](const IOReply& reply) { TakeReply(reply, wanted, &resend); });
+    }
+
+    if (resend)
+        SendRequest(port, CmdSetOutputs, wanted);
+    SendRequest(port, schedule.NextRequest(), 0);
+}
+
+void IOLinkPass::TakeReply(const IOReply& reply, int wanted, bool* resend)
+{
+    if (gisLostCom.exchange(0) == 1 && record)
+        record(QString::fromUtf8(kIOReconnectRecord));
+    schedule.ReplyReceived();
+
+    switch (reply.type) {
+    case 2: {
+        QMutexLocker lock(pMutexIO);
+        gDataIn = reply.inputWord();
+        if (reply.outputEcho() != wanted)
+            *resend = true;
+        break;
+    }
+    case 3:
+    case 4: {
+        const int slot = schedule.TakeMeasurementSlot();
+        if (slot >= 0)
+            gFTemp[slot] = int(reply.value());
+        break;
+    }
+    default:
+        break;
+    }
+}

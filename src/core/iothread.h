@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/iolinkpass.h"
+
+#include <QThread>
+
+class IOPort;
+
+// The I/O thread: one IOLinkPass every passMs (5 ms in the system), on a steady
+// cadence, until interruption is requested. The system never stops it; tests do.
+class IOThread : public QThread {
+public:
+    explicit IOThread(IOPort& port, int passMs = 5, IORecordSink record = QueueOperationRecord);
+    ~IOThread() override;
+
+protected:
+    void run() override;
+
+private:
+    IOLinkPass pass;
+    int pass_ms;
+};
