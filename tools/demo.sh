@@ -3,6 +3,12 @@
 # the installation, no host command ever run. With a display it opens the window;
 # without one it runs under Xvfb and saves a screenshot every few seconds.
 #   bash tools/demo.sh [seconds]      (default 60; Ctrl-C stops it earlier)
+# The machine's I/O board is the simulated board (build/tools/iosim) on a pseudo-terminal,
+# linked where the application looks for its serial port (sandbox/dev/ttyS<n>). While the
+# demo runs, send it line commands from another terminal, e.g.
+#   echo "in 0x001" > demo-run/sandbox/iosim.in     (input 0, mould open)
+#   echo silent > demo-run/sandbox/iosim.in         (the board goes quiet: link lost after 5 s)
+# and read what it holds in demo-run/sandbox/iosim.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -29,6 +35,16 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'echo; echo "stopped"; exit 0' INT TERM
+
+# The board's port is the first value of the system7 row (0 while the row is not there).
+port=$(sqlite3 "$run_dir/PARAM.db" "select value from sysparam where name='system7'" 2>/dev/null | awk '{print $1}')
+mkdir -p "$run_dir/sandbox"
+mkfifo "$run_dir/sandbox/iosim.in"
+exec 7<>"$run_dir/sandbox/iosim.in"  # held open: the board never sees the end of its input
+(cd "$run_dir" && exec "$top/build/tools/iosim" --link "/dev/ttyS${port:-0}" <sandbox/iosim.in >sandbox/iosim.log 2>&1) &
+pids+=($!)
+for _ in $(seq 50); do grep -q '^link ' "$run_dir/sandbox/iosim.log" 2>/dev/null && break; sleep 0.1; done
+echo "simulated I/O board: $(tr '\n' ' ' <"$run_dir/sandbox/iosim.log")(commands: $run_dir/sandbox/iosim.in)"
 
 if [ -z "${DISPLAY:-}" ]; then
   fdfile=$(mktemp)
