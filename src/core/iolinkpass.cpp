@@ -7,23 +7,23 @@
 
 #include <QMetaObject>
 #include <QMutexLocker>
-#include <QPointer>
 
 const char* const kIOReconnectRecord = "IO通讯重新连接";
+
+void QueueOnOwnerThread(QObject* owner, std::function<void()> job)
+{
+    if (!owner)
+        return;
+    // Posted to owner: the queued call dies with it.
+    QMetaObject::invokeMethod(owner, std::move(job), Qt::QueuedConnection);
+}
 
 void QueueOperationRecord(const QString& text)
 {
     DaRoRodava* win = gpWin;
     if (!win)
         return;
-    QPointer<DaRoRodava> target(win);
-    QMetaObject::invokeMethod(
-        win,
-        [target, text] {
-            if (target)
-                target->InsertRecord(text);
-        },
-        Qt::QueuedConnection);
+    QueueOnOwnerThread(win, [win, text] { win->InsertRecord(text); });
 }
 
 IOLinkPass::IOLinkPass(IOPort& p, IORecordSink r) : port(p), record(std::move(r)) {}

@@ -7,6 +7,7 @@
 #include <functional>
 
 class IOPort;
+class QObject;
 
 // Where the I/O thread hands an operation-record line. The record database belongs to
 // the GUI thread, so the line must travel there; tests put their own sink in.
@@ -15,6 +16,10 @@ using IORecordSink = std::function<void(const QString&)>;
 // The default sink: queues DaRoRodava::InsertRecord on the main window's thread.
 // Does nothing before the main window exists.
 void QueueOperationRecord(const QString& text);
+
+// Runs job later on owner's thread through its event queue, never in the caller's
+// thread, even when the caller is that thread. Dropped when owner is gone by then.
+void QueueOnOwnerThread(QObject* owner, std::function<void()> job);
 
 // Record line written when the board answers again after a loss (fixed, every language).
 extern const char* const kIOReconnectRecord;

@@ -4,6 +4,8 @@
 #include "support/fakeioport.h"
 
 #include <QMutex>
+#include <QThread>
+#include <memory>
 #include <QtTest>
 
 namespace {
@@ -81,6 +83,7 @@ private slots:
     void lossCountsOnlySilentPasses();
     void firstReplyClearsLossWithOneRecord();
     void measurementsStayInsideTheirTable();
+    void reconnectRecordIsQueuedToTheOwnerThread();
 };
 
 void TestIOLinkPass::initTestCase()
@@ -277,6 +280,42 @@ void TestIOLinkPass::measurementsStayInsideTheirTable()
         QCOMPARE(gFTemp[i], 100 + i);
     for (int i = 8; i < 16; ++i)
         QCOMPARE(gFTemp[i], 500 + i - 8);
+}
+
+// The record store belongs to the GUI thread: the I/O thread only queues the line.
+void TestIOLinkPass::reconnectRecordIsQueuedToTheOwnerThread()
+{
+    QObject owner;  // stands for the main window, living on this thread
+    QStringList got;
+    QThread* ranOn = nullptr;
+    FakeIOPort port;
+    IOLinkPass pass(port, [&](const QString& text) {
+        QueueOnOwnerThread(&owner, [&, text] {
+            got << text;
+            ranOn = QThread::currentThread();
+        });
+    });
+    std::unique_ptr<QThread> io(QThread::create([&] {
+        for (int i = 0; i < 1001; ++i)
+            pass.RunPass();
+        port.Arrive(Reply(0, 0));
+        pass.RunPass();
+    }));
+    io->start();
+    QVERIFY(io->wait(10000));
+    QCOMPARE(gisLostCom.load(), 0);
+    QVERIFY(got.isEmpty());  // nothing ran on the I/O thread
+    QTRY_COMPARE(got.size(), 1);
+    QCOMPARE(ranOn, QThread::currentThread());
+    QCOMPARE(got.first(), QString::fromUtf8(kIOReconnectRecord));
+
+    // Queued to an owner that is gone by then: dropped, not run.
+    auto* gone = new QObject;
+    bool ran = false;
+    QueueOnOwnerThread(gone, [&] { ran = true; });
+    delete gone;
+    QCoreApplication::processEvents();
+    QVERIFY(!ran);
 }
 
 QTEST_GUILESS_MAIN(TestIOLinkPass)
