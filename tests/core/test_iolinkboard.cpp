@@ -19,6 +19,7 @@ class TestIOLinkBoard : public QObject {
     Q_OBJECT
 private slots:
     void linkAgainstTheSimulatedBoard();
+    void applicationFindsTheBoardInItsSandbox();
 };
 
 void TestIOLinkBoard::linkAgainstTheSimulatedBoard()
@@ -99,6 +100,24 @@ void TestIOLinkBoard::linkAgainstTheSimulatedBoard()
 
     QVERIFY(board.Stop());
     QVERIFY(!QFileInfo(wd.file("sandbox/dev/ttyS3")).isSymLink());
+}
+
+// The program itself, as in the demo: it opens sandbox/dev/ttyS0, publishes all outputs
+// off and then switches output 0 on. The shipped settings invert the alarm output (2),
+// so its bit is set while it is off.
+void TestIOLinkBoard::applicationFindsTheBoardInItsSandbox()
+{
+    WorkDir wd;
+    QVERIFY(wd.isValid());
+    SimBoardProcess board;
+    QVERIFY(board.Start(QStringLiteral("/dev/ttyS0")));
+    QString output;
+    QCOMPARE(wd.runProgram(1000, &output), 0);
+    int held = 0;
+    for (QString line; !(line = board.WaitForLine("out ", 300)).isEmpty();)
+        held = line.mid(4).toInt(nullptr, 16);
+    QCOMPARE(held & 0x007, 0x005);
+    QVERIFY(board.Stop());
 }
 
 QTEST_GUILESS_MAIN(TestIOLinkBoard)
