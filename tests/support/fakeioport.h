@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <array>
+
 // An I/O board line without a board: tests put bytes on it as if the board had sent
 // them, and read back every frame the link wrote.
 class FakeIOPort : public IOPort {
