@@ -59,6 +59,8 @@ else
   headless=0
 fi
 export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+chmod 700 "$XDG_RUNTIME_DIR"
 
 (cd "$run_dir" && exec "$top/build/mould") &
 app=$!
