@@ -1,0 +1,115 @@
+#include "vision/cameraslotdata.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/wizardpara.h"
+#include "cycle/cycleglobals.h"
+#include "vision/bmpfile.h"
+#include "vision/imageglobals.h"
+
+CameraSlotData::CameraSlotData(int slot)
+    : camera_slot(slot)
+{
+    const size_t frameBytes = static_cast<size_t>(std::max(gColorLen, 0));
+    const size_t greyBytes = static_cast<size_t>(std::max(gImageLen, 0));
+    new_frame.assign(frameBytes, 0);
+    detect_frame.assign(frameBytes, 0);
+    if (gisColor)
+        gray_buffer.assign(greyBytes, 0);
+    defect_mask.assign(greyBytes, 0);
+    roi_detail.resize(kStages);
+    for (auto& stage : roi_detail) {
+        for (auto& detail : stage)
+            detail = RoiDetail{};
+    }
+
+    stages_built = std::clamp(gDNum, 0, kStages);
+    const int templates = std::max(gTempNum, 0);
+    for (int s = 0; s < stages_built; ++s) {
+        temp_image[s].assign(templates, std::vector<unsigned char>(frameBytes, 0));
+        temp_valid[s].assign(templates, 0);
+        ignore_mask[s].assign(greyBytes, 0);
+    }
+}
+
+QString CameraSlotData::TemplatePath(int slot, int stage, int index)
+{
+    return QStringLiteral("./cammer%1%2/template%3.bmp").arg(slot + 1).arg(stage + 1).arg(index);
+}
+
+QString CameraSlotData::IgnoreMaskPath(int slot, int stage)
+{
+    return QStringLiteral("./cammer%1%2/ignorepoint.bmp").arg(slot + 1).arg(stage + 1);
+}
+
+bool CameraSlotData::HasStage(int stage) const
+{
+    return stage >= 0 && stage < stages_built;
+}
+
+void CameraSlotData::FillCentreMask(std::vector<unsigned char>& buffer) const
+{
+    // White from W/4 to 3 (W/4) and H/4 to 3 (H/4), bounds included. A colour buffer gets
+    // whole white pixels, so its grey reduction shows the same rectangle.
+    std::fill(buffer.begin(), buffer.end(), 0);
+    const int w = gImageW;
+    const int h = gImageH;
+    const int bytesPerPixel = gisColor ? 4 : 1;
+    if (buffer.size() < static_cast<size_t>(w) * h * bytesPerPixel)
+        return;
+    const int x0 = w / 4, x1 = 3 * (w / 4);
+    const int y0 = h / 4, y1 = 3 * (h / 4);
+    for (int y = y0; y <= y1 && y < h; ++y) {
+        unsigned char* row = buffer.data() + static_cast<size_t>(y) * w * bytesPerPixel;
+        const int last = std::min(x1, w - 1);
+        std::memset(row + static_cast<size_t>(x0) * bytesPerPixel, 255,
+                    static_cast<size_t>(last - x0 + 1) * bytesPerPixel);
+    }
+}
+
+void CameraSlotData::LoadTemplates()
+{
+    const int wantDepth = gisColor ? 32 : 8;
+    for (int s = 0; s < kStages; ++s) {
+        if (!HasStage(s))
+            continue;
+        temp_count[s] = 0;
+        for (size_t t = 0; t < temp_image[s].size(); ++t) {
+            std::vector<unsigned char>& buffer = temp_image[s][t];
+            BmpPixels file;
+            const bool taken = ReadBmp(TemplatePath(camera_slot, s, static_cast<int>(t)), &file) &&
+                               file.width == gImageW && file.height == gImageH && file.depth == wantDepth &&
+                               file.bytes.size() == buffer.size();
+            if (taken) {
+                std::copy(file.bytes.begin(), file.bytes.end(), buffer.begin());
+                temp_valid[s][t] = 1;
+                ++temp_count[s];
+            } else {
+                std::fill(buffer.begin(), buffer.end(), 0);
+                temp_valid[s][t] = 0;
+            }
+        }
+        if (!temp_valid[s].empty() && temp_valid[s][0] == 0) {
+            FillCentreMask(temp_image[s][0]);
+            temp_valid[s][0] = 1;
+            ++temp_count[s];
+        }
+    }
+    temp_index = 0;
+}
+
+void CameraSlotData::LoadIgnorePoint()
+{
+    for (int s = 0; s < kStages; ++s) {
+        if (!HasStage(s))
+            continue;
+        std::vector<unsigned char>& mask = ignore_mask[s];
+        BmpPixels file;
+        if (ReadBmp(IgnoreMaskPath(camera_slot, s), &file) && file.width == gImageW && file.height == gImageH &&
+            file.depth == 8 && file.bytes.size() == mask.size())
+            std::copy(file.bytes.begin(), file.bytes.end(), mask.begin());
+        else
+            std::fill(mask.begin(), mask.end(), 0);
+    }
+}

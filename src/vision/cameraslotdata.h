@@ -1,0 +1,77 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include <QString>
+#include <opencv2/core.hpp>
+
+class CammerSingleton;
+
+// The frame, template, mask and result buffers of one fully built camera slot: what the
+// detection engine reads and writes. The camera widget owns one; tests and tools fill one
+// from stored images without a camera or a screen.
+//
+// Sizes come from the start-time globals when the object is made (gImageW x gImageH,
+// gColorLen bytes per frame, gisColor, gDNum stages, gTempNum templates per stage) and
+// never change afterwards, so pointers into the buffers stay valid for its lifetime.
+// Templates and ignore masks exist for the first gDNum stages only; the vectors of the
+// other stages are empty.
+class CameraSlotData {
+public:
+    static constexpr int kStages = 8;
+    static constexpr int kRegions = 50;
+    static constexpr int kDetailEntries = 100;
+
+    // Entry 0 word 0: number of marks; entries 1..99: marks (left, top, right, bottom).
+    // Dist-Measure keeps its reference and measured edge points in entries 1..3.
+    using RoiDetail = std::array<std::array<int, 4>, kDetailEntries>;
+
+    explicit CameraSlotData(int slot);
+    CameraSlotData(const CameraSlotData&) = delete;
+    CameraSlotData& operator=(const CameraSlotData&) = delete;
+
+    // "./cammer<slot+1><stage+1>/template<t>.bmp"
+    static QString TemplatePath(int slot, int stage, int index);
+    // "./cammer<slot+1><stage+1>/ignorepoint.bmp"
+    static QString IgnoreMaskPath(int slot, int stage);
+
+    // Fills every stage's template library from its files. A file counts when it is
+    // gImageW x gImageH and as deep as the frame format (8-bit grey, 32-bit colour);
+    // when template 0 is not there it becomes the centre mask, so every stage has one.
+    void LoadTemplates();
+    // Fills every stage's ignore mask from its file; a missing file, another size or a
+    // file that is not 8-bit gives an empty mask.
+    void LoadIgnorePoint();
+
+    // True when the stage has its template and ignore-mask buffers (stage below gDNum).
+    bool HasStage(int stage) const;
+
+    int camera_slot = 0;
+    CammerSingleton* edit_roi = nullptr;  // editing record, owned by the widget
+
+    std::vector<unsigned char> new_frame;     // gColorLen: newest frame
+    std::vector<unsigned char> detect_frame;  // gColorLen: frame judged after correction
+    std::vector<unsigned char> gray_buffer;   // gImageLen, colour processing only: grey or hue reduction
+    std::vector<unsigned char> defect_mask;   // gImageLen: pixels found by the last judgement
+
+    cv::Mat roi_mask[kStages][kRegions];   // masks of the active record, box-sized, 255 inside
+    cv::Mat edit_mask[kStages][kRegions];  // masks of the editing record
+
+    std::vector<unsigned char> ignore_mask[kStages];             // gImageLen: non-zero = ignored
+    std::vector<std::vector<unsigned char>> temp_image[kStages];  // gTempNum buffers of gColorLen
+    std::vector<int> temp_valid[kStages];                        // gTempNum flags, 1 = template present
+    int temp_count[kStages] = {};                                // templates present
+    int temp_index = 0;                                          // template shown on the region screen
+
+    bool roi_ok[kStages][kRegions] = {};
+    bool camera_ok = true;
+    int roi_value[kStages][kRegions] = {};
+    std::vector<std::array<RoiDetail, kRegions>> roi_detail;  // kStages entries
+    bool preview_shown = false;
+
+private:
+    int stages_built = 0;  // gDNum when the buffers were made
+
+    void FillCentreMask(std::vector<unsigned char>& buffer) const;
+};

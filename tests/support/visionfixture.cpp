@@ -1,0 +1,42 @@
+#include "support/visionfixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "core/wizardpara.h"
+#include "cycle/cycleglobals.h"
+#include "vision/bmpfile.h"
+#include "vision/imageglobals.h"
+
+VisionGlobals::VisionGlobals(int width, int height, bool colour, int stages, int templates)
+    : saved{gImageW, gImageH, gImageLen, gColorLen, gisColor, gDNum, gTempNum}
+{
+    gImageW = width;
+    gImageH = height;
+    gImageLen = width * height;
+    gColorLen = colour ? 4 * gImageLen : gImageLen;
+    gisColor = colour ? 1 : 0;
+    gDNum = stages;
+    gTempNum = templates;
+}
+
+VisionGlobals::~VisionGlobals()
+{
+    gImageW = saved[0];
+    gImageH = saved[1];
+    gImageLen = saved[2];
+    gColorLen = saved[3];
+    gisColor = saved[4];
+    gDNum = saved[5];
+    gTempNum = saved[6];
+}
+
+bool WriteImageFile(const QString& path, const cv::Mat& image)
+{
+    if (image.empty() || image.depth() != CV_8U || (image.channels() != 1 && image.channels() != 4))
+        return false;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    const cv::Mat packed = image.isContinuous() ? image : image.clone();
+    return WriteBmp(path, packed.data, packed.cols, packed.rows, packed.channels() == 1 ? 8 : 32);
+}

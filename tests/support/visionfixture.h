@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <opencv2/core.hpp>
+
+// Image geometry and start-time globals of the vision for one test, restored on
+// destruction: gImageW, gImageH, gImageLen, gColorLen, gisColor, gDNum, gTempNum.
+class VisionGlobals {
+public:
+    VisionGlobals(int width, int height, bool colour, int stages, int templates);
+    ~VisionGlobals();
+
+private:
+    int saved[7];
+};
+
+// Writes an 8-bit grey or a 4-channel (B, G, R, A) image as a BMP, making its folder.
+bool WriteImageFile(const QString& path, const cv::Mat& image);
