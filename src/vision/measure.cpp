@@ -204,3 +204,31 @@ bool clcEdgePoint(const cv::Mat& image, _EdgePointDetParam& param)
     param.found = true;
     return true;
 }
+
+EdgeMeasurement MeasureRegionEdges(const cv::Mat& image, cv::Rect box, int direction, int min_grad)
+{
+    const std::unique_ptr<RotateRectROI> rect = Rect2RotateRect(box, direction);
+    _EdgePointDetParam param;
+    param.from_end = 0;
+    param.polarity = 0;
+    param.thresh_factor = 1;
+    param.smooth_len = 5;
+    param.min_grad = min_grad;
+    param.rect = rect.get();
+
+    EdgeMeasurement result;
+    if (!clcEdgePoint(image, param) || param.edge_points.empty())
+        return result;
+    result.first = param.edge_points.front();
+    if (param.edge_points.size() == 1) {
+        result.count = 1;
+        result.last = result.first;
+        result.value = static_cast<int>(result.first.x);
+        return result;
+    }
+    result.count = 2;
+    result.last = param.edge_points.back();
+    result.distance = DistP2P(result.first, result.last);
+    result.value = static_cast<int>(result.distance);
+    return result;
+}

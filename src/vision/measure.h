@@ -58,3 +58,17 @@ float EdgeGradientProfile(const std::vector<float>& means, _EdgePointDetParam& p
 // the first peak, the latest peak and, when the profile is still above the threshold at
 // its last scanned sample, that sample. A plateau of equal values peaks at its centre.
 std::vector<float> ScanEdgePeaks(const std::vector<double>& profile, float threshold, int from_end);
+
+// What a Dist-Measure region measures in its box: the edge search with the fixed
+// parameters (scan from the start, any polarity, threshold factor 1, smoothing 5) and the
+// region's direction and minimum gradient. count is 0, 1 or 2; with one point the value
+// is its x, with two or more the distance of the first and the last, both truncated.
+struct EdgeMeasurement {
+    int count = 0;
+    cv::Point2d first;
+    cv::Point2d last;
+    float distance = 0.0f;
+    int value = 0;
+};
+
+EdgeMeasurement MeasureRegionEdges(const cv::Mat& image, cv::Rect box, int direction, int min_grad);

@@ -45,6 +45,8 @@ private slots:
     void measureStepImage_data();
     void measureStepImage();
     void degenerateRectangle();
+    void regionMeasurement_data();
+    void regionMeasurement();
 };
 
 void TestMeasure::rectToRotateRect_data()
@@ -287,6 +289,39 @@ void TestMeasure::degenerateRectangle()
     QVERIFY(!clcEdgePoint(image, param));
     param.rect = &rect;
     QVERIFY(!clcEdgePoint(cv::Mat(), param));
+}
+
+// The Dist-Measure use: 0, 1 or 2 points, the value an x or a truncated distance.
+void TestMeasure::regionMeasurement_data()
+{
+    QTest::addColumn<QRect>("bright");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("minGrad");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("flat") << QRect() << 0 << 10 << 0 << 0;
+    QTest::newRow("one edge: its x") << QRect(90, 0, 200, 150) << 0 << 10 << 1 << 90;
+    // Off the centre along y the point stays on the centre column, x exactly 90.
+    QTest::newRow("one edge along y: still its x") << QRect(0, 85, 200, 150) << 1 << 10 << 1 << 90;
+    QTest::newRow("two edges: their distance") << QRect(70, 0, 37, 150) << 0 << 10 << 2 << 37;
+    QTest::newRow("edges weaker than the minimum") << QRect(70, 0, 37, 150) << 0 << 200 << 0 << 0;
+}
+
+void TestMeasure::regionMeasurement()
+{
+    QFETCH(QRect, bright);
+    QFETCH(int, direction);
+    QFETCH(int, minGrad);
+    QFETCH(int, count);
+    QFETCH(int, value);
+    cv::Mat image(150, 200, CV_8UC1, cv::Scalar(50));
+    if (!bright.isNull())
+        image(cv::Rect(bright.x(), bright.y(), bright.width(), bright.height()) & cv::Rect(0, 0, 200, 150))
+            .setTo(cv::Scalar(200));
+    const EdgeMeasurement m = MeasureRegionEdges(image, cv::Rect(40, 40, 100, 60), direction, minGrad);
+    QCOMPARE(m.count, count);
+    QCOMPARE(m.value, value);
 }
 
 QTEST_GUILESS_MAIN(TestMeasure)
