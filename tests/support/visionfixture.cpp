@@ -9,7 +9,8 @@
 #include "vision/imageglobals.h"
 
 VisionGlobals::VisionGlobals(int width, int height, bool colour, int stages, int templates)
-    : saved{gImageW, gImageH, gImageLen, gColorLen, gisColor, gDNum, gTempNum}
+    : saved{gImageW, gImageH, gImageLen, gColorLen, gisColor, gDNum, gTempNum, gShowW, gShowH},
+      savedScale{gShowAW, gShowAH}
 {
     gImageW = width;
     gImageH = height;
@@ -18,6 +19,10 @@ VisionGlobals::VisionGlobals(int width, int height, bool colour, int stages, int
     gisColor = colour ? 1 : 0;
     gDNum = stages;
     gTempNum = templates;
+    gShowW = width;
+    gShowH = height;
+    gShowAW = 1.0f;
+    gShowAH = 1.0f;
 }
 
 VisionGlobals::~VisionGlobals()
@@ -29,6 +34,10 @@ VisionGlobals::~VisionGlobals()
     gisColor = saved[4];
     gDNum = saved[5];
     gTempNum = saved[6];
+    gShowW = saved[7];
+    gShowH = saved[8];
+    gShowAW = savedScale[0];
+    gShowAH = savedScale[1];
 }
 
 bool WriteImageFile(const QString& path, const cv::Mat& image)

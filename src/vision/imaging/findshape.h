@@ -57,6 +57,8 @@ public:
 
     // Trained centre in the frame.
     cv::Point Centre() const { return centre_; }
+    // Turns searched, +/- degrees (0: shifts only).
+    double AngleRange() const { return angle_range_; }
 
     // Internal model tables, public only so the implementation file can name them.
     struct Level {
