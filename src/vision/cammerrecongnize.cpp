@@ -172,7 +172,7 @@ void CammerRecong::VarTrain(int stage)
 
     for (int i = 0; i < count; ++i) {
         const int function = roi_record->algorithm[stage][i];
-        if (function != kFuncDefect && function != kFuncSimilarity && function != kFuncDistMeasure)
+        if (!RegionFunctionOf(function).template_model && function != kFuncDistMeasure)
             continue;
         const cv::Rect box = RegionBox(*roi_record, stage, i);
         if (box.width < 1 || box.height < 1)
