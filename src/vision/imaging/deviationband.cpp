@@ -138,3 +138,13 @@ bool DeviationBand::Deviation(const cv::Mat& img, const cv::Mat& mask, double co
     dev.setTo(0, mask == 0);
     return true;
 }
+
+bool RegionExamineMask(int w, int h, const cv::Mat& mask, cv::Mat& out)
+{
+    if (w <= 0 || h <= 0)
+        return false;
+    if (!mask.empty() && (mask.cols != w || mask.rows != h || mask.type() != CV_8UC1))
+        return false;
+    out = mask.empty() ? cv::Mat(h, w, CV_8UC1, cv::Scalar(255)) : cv::Mat(mask != 0);
+    return true;
+}

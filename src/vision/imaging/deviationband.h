@@ -54,3 +54,8 @@ private:
     cv::Mat low_, high_;         // band, padded by one pixel that accepts everything
     double ref_p10_ = 0, ref_p50_ = 0, ref_p90_ = 0;
 };
+
+// The examined pixels of a w x h region: mask != 0, or the whole region when mask is
+// empty. False when the size is not positive or the mask does not match it.
+bool RegionExamineMask(int w, int h, const cv::Mat& mask, cv::Mat& out);
+

@@ -7,13 +7,12 @@
 bool GrayMatch::Create(int w, int h, const cv::Mat& mask, int method)
 {
     Clear();
-    if (w <= 0 || h <= 0 || method != 0)
+    if (method != 0)
         return false;
-    if (!mask.empty() && (mask.cols != w || mask.rows != h || mask.type() != CV_8UC1))
+    if (!RegionExamineMask(w, h, mask, mask_))
         return false;
     w_ = w;
     h_ = h;
-    mask_ = mask.empty() ? cv::Mat(h, w, CV_8UC1, cv::Scalar(255)) : cv::Mat(mask != 0);
     band_.Reset(w, h);
     return true;
 }

@@ -28,13 +28,10 @@ cv::Mat RowsView(const cv::Mat& m, int n)
 bool SURF::Create(int w, int h, const cv::Mat& mask)
 {
     Clear();
-    if (w <= 0 || h <= 0)
-        return false;
-    if (!mask.empty() && (mask.cols != w || mask.rows != h || mask.type() != CV_8UC1))
+    if (!RegionExamineMask(w, h, mask, mask_))
         return false;
     w_ = w;
     h_ = h;
-    mask_ = mask.empty() ? cv::Mat(h, w, CV_8UC1, cv::Scalar(255)) : cv::Mat(mask != 0);
     band_.Reset(w, h);
     // Reduced by 2, so that the one-step shifts cover 2 pixels of jitter (a region too
     // small for that is scored at full size); large regions are scored on every n-th
