@@ -1,4 +1,5 @@
 #include "netlink/network.h"
+#include "vision/paramroi.h"
 
 #include "core/sysparam.h"
 #include "platform/host.h"
@@ -72,3 +73,4 @@ void CNT_Net::CNT_SendParam() {}
 void CNT_Net::CNT_SendTempPic(const QString&) {}
 void CNT_Net::CNT_SendROIParam(int, int) {}
 void CNT_Net::CNT_SendDelTempPic(int, int, const QString&) {}
+void CNT_Net::CNT_SendStatistics_Once(const QList<param_roi>&, bool, int) {}
