@@ -32,6 +32,13 @@ public:
     void VarTrain(int stage);
     void AreaGen() {}
 
+    // Position correction of the slot's new_frame into detect_frame for the stage about
+    // to be judged (the detection cycle's current stage).
+    void ShapeMatch();
+    // Judges every region of a stage on detect_frame; verdicts, values, marks and the
+    // found pixels go to the slot.
+    void Run(int stage);
+
     // Angle range of the locating models: rotate_angle when it lies in 1..180, else 0.
     static int LocatingAngle();
     // Template slots that training adds, in order: the valid ones, up to temp_count.
@@ -57,6 +64,9 @@ public:
 
 private:
     void StoreDistReference(int stage, int region, cv::Rect box);
+    // The 8-bit image judging works on: detect_frame, or its grey or hue reduction (in
+    // gray_buffer) for colour frames.
+    cv::Mat JudgedImage();
 };
 
 // The box of a region in image pixels: the image bounding box of the shape its roi_type
