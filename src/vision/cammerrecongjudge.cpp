@@ -176,7 +176,8 @@ void CammerRecong::Run(int stage)
             OpenImage(out, opened, k);
             opened.copyTo(defect(box));
 
-            const CBlobResult blobs(opened, nullptr, 0);
+            // A region that found nothing (the usual case) needs no blob analysis.
+            const CBlobResult blobs = cv::countNonZero(opened) ? CBlobResult(opened, nullptr, 0) : CBlobResult();
             value = 0;
             ClearMarks(detail);
             for (int b = 0; b < blobs.GetNumBlobs(); ++b) {
