@@ -3,15 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace {
 
 constexpr double kDefaultMinScore = 50;     // percent: at least half the model's structure is there
 constexpr double kDefaultMinContrast = 3;   // grey levels of standard deviation
-constexpr int kMinCoarseSide = 24;          // the coarsest level keeps the model at least this big
+// The coarsest level keeps the model at least this big: a shift-only model can go
+// smaller than one that must also tell its angle there.
+constexpr int kMinCoarseSide = 24;
+constexpr int kMinCoarseSideShiftOnly = 16;
 constexpr int kMinPixels = 16;              // a level needs this many model pixels
-constexpr int kMaxScoredPixels = 32768;     // single-position scores use at most about this many
+// Single-position scores use at most about this many pixels (every n-th row): more at
+// full size, where the sub-pixel position is read off the scores.
+constexpr int kMaxScoredPixels = 8192;
+constexpr int kMaxScoredPixelsAbove = 4096;
 constexpr int kCandidates = 3;              // coarse hits followed down the pyramid
 constexpr int kMaxClimb = 16;               // hill-climbing steps per level (a safety bound)
 
@@ -41,14 +48,6 @@ cv::Mat EveryNthRow(const cv::Mat& m, int n)
     return cv::Mat(rows, m.cols, m.type(), const_cast<uchar*>(m.data), m.step[0] * size_t(n)).clone();
 }
 
-// Header over every n-th row of m (no copy).
-cv::Mat RowsView(const cv::Mat& m, int n)
-{
-    if (n <= 1)
-        return m;
-    const int rows = (m.rows + n - 1) / n;
-    return cv::Mat(rows, m.cols, m.type(), const_cast<uchar*>(m.data), m.step[0] * size_t(n));
-}
 
 FindShape::Turned Prepare(const FindShape::Level& level, double angle, int rowStep)
 {
@@ -76,9 +75,55 @@ double Parabola(double left, double mid, double right)
 }
 
 struct SearchLevel {
-    cv::Mat grey;    // float
-    cv::Mat square;  // float, grey squared
+    cv::Mat u8;      // the searched image at this level
+    cv::Mat grey;    // float, coarsest level only (exhaustive search)
+    cv::Mat square;  // float, grey squared, coarsest level only
 };
+
+// The three sums a score needs at one position, in one pass over the 8-bit image:
+// sum(w g), sum(w g^2) and sum(z g) over the scored rows (w the model's weight, z its
+// zero-mean values). Each row is summed in float vector lanes and added up in double.
+struct Sums {
+    double g = 0, gg = 0, zg = 0;
+};
+
+Sums WeightedSums(const cv::Mat& u8, cv::Point p, int rowStep, const cv::Mat& weight, const cv::Mat& zeroMean)
+{
+    Sums out;
+    const int cols = weight.cols;
+    for (int r = 0; r < weight.rows; ++r) {
+        const uchar* g = u8.ptr<uchar>(p.y + r * rowStep) + p.x;
+        const float* w = weight.ptr<float>(r);
+        const float* z = zeroMean.ptr<float>(r);
+        cv::v_float32x4 a1 = cv::v_setzero_f32(), a2 = cv::v_setzero_f32(), a3 = cv::v_setzero_f32();
+        int c = 0;
+        for (; c + 16 <= cols; c += 16) {
+            cv::v_uint16x8 lo, hi;
+            cv::v_expand(cv::v_load(g + c), lo, hi);
+            cv::v_uint32x4 q[4];
+            cv::v_expand(lo, q[0], q[1]);
+            cv::v_expand(hi, q[2], q[3]);
+            for (int k = 0; k < 4; ++k) {
+                const cv::v_float32x4 v = cv::v_cvt_f32(cv::v_reinterpret_as_s32(q[k]));
+                const cv::v_float32x4 wv = cv::v_load(w + c + 4 * k) * v;
+                a1 += wv;
+                a2 = cv::v_fma(wv, v, a2);
+                a3 = cv::v_fma(cv::v_load(z + c + 4 * k), v, a3);
+            }
+        }
+        double r1 = cv::v_reduce_sum(a1), r2 = cv::v_reduce_sum(a2), r3 = cv::v_reduce_sum(a3);
+        for (; c < cols; ++c) {
+            const double v = g[c];
+            r1 += w[c] * v;
+            r2 += w[c] * v * v;
+            r3 += z[c] * v;
+        }
+        out.g += r1;
+        out.gg += r2;
+        out.zg += r3;
+    }
+    return out;
+}
 
 struct Hit {
     cv::Point pos;
@@ -115,7 +160,8 @@ bool FindShape::CreateShape(const cv::Mat& model, double min_score, int angle_st
 
     int top = 0;
     while (top + 1 < std::max(1, max_levels)
-           && std::min(size_.width, size_.height) >> (top + 1) >= kMinCoarseSide)
+           && std::min(size_.width, size_.height) >> (top + 1)
+                  >= (angle_range_ > 0 ? kMinCoarseSide : kMinCoarseSideShiftOnly))
         ++top;
 
     // Angles of the coarsest level: a step that moves the model's farthest pixel by
@@ -162,7 +208,8 @@ bool FindShape::CreateShape(const cv::Mat& model, double min_score, int angle_st
     for (size_t l = 0; l < levels_.size(); ++l) {
         Level& level = levels_[l];
         const int pixels = level.grey.rows * level.grey.cols;
-        level.row_step = l + 1 == levels_.size() ? 1 : std::max(1, (pixels + kMaxScoredPixels - 1) / kMaxScoredPixels);
+        const int cap = l == 0 ? kMaxScoredPixels : kMaxScoredPixelsAbove;
+        level.row_step = l + 1 == levels_.size() ? 1 : std::max(1, (pixels + cap - 1) / cap);
         cv::Mat weightF;
         weights[l].convertTo(weightF, CV_32F, 1.0 / 255.0);
         level.weight_rows = EveryNthRow(weightF, level.row_step);
@@ -219,24 +266,21 @@ bool FindShape::Find(const cv::Mat& img, double min_score, double* x, double* y,
         for (int l = 0; l <= coarsest; ++l) {
             if (l > 0)
                 grey = HalfSize(grey);
-            grey.convertTo(search[size_t(l)].grey, CV_32F);
-            search[size_t(l)].square = search[size_t(l)].grey.mul(search[size_t(l)].grey);
+            search[size_t(l)].u8 = grey;
         }
+        SearchLevel& top = search[size_t(coarsest)];
+        top.u8.convertTo(top.grey, CV_32F);
+        top.square = top.grey.mul(top.grey);
     }
 
     const bool polarityFree = ignore_polarity_;
     auto scoreAt = [&](int l, const Turned& t, cv::Point p) {
         const Level& level = levels_[size_t(l)];
-        const SearchLevel& s = search[size_t(l)];
-        const cv::Rect r(p, level.grey.size());
-        const cv::Mat g = RowsView(s.grey(r), level.row_step);
-        const cv::Mat q = RowsView(s.square(r), level.row_step);
-        const double s1 = g.dot(level.weight_rows);
-        const double s2 = q.dot(level.weight_rows);
-        const double var = s2 - s1 * s1 / t.count;
+        const Sums sums = WeightedSums(search[size_t(l)].u8, p, level.row_step, level.weight_rows, t.zero_mean);
+        const double var = sums.gg - sums.g * sums.g / t.count;
         if (var < 0.25 * t.count)  // a featureless stretch of the image matches nothing
             return 0.0;
-        const double ncc = g.dot(t.zero_mean) / (t.norm * std::sqrt(var));
+        const double ncc = sums.zg / (t.norm * std::sqrt(var));
         return polarityFree ? std::abs(ncc) : ncc;
     };
 
@@ -244,8 +288,8 @@ bool FindShape::Find(const cv::Mat& img, double min_score, double* x, double* y,
     // sub-pixel offsets come from the scores around the peak.
     auto climb = [&](int l, const Turned& t, cv::Point start) {
         const Level& level = levels_[size_t(l)];
-        const int maxX = search[size_t(l)].grey.cols - level.grey.cols;
-        const int maxY = search[size_t(l)].grey.rows - level.grey.rows;
+        const int maxX = search[size_t(l)].u8.cols - level.grey.cols;
+        const int maxY = search[size_t(l)].u8.rows - level.grey.rows;
         std::map<std::pair<int, int>, double> seen;
         auto at = [&](cv::Point p) {
             if (p.x < 0 || p.y < 0 || p.x > maxX || p.y > maxY)
