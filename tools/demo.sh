@@ -22,6 +22,8 @@ run_dir=$top/demo-run
 shots=$top/demo-screenshots
 rm -rf "$run_dir" "$shots"
 cp -r build/layout "$run_dir"
+# The program lives beside its files, as on the panel (its message log goes below it).
+cp build/mould "$run_dir/"
 mkdir -p "$shots"
 
 # The sandbox: never the panel, whatever the caller's environment says.
@@ -62,7 +64,7 @@ export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 
-(cd "$run_dir" && exec "$top/build/mould") &
+(cd "$run_dir" && exec ./mould) &
 app=$!
 pids+=($app)
 echo "working directory: $run_dir (host commands it did not run: $run_dir/sandbox/host-commands.log)"
