@@ -66,19 +66,26 @@ void EngineRig::SetTemplate(int s, int t, const cv::Mat& grey)
     slot->temp_valid[s][t] = 1;
 }
 
-void EngineRig::SetRegion(int s, int i, cv::Rect box, int function, int p0, int p1, int p2, cv::Mat mask)
+void EngineRig::SetRegion(int s, int i, cv::Rect box, int function, int p0, int p1, int p2, int type, cv::Mat mask)
 {
     record->roi_count[s] = std::max(record->roi_count[s], i + 1);
     record->algorithm[s][i] = function;
     record->min_size[s][i] = p0;
     record->sensibility[s][i] = p1;
     record->max_area[s][i] = p2;
-    record->roi_type[s][i] = CammerSingleton::kRect;
-    ClustomRect& shape = record->rect_shape[s][i];
-    shape.left = box.x;
-    shape.top = box.y;
-    shape.right = box.x + box.width - 1;
-    shape.bottom = box.y + box.height - 1;
+    record->roi_type[s][i] = type;
+    auto place = [&box](auto& shape) {
+        shape.left = box.x;
+        shape.top = box.y;
+        shape.right = box.x + box.width - 1;
+        shape.bottom = box.y + box.height - 1;
+    };
+    if (type == CammerSingleton::kRect)
+        place(record->rect_shape[s][i]);
+    else if (type == CammerSingleton::kCircle)
+        place(record->circle_shape[s][i]);
+    else
+        place(record->polygon_shape[s][i]);
     if (mask.empty() && box.width > 0 && box.height > 0)
         mask = cv::Mat(box.size(), CV_8UC1, cv::Scalar(255));
     slot->roi_mask[s][i] = mask;

@@ -26,9 +26,10 @@ public:
     // Template t of stage s from a grey image (made colour when frames are colour).
     void SetTemplate(int s, int t, const cv::Mat& grey);
     // Region i of stage s over box (image pixels; the screen is the image), with a full
-    // mask unless one is given.
+    // mask unless one is given. The engine reads only the shape's image box and the
+    // slot's mask, so the shape of the given type only gets the box.
     void SetRegion(int s, int i, cv::Rect box, int function, int p0 = 0, int p1 = 30, int p2 = 100,
-                   cv::Mat mask = cv::Mat());
+                   int type = CammerSingleton::kRect, cv::Mat mask = cv::Mat());
     CammerRecong& Train();
 
     // The newest frame from a grey image (made colour when frames are colour).

@@ -10,6 +10,7 @@
 #include "core/wizardpara.h"
 #include "cycle/cycleglobals.h"
 #include "support/mouldscene.h"
+#include "support/enginerig.h"
 #include "support/visionfixture.h"
 #include "support/workdir.h"
 #include "vision/cameraslotdata.h"
@@ -29,97 +30,23 @@ cv::Rect ToCv(const QRect& r)
     return cv::Rect(r.x(), r.y(), r.width(), r.height());
 }
 
-// The engine's surroundings for one test: the start-time globals, a settings record in
-// force, the buffers of camera slot 0 and its region record. Template 0 of every stage
-// is a mould scene; nothing is trained until the test makes the engine.
-class Rig {
+// The engine's surroundings for one training test: the shared engine rig with a new
+// record's display and defect settings, a search margin of 10 and template 0 of every
+// stage a mould scene.
+class Rig : public EngineRig {
 public:
-    explicit Rig(bool colour = false, int stages = 2, int templates = 8)
-        : globals(W, H, colour, stages, templates)
+    explicit Rig(bool colour = false, int stages = 2, int templates = 8) : EngineRig(W, H, colour, stages, templates)
     {
-        saved = gpWPara;
-        gpWPara = &para;
-        for (int& on : para.detect_enable)
-            on = 0;
-        para.detect_enable[0] = 1;
-        para.enable_correct = 0;
-        para.rotate_angle = 0;
         para.location_adge = 10;
-        para.difference_multiplier = 0;
-        savedGrayHue = gisGrayHue;
-        gisGrayHue = 1;
-        slot = std::make_unique<CameraSlotData>(0);
-        record = std::make_unique<CammerSingleton>(0);
-        for (int s = 0; s < stages; ++s) {
+        para.enable_display_detail = 0;
+        for (int s = 0; s < stages; ++s)
             SetTemplate(s, 0, MouldScene(cv::Size(W, H), 7));
-            slot->temp_count[s] = 1;
-        }
-    }
-    ~Rig()
-    {
-        engine.reset();
-        gpWPara = saved;
-        gisGrayHue = savedGrayHue;
-    }
-
-    // Template t of stage s from a grey image (made colour when frames are colour).
-    void SetTemplate(int s, int t, const cv::Mat& grey)
-    {
-        cv::Mat pixels = grey;
-        if (gisColor)
-            cv::cvtColor(grey, pixels, cv::COLOR_GRAY2BGRA);
-        std::memcpy(slot->temp_image[s][t].data(), pixels.data, slot->temp_image[s][t].size());
-        slot->temp_valid[s][t] = 1;
-    }
-
-    // Region i of stage s over box, with a full mask unless one is given. The engine
-    // reads only the shape's image box and the slot's mask.
-    void SetRegion(int s, int i, cv::Rect box, int function, int p0 = 0, int p1 = 30, int p2 = 100,
-                   int type = CammerSingleton::kRect, cv::Mat mask = cv::Mat())
-    {
-        record->roi_count[s] = std::max(record->roi_count[s], i + 1);
-        record->algorithm[s][i] = function;
-        record->min_size[s][i] = p0;
-        record->sensibility[s][i] = p1;
-        record->max_area[s][i] = p2;
-        record->roi_type[s][i] = type;
-        auto place = [&box](auto& shape) {
-            shape.left = box.x;
-            shape.top = box.y;
-            shape.right = box.x + box.width - 1;
-            shape.bottom = box.y + box.height - 1;
-        };
-        if (type == CammerSingleton::kRect)
-            place(record->rect_shape[s][i]);
-        else if (type == CammerSingleton::kCircle)
-            place(record->circle_shape[s][i]);
-        else
-            place(record->polygon_shape[s][i]);
-        if (mask.empty() && box.width > 0 && box.height > 0)
-            mask = cv::Mat(box.size(), CV_8UC1, cv::Scalar(255));
-        slot->roi_mask[s][i] = mask;
-    }
-
-    CammerRecong& Train()
-    {
-        engine = std::make_unique<CammerRecong>(record.get(), slot.get());
-        return *engine;
     }
 
     cv::Mat Template(int s, int t) const
     {
         return cv::Mat(H, W, CV_8UC1, slot->temp_image[s][t].data());
     }
-
-    VisionGlobals globals;
-    WizardPara para;
-    std::unique_ptr<CameraSlotData> slot;
-    std::unique_ptr<CammerSingleton> record;
-    std::unique_ptr<CammerRecong> engine;
-
-private:
-    WizardPara* saved = nullptr;
-    int savedGrayHue = 0;
 };
 
 }  // namespace

@@ -117,7 +117,7 @@ void TestShapeMatch::shiftComesBackExactly()
 {
     EngineRig rig(W, H);
     rig.SetTemplate(0, 0, Scene());
-    rig.SetRegion(0, 0, kBox0, kFuncDefect, 3, 30, 100, EllipseMask(kBox0.size()));
+    rig.SetRegion(0, 0, kBox0, kFuncDefect, 3, 30, 100, CammerSingleton::kRect, EllipseMask(kBox0.size()));
     rig.SetRegion(0, 1, kBox1, kFuncBlackArea);
     rig.SetRegion(0, 2, cv::Rect(20, 150, 60, 60), kFuncIgnore);
     rig.Train();
@@ -138,7 +138,7 @@ void TestShapeMatch::turnComesBack()
     EngineRig rig(W, H);
     rig.para.rotate_angle = 10;
     rig.SetTemplate(0, 0, Scene());
-    rig.SetRegion(0, 0, kBox0, kFuncDefect, 3, 30, 100, EllipseMask(kBox0.size()));
+    rig.SetRegion(0, 0, kBox0, kFuncDefect, 3, 30, 100, CammerSingleton::kRect, EllipseMask(kBox0.size()));
     rig.Train();
 
     const cv::Point2d centre(kBox0.x + kBox0.width / 2, kBox0.y + kBox0.height / 2);
@@ -172,7 +172,7 @@ void TestShapeMatch::regionNotLocated()
     QFETCH(bool, modelKept);
     EngineRig rig(W, H);
     rig.SetTemplate(0, 0, Scene());
-    rig.SetRegion(0, 0, kBox0, kFuncDefect, 3, 30, 100, EllipseMask(kBox0.size()));
+    rig.SetRegion(0, 0, kBox0, kFuncDefect, 3, 30, 100, CammerSingleton::kRect, EllipseMask(kBox0.size()));
     rig.Train();
     QVERIFY(rig.engine->find_shape[0][0].IsValid());
     if (!modelKept)
