@@ -11,7 +11,6 @@
 #include "vision/imaging/transforms.h"
 
 #include <benchmark/benchmark.h>
-#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace {
@@ -159,14 +158,3 @@ void BM_CorrectBox(benchmark::State& state)
 BENCHMARK(BM_CorrectBox)->Arg(0)->Arg(1)->ArgName("turned")->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    cv::setNumThreads(0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,7 +2,7 @@
 // regions that mix every judged function, on grey frames of 1280 x 1024 and
 // 2448 x 2048, on one core. Training is not timed.
 //
-// Run: taskset -c 2 bench_judging   (OpenCV's own threads are switched off here)
+// Run: taskset -c 2 bench_judging   (OpenCV's own threads are switched off by its main)
 //
 // Arguments of each case: frame width, the search margin of the locating models
 // (location_adge; 8000, the setting's new value, searches the whole frame) and the
@@ -11,7 +11,6 @@
 #include <array>
 
 #include <benchmark/benchmark.h>
-#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "support/enginerig.h"
@@ -135,14 +134,3 @@ BENCHMARK(BM_Judge)->Args({1280, 50, 0})->Args({2448, 50, 0})->ArgNames({"width"
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    cv::setNumThreads(0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
