@@ -1,5 +1,5 @@
 // Figures of the imaging library on one core: locating, region matching, blobs and
-// conversions. Run: bench_imaging (OpenCV's own threads are switched off here; pin the
+// conversions. Run: bench_imaging (OpenCV's own threads are switched off by its main; pin the
 // process to one CPU with taskset for steady figures).
 
 #include "support/mouldscene.h"
