@@ -70,6 +70,9 @@ int main(int argc, char** argv)
     Copy2MoveDisk::getInstance()->setSaveDays(gpWPara->days);
     if (gpWPara->useDiskSaveImage != 0)
         Copy2MoveDisk::getInstance()->start();
+    // The application object waits for the global pool when it ends; the copier's
+    // worker must have left it by then.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { Copy2MoveDisk::getInstance()->stop(); });
 
     // 15.
     if (gpWPara->cnt_net_enable != 0 && gpNet->isServerOpen) {

@@ -32,6 +32,18 @@ int readEnableSetting(bool* opened)
     return enable;
 }
 
+// The client always finds the server on its fixed port. Outside the panel several
+// programs may run on one host (tests side by side), so there the port may be given
+// in MOULD_NETLINK_PORT; 0 takes any free one.
+quint16 listenPort()
+{
+    bool given = false;
+    const int port = qEnvironmentVariableIntValue("MOULD_NETLINK_PORT", &given);
+    if (Host::isPanel() || !given || port < 0 || port > 65535)
+        return CNT_Net::kPort;
+    return quint16(port);
+}
+
 }  // namespace
 
 CNT_Net::CNT_Net(QObject* parent) : QObject(parent)
@@ -47,8 +59,9 @@ CNT_Net::CNT_Net(QObject* parent) : QObject(parent)
     Host::run(QStringLiteral("mkdir"), {QStringLiteral("-p"), QStringLiteral("./cnt_net/data/")});
     Host::run(QStringLiteral("rm"), {QStringLiteral("-f"), QStringLiteral("./cnt_net/chknettimes")});
     server = new QTcpServer(this);
-    if (!server->listen(QHostAddress::LocalHost, kPort)) {
-        LOG(ERROR) << "CNT: server cannot listen on 127.0.0.1:" << kPort << ": " << server->errorString().toStdString();
+    const quint16 port = listenPort();
+    if (!server->listen(QHostAddress::LocalHost, port)) {
+        LOG(ERROR) << "CNT: server cannot listen on 127.0.0.1:" << port << ": " << server->errorString().toStdString();
         return;
     }
     LOG(INFO) << "CNT: server is alread open...";

@@ -1,5 +1,6 @@
 // The start-up sequence, run as the real program in a temporary working directory.
 
+#include "core/sysparam.h"
 #include "support/workdir.h"
 
 #include <QDir>
@@ -18,14 +19,7 @@ void setParamRow(const QString& name, const QString& value)
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "startup-test");
         db.setDatabaseName("PARAM.db");
         QVERIFY(db.open());
-        QSqlQuery q(db);
-        q.prepare("delete from sysparam where name=?");
-        q.addBindValue(name);
-        QVERIFY(q.exec());
-        q.prepare("insert into sysparam values(?, ?)");
-        q.addBindValue(name);
-        q.addBindValue(value);
-        QVERIFY(q.exec());
+        QVERIFY(SysParam::set(db, name, value));
         db.close();
     }
     QSqlDatabase::removeDatabase("startup-test");
@@ -91,11 +85,16 @@ void TestStartup::plantLinkRestart()
     setParamRow("CntNet", QString("%1 1 3 0 0 6 1 10000").arg(enabled ? 1 : 0));
     wd.writeText("cnt_net/runNetClient.py", "print('client')\n");
 
+    // The program's port: any free one, or one this test holds.
     QTcpServer blocker;
-    if (!portFree)
-        QVERIFY(blocker.listen(QHostAddress::LocalHost, 8890));
+    QProcessEnvironment env;
+    env.insert("MOULD_NETLINK_PORT", "0");
+    if (!portFree) {
+        QVERIFY(blocker.listen(QHostAddress::LocalHost, 0));
+        env.insert("MOULD_NETLINK_PORT", QString::number(blocker.serverPort()));
+    }
 
-    QCOMPARE(wd.runProgram(500), 0);
+    QCOMPARE(wd.runProgram(500, nullptr, env), 0);
     const QStringList lines = GlogMessages(wd.file("cnt_net/cnt_log_app"));
     const QString commands = wd.readText("sandbox/host-commands.log");
     QCOMPARE(lines.contains("(start init) 'NetClinet' will restart..."), restarts);
