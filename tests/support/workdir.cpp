@@ -25,20 +25,26 @@ bool CopyTree(const QString& from, const QString& to)
     return true;
 }
 
-QStringList GlogMessages(const QString& folder)
+QStringList GlogFileMessages(const QString& path, const QString& severities)
 {
     QStringList out;
-    for (const QFileInfo& fi : QDir(folder).entryInfoList({"*.INFO.*"}, QDir::Files | QDir::NoSymLinks, QDir::Name)) {
-        QFile f(fi.filePath());
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        // "I20261212 09:38:29.313634  7131 main.cpp:48] text"
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const int end = line.indexOf("] ");
-            if (line.startsWith('I') && end > 0)
-                out << QString::fromUtf8(line.mid(end + 2));
-        }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    // "I20261212 09:38:29.313634  7131 main.cpp:48] text"
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const int end = line.indexOf("] ");
+        if (!line.isEmpty() && severities.contains(QLatin1Char(line.at(0))) && end > 0)
+            out << QString::fromUtf8(line.mid(end + 2));
     }
+    return out;
+}
+
+QStringList GlogMessages(const QString& folder, const QString& severities)
+{
+    QStringList out;
+    for (const QFileInfo& fi : QDir(folder).entryInfoList({"*.INFO.*"}, QDir::Files | QDir::NoSymLinks, QDir::Name))
+        out << GlogFileMessages(fi.filePath(), severities);
     return out;
 }
 

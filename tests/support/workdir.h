@@ -32,8 +32,12 @@ private:
     bool valid = false;
 };
 
-// The texts of the INFO lines of the glog files in folder, oldest file first.
-QStringList GlogMessages(const QString& folder);
+// The message texts of one glog file, without glog's prefix, for the lines whose
+// severity letter is in severities ("I", "IWE"...).
+QStringList GlogFileMessages(const QString& path, const QString& severities = QStringLiteral("I"));
+
+// The same over the glog files of a folder, oldest file first.
+QStringList GlogMessages(const QString& folder, const QString& severities = QStringLiteral("I"));
 
 // Copies a folder tree; false when anything could not be copied.
 bool CopyTree(const QString& from, const QString& to);
