@@ -64,6 +64,20 @@ WorkDir::~WorkDir()
 int WorkDir::runProgram(int runMs, QString* output, const QProcessEnvironment& extra) const
 {
     QProcess p;
+    startProgram(p, runMs, extra);
+    const bool ended = p.waitForFinished(runMs + 30000);
+    if (output)
+        *output = QString::fromUtf8(p.readAll());
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+void WorkDir::startProgram(QProcess& p, int runMs, const QProcessEnvironment& extra) const
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("MOULD_PANEL"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -74,15 +88,6 @@ int WorkDir::runProgram(int runMs, QString* output, const QProcessEnvironment& e
     p.setWorkingDirectory(dir.path());
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(MOULD_APP_PATH), {});
-    const bool ended = p.waitForFinished(runMs + 30000);
-    if (output)
-        *output = QString::fromUtf8(p.readAll());
-    if (!ended) {
-        p.kill();
-        p.waitForFinished();
-        return -1;
-    }
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 QString WorkDir::readText(const QString& relative) const

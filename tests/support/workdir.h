@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,9 @@ public:
     // Returns its exit code (-1 when it crashed or did not end in time).
     int runProgram(int runMs, QString* output = nullptr,
                    const QProcessEnvironment& extra = QProcessEnvironment()) const;
+
+    // Starts the program the same way without waiting for it; the caller ends it.
+    void startProgram(QProcess& process, int runMs, const QProcessEnvironment& extra = QProcessEnvironment()) const;
 
     // Whole text of a file of this folder (empty when missing).
     QString readText(const QString& relative) const;
