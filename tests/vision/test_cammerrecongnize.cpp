@@ -18,6 +18,7 @@
 #include "vision/cammersingleton.h"
 #include "vision/paramroi.h"
 #include "vision/regionfunctions.h"
+#include "vision/regionverdict.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ private slots:
     void distReference_data();
     void distReference();
     void trainsFromStoredFiles();
+    void noTemplateBuffers();
 };
 
 void TestCammerRecong::regionFunctions_data()
@@ -463,6 +465,33 @@ void TestCammerRecong::trainsFromStoredFiles()
         QCOMPARE(engine.gray_match[0][0].Match(good(cv::Rect(20, 20, 60, 50)), out), 0);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("engine"));
+}
+
+// A slot that keeps no templates (gTempNum 0) trains nothing from them and judges
+// without them, instead of reading a template that is not there.
+void TestCammerRecong::noTemplateBuffers()
+{
+    EngineRig rig(W, H, false, 2, 0);
+    rig.para.rotate_angle = 10;
+    rig.SetRegion(0, 0, cv::Rect(10, 10, 40, 40), kFuncDefect);
+    rig.SetRegion(0, 1, cv::Rect(60, 10, 40, 40), kFuncSimilarity, 0, 60);
+    rig.SetRegion(0, 2, cv::Rect(110, 10, 40, 40), kFuncDistMeasure, 0, 20, 4);
+    rig.SetRegion(0, 3, cv::Rect(10, 60, 3, 5), kFuncSpot, 0 | 255 << 8, 0, 100);
+    CammerRecong& engine = rig.Train();
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(!engine.gray_match[0][i].IsValid());
+        QVERIFY(!engine.surf_match[0][i].IsValid());
+        QVERIFY(!engine.find_shape[0][i].IsValid());
+    }
+    QCOMPARE(ReferenceEdgeCount(rig.slot->roi_detail[0][2]), 0);
+
+    rig.SetFrame(MouldScene(cv::Size(W, H), 7));
+    rig.Judge(0);
+    QVERIFY(rig.slot->roi_ok[0][0]);   // no model: finds nothing
+    QVERIFY(!rig.slot->roi_ok[0][1]);  // no model: scores 0
+    QVERIFY(!rig.slot->roi_ok[0][2]);  // no reference
+    QVERIFY(rig.slot->roi_ok[0][3]);   // judged where it lies: 15 pixels in 0..255
+    QCOMPARE(rig.slot->roi_value[0][3], 15);
 }
 
 QTEST_GUILESS_MAIN(TestCammerRecong)
