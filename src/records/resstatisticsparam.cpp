@@ -63,7 +63,7 @@ ResStatisticsParam::ResStatisticsParam()
 
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
     db.setDatabaseName(kDayFile);
-    if (!db.open()) {
+    if (!openDay()) {
         LOG(ERROR) << "statistics: " << kDayFile.toStdString() << " does not open: "
                    << db.lastError().text().toStdString() << " (" << LanStr(544).toStdString() << ")";
         Host::run(QStringLiteral("reboot"));
@@ -78,10 +78,38 @@ ResStatisticsParam::ResStatisticsParam()
 
 ResStatisticsParam::~ResStatisticsParam()
 {
-    query = QSqlQuery();
-    db.close();
+    closeDay();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(kConnection);
+}
+
+bool ResStatisticsParam::openDay()
+{
+    if (!db.open())
+        return false;
+    // Every result rewrites the day, on the GUI thread, in the middle of the stage
+    // decision: it must not wait for the disk. In write-ahead mode a commit is one
+    // append to the log, synced at the log's checkpoints: a power cut can take the last
+    // few results with it, but never leaves a result half written or the file broken.
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    return true;
+}
+
+// Takes the file back out of write-ahead mode, so that everything is in the one file
+// before it is moved; false while another connection still holds it.
+bool ResStatisticsParam::closeDay()
+{
+    query = QSqlQuery();
+    bool whole = true;
+    if (db.isOpen()) {
+        QSqlQuery q(db);
+        whole = q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && q.next() &&
+                q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
+    }
+    db.close();
+    return whole;
 }
 
 void ResStatisticsParam::readTime()
@@ -132,12 +160,11 @@ void ResStatisticsParam::checkDate()
 bool ResStatisticsParam::NextDay(const QString& date)
 {
     save();
-    query = QSqlQuery();
-    db.close();
+    const bool whole = closeDay();
 
     QDir().mkpath(kArchiveDir);
     const QString archive = QDir(kArchiveDir).absoluteFilePath(m_date + QStringLiteral(".db"));
-    if (QFile::exists(kDayFile) && !ArchiveResStatisticsDay(kDayFile, archive)) {
+    if (QFile::exists(kDayFile) && (!whole || !ArchiveResStatisticsDay(kDayFile, archive))) {
         // The ending day's counts stay in their file and in memory; the next result tries again.
         LOG(ERROR) << "statistics: cannot archive " << kDayFile.toStdString() << " as " << archive.toStdString();
         return false;
@@ -169,7 +196,7 @@ bool ResStatisticsParam::Add(int hour, bool ok, int camera, int stage)
 bool ResStatisticsParam::save()
 {
     if (!db.isOpen()) {
-        if (!db.open())
+        if (!openDay())
             return false;
         query = QSqlQuery(db);
     }

@@ -62,6 +62,8 @@ public:
     std::function<void()> dayChanged;
 
 private:
+    bool openDay();
+    bool closeDay();
     void readTime();
     void writeTime();
     bool NextDay(const QString& date);

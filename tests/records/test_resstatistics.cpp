@@ -74,11 +74,28 @@ void execOn(const QString& file, const QStringList& statements)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(file);
         QVERIFY(db.open());
+        QVERIFY(db.transaction());
         QSqlQuery q(db);
         for (const QString& s : statements)
             QVERIFY2(q.exec(s), qPrintable(s));
+        QVERIFY(db.commit());
     }
     QSqlDatabase::removeDatabase(connection);
+}
+
+QString journalModeOf(const QString& file)
+{
+    QString mode;
+    const QString connection = QStringLiteral("mode");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        QSqlQuery q(db);
+        if (db.open() && q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next())
+            mode = q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return mode;
 }
 
 QByteArray secondsOf(const char* time)
@@ -154,6 +171,9 @@ private slots:
         QCOMPARE(hoursOf(day, "C1_D1").ng, hoursWith({{10, 1}}));
         QCOMPARE(hoursOf(day, "C0_D1").ok, hoursWith({{7, 1}}));
         QCOMPARE(rawRows(day).size(), 81);
+        // The archive is one whole file, nothing of it left in a log beside it.
+        QCOMPARE(journalModeOf(day), QStringLiteral("delete"));
+        QCOMPARE(QDir("ResStatistics").entryList(QDir::Files | QDir::Hidden), QStringList{"2024-01-04.db"});
         QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ng, hoursWith({{8, 1}}));
         QCOMPARE(countsIn("ResStatistics.db"), 1);
         // The stored text of the counts.
