@@ -3,6 +3,7 @@
 // real SQLite files of a fresh working directory with the clock stepped by the test.
 
 #include "records/rescounts.h"
+#include "records/resstatisticsarchive.h"
 #include "records/resstatisticsparam.h"
 #include "records/storerig.h"
 #include "support/workdir.h"
@@ -14,6 +15,8 @@
 #include <glog/logging.h>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -254,6 +257,32 @@ private slots:
             stored += countsIn("ResStatistics/" + f);
         QCOMPARE(stored, added);
         QCOMPARE(QDir("ResStatistics").entryList(QDir::Files), QStringList({"2024-01-04.db", "2024-01-05.db"}));
+    }
+
+    // Killed after the day's counts joined the archive but before the day file was
+    // removed: the file that is still there adds nothing at the next try.
+    void dayFileOutlivingItsMergeAddsNothing()
+    {
+        QVERIFY(QDir().mkpath("ResStatistics"));
+        const QString archive = "ResStatistics/2024-01-04.db";
+        QVERIFY(QFile::copy("ResStatisticsNULL.db", archive));
+        QVERIFY(QFile::copy("ResStatisticsNULL.db", "day.db"));
+        const QString hours = HourCountsText(hoursWith({{10, 2}}));
+        execOn(archive, {QStringLiteral("UPDATE resstatistics SET value1 = '%1' WHERE name = 'C0_D0'").arg(hours)});
+        execOn("day.db", {QStringLiteral("UPDATE resstatistics SET value1 = '%1' WHERE name = 'C0_D0'").arg(hours),
+                          QStringLiteral("UPDATE resstatistics SET value2 = '%1' WHERE name = 'C3_D5'").arg(hours)});
+        // A second name for the day file's contents, as if its removal never happened.
+        QCOMPARE(::link("day.db", "survivor.db"), 0);
+
+        QVERIFY(ArchiveResStatisticsDay("day.db", archive));
+        QVERIFY(!QFile::exists("day.db"));
+        QCOMPARE(hoursOf(archive, "C0_D0").ok, hoursWith({{10, 4}}));
+        QCOMPARE(hoursOf(archive, "C3_D5").ng, hoursWith({{10, 2}}));
+
+        QVERIFY(ArchiveResStatisticsDay("survivor.db", archive));
+        QCOMPARE(hoursOf(archive, "C0_D0").ok, hoursWith({{10, 4}}));
+        QCOMPARE(hoursOf(archive, "C3_D5").ng, hoursWith({{10, 2}}));
+        QCOMPARE(countsIn(archive), 6);
     }
 
     // A save writes the rows of the cameras and stages in use and their all rows, no others.
