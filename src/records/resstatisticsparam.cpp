@@ -63,10 +63,14 @@ ResStatisticsParam::ResStatisticsParam()
 
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
     db.setDatabaseName(kDayFile);
-    if (!openDay()) {
+    if (!db.open()) {
         LOG(ERROR) << "statistics: " << kDayFile.toStdString() << " does not open: "
                    << db.lastError().text().toStdString() << " (" << LanStr(544).toStdString() << ")";
         Host::run(QStringLiteral("reboot"));
+    } else if (!dayFileReadable()) {
+        setBrokenDayAside();
+    } else {
+        writeAhead();
     }
     query = QSqlQuery(db);
     loadCount(m_countAll, query);
@@ -87,6 +91,12 @@ bool ResStatisticsParam::openDay()
 {
     if (!db.open())
         return false;
+    writeAhead();
+    return true;
+}
+
+void ResStatisticsParam::writeAhead()
+{
     // Every result rewrites the day, on the GUI thread, in the middle of the stage
     // decision: it must not wait for the disk. In write-ahead mode a commit is one
     // append to the log, synced at the log's checkpoints: a power cut can take the last
@@ -94,7 +104,34 @@ bool ResStatisticsParam::openDay()
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    return true;
+}
+
+bool ResStatisticsParam::dayFileReadable()
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT name, value1, value2 FROM resstatistics")))
+        return false;
+    while (q.next()) {
+    }
+    return !q.lastError().isValid();
+}
+
+// A day file that is not a statistics file (empty, cut short, overwritten) would take
+// every count of the day without a word and lose it. It is kept aside under a dated
+// name, with its log, and the day goes on in an empty file.
+void ResStatisticsParam::setBrokenDayAside()
+{
+    db.close();
+    const QString aside = kDayFile + AppNow().toString(QStringLiteral(".'broken'-yyyyMMdd-hhmmss"));
+    const bool moved = QFile::rename(kDayFile, aside);
+    for (const QString& log : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+        if (QFile::exists(kDayFile + log))
+            QFile::rename(kDayFile + log, aside + log);
+    const bool fresh = moved && QFile::copy(kEmptyFile, kDayFile);
+    LOG(ERROR) << "statistics: " << kDayFile.toStdString() << " cannot be read; "
+               << (moved ? "kept as " + aside.toStdString() : std::string("it could not be moved aside"))
+               << (fresh ? ", the day goes on in an empty file" : ", counts are kept in memory only");
+    openDay();
 }
 
 // Takes the file back out of write-ahead mode, so that everything is in the one file

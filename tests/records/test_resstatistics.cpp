@@ -285,6 +285,60 @@ private slots:
         QCOMPARE(countsIn(archive), 6);
     }
 
+    // A day file that cannot be read is kept aside, never deleted, and the day goes on
+    // in an empty file instead of losing every count.
+    void brokenDayFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QFile empty(QStringLiteral(MOULD_LAYOUT_DIR "/ResStatisticsNULL.db"));
+        QVERIFY(empty.open(QIODevice::ReadOnly));
+        const QByteArray whole = empty.readAll();
+        QByteArray noise(3000, '\0');
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919 + 13) % 251);
+        QTest::newRow("0 bytes") << QByteArray();
+        QTest::newRow("random bytes") << noise;
+        QTest::newRow("cut short") << whole.left(whole.size() / 2);
+        QTest::newRow("another table") << QByteArray("-");
+    }
+
+    void brokenDayFile()
+    {
+        QFETCH(QByteArray, content);
+        QVERIFY(QFile::remove("ResStatistics.db"));
+        if (content == "-")
+            execOn("ResStatistics.db", {"CREATE TABLE sysparam(name TEXT, value TEXT)"});
+        else
+            work->writeText("ResStatistics.db", content);
+        QFile original("ResStatistics.db");
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+
+        StoreRig rig(2, 2, At("2024-01-04 10:00:00"));
+        auto store = makeStore();
+        QFile aside("ResStatistics.db.broken-20240104-100000");
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), before);
+        QCOMPARE(rawRows("ResStatistics.db").size(), 81);
+        QVERIFY(store->Add(10, false, 1, 0));
+        QCOMPARE(hoursOf("ResStatistics.db", "C1_D0").ng, hoursWith({{10, 1}}));
+    }
+
+    // A day file that does not open at all: the panel reboots (here the sandbox only
+    // logs it) and meanwhile nothing pretends to be stored.
+    void dayFileDoesNotOpen()
+    {
+        qunsetenv("MOULD_PANEL");
+        QVERIFY(QFile::remove("ResStatistics.db"));
+        QVERIFY(QDir().mkpath("ResStatistics.db"));
+        StoreRig rig(2, 2, At("2024-01-04 10:00:00"));
+        auto store = makeStore();
+        QVERIFY(work->readText("sandbox/host-commands.log").contains("not-run reboot"));
+        QVERIFY(!store->Add(10, true, 0, 0));
+        QCOMPARE(store->m_countAll.camera[0].detect[0].ok[10], 1);
+    }
+
     // A save writes the rows of the cameras and stages in use and their all rows, no others.
     void savesRowsInUse_data()
     {
