@@ -196,18 +196,27 @@ void ResStatisticsParam::checkDate()
 
 bool ResStatisticsParam::NextDay(const QString& date)
 {
+    // The new day's empty file is made whole beside the day file first: without it the
+    // ending day stays where it is, with its counts, and the next result tries again.
+    const QString fresh = kDayFile + QStringLiteral(".new");
+    QFile::remove(fresh);  // left by a roll-over that a kill cut short
+    if (!QFile::copy(kEmptyFile, fresh)) {
+        LOG(ERROR) << "statistics: no empty day file from " << kEmptyFile.toStdString() << "; the day goes on";
+        return false;
+    }
     save();
     const bool whole = closeDay();
 
     QDir().mkpath(kArchiveDir);
     const QString archive = QDir(kArchiveDir).absoluteFilePath(m_date + QStringLiteral(".db"));
     if (QFile::exists(kDayFile) && (!whole || !ArchiveResStatisticsDay(kDayFile, archive))) {
-        // The ending day's counts stay in their file and in memory; the next result tries again.
-        LOG(ERROR) << "statistics: cannot archive " << kDayFile.toStdString() << " as " << archive.toStdString();
+        LOG(ERROR) << "statistics: cannot archive " << kDayFile.toStdString() << " as " << archive.toStdString()
+                   << "; the day goes on";
+        QFile::remove(fresh);
         return false;
     }
-    if (!QFile::copy(kEmptyFile, kDayFile))
-        LOG(ERROR) << "statistics: no empty day file from " << kEmptyFile.toStdString();
+    if (!QFile::rename(fresh, kDayFile))
+        LOG(ERROR) << "statistics: the empty day file cannot take the place of " << kDayFile.toStdString();
 
     m_date = date;
     initStuCountAllCamera(m_countAll);

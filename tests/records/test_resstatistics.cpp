@@ -259,6 +259,29 @@ private slots:
         QCOMPARE(QDir("ResStatistics").entryList(QDir::Files), QStringList({"2024-01-04.db", "2024-01-05.db"}));
     }
 
+    // Without the empty file for the next day the ending day stays where it is and
+    // keeps counting; the roll-over comes with the first result once the file is back.
+    void rollOverWaitsForEmptyFile()
+    {
+        StoreRig rig(2, 2, At("2024-01-04 10:00:00"));
+        auto store = makeStore();
+        QVERIFY(store->Add(10, true, 0, 0));
+        QVERIFY(QFile::rename("ResStatisticsNULL.db", "kept.db"));
+        rig.set(At("2024-01-05 08:10:00"));
+        QVERIFY(store->Add(8, true, 0, 0));
+        QCOMPARE(store->m_date, QStringLiteral("2024-01-04"));
+        QVERIFY(!QFile::exists("ResStatistics/2024-01-04.db"));
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{8, 1}, {10, 1}}));
+
+        QVERIFY(QFile::rename("kept.db", "ResStatisticsNULL.db"));
+        QVERIFY(store->Add(8, false, 0, 0));
+        QCOMPARE(store->m_date, QStringLiteral("2024-01-05"));
+        QCOMPARE(hoursOf("ResStatistics/2024-01-04.db", "C0_D0").ok, hoursWith({{8, 1}, {10, 1}}));
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ng, hoursWith({{8, 1}}));
+        QCOMPARE(countsIn("ResStatistics.db"), 1);
+        QVERIFY(!QFile::exists("ResStatistics.db.new"));
+    }
+
     // Killed after the day's counts joined the archive but before the day file was
     // removed: the file that is still there adds nothing at the next try.
     void dayFileOutlivingItsMergeAddsNothing()
