@@ -24,12 +24,14 @@ void DetectionCycle::RecordAlarmLineIfRaised(int displayBefore)
 
 void DetectionCycle::TimerUp(int stage)
 {
+    // The countdown is compared in whole tenths: 30 float steps of 0.1 leave it a hair
+    // above 0.5, which would give the pre-cut a tick late.
     if (stage < 0 || stage > 7)
         return;
     const int sf = SystemFunction();
     const int last = LastStage(sf, gDNum);
     if (stage == last && p.pre_cut_time >= 1 && p.pre_cut_time <= 99 &&
-        s.stageCountdown[stage] * 10 <= p.pre_cut_time && !p.enable_ok_ng_pulse) {
+        qRound(s.stageCountdown[stage] * 10) <= p.pre_cut_time && !p.enable_ok_ng_pulse) {
         SetOut(0, true);
         Publish();
     }
