@@ -98,7 +98,7 @@ int main(int argc, char** argv)
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { Copy2MoveDisk::getInstance()->stop(); });
 
     // 15.
-    if (gpWPara->cnt_net_enable != 0 && gpNet->isServerOpen) {
+    if (gpWPara->cnt_net_enable != 0 && gpNet->linkOpen) {
         gpNet->CNT_FirstInit();
         gpNet->CNT_ReStart();
         LOG(INFO) << "(start init) 'NetClinet' will restart...";

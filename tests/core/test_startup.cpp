@@ -86,13 +86,12 @@ void TestStartup::plantLinkRestart()
     setParamRow("CntNet", QString("%1 1 3 0 0 6 1 10000").arg(enabled ? 1 : 0));
     wd.writeText("cnt_net/runNetClient.py", "print('client')\n");
 
-    // The program's port: any free one, or one this test holds.
+    // The link is given a port the test holds, or any free one.
     QTcpServer blocker;
     QProcessEnvironment env;
-    env.insert("MOULD_NETLINK_PORT", "0");
     if (!portFree) {
         QVERIFY(blocker.listen(QHostAddress::LocalHost, 0));
-        env.insert("MOULD_NETLINK_PORT", QString::number(blocker.serverPort()));
+        env.insert("MOULD_CNT_PORT", QString::number(blocker.serverPort()));
     }
 
     QCOMPARE(wd.runProgram(500, nullptr, env), 0);
