@@ -8,10 +8,13 @@
 #include "core/controlport.h"
 #include "core/globals.h"
 #include "core/logmanager.h"
+#include "core/paneldevice.h"
 #include "core/recordstore.h"
 #include "core/wizardpara.h"
 #include "cycle/cycleglobals.h"
 #include "platform/host.h"
+#include "uikit/kitglobals.h"
+#include "uikit/messagebox.h"
 #include "vision/imageglobals.h"
 
 #include <QDate>
@@ -46,6 +49,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     // Every screen is laid out in absolute coordinates of the whole panel; without a
     // window manager a maximised window would keep its default size.
     setGeometry(0, 0, gShowW, gShowH);
+    CreateMessageBoxes();
 
     record_dir = QDir(QStringLiteral("./RECORD"));
     // A day change that a kill cut short is finished before the file is judged.
@@ -79,6 +83,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     CheckCameraID();
     SetImageGeometry(gImageW, gImageH, gShowW, gShowH, gisColor);
 
+    CreateChooseBoxAndKeypads();
     gpControlIO = new ControlPort;
     gpControlIO->IOSetOut(0, 1);
     gpControlIO->IOFlashOut();
@@ -99,6 +104,8 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     gray_table = new QVector<QRgb>(256);
     for (int i = 0; i < 256; ++i)
         (*gray_table)[i] = qRgb(i, i, i);
+
+    CreatePasswordBox();
 
     if (!record_dir.exists())
         QDir().mkpath(QStringLiteral("./RECORD"));
@@ -171,6 +178,7 @@ void DaRoRodava::paintEvent(QPaintEvent*)
 void DaRoRodava::TimerLCD()
 {
     lcd_timer->stop();
+    LCDOnOff(0);
 }
 
 void DaRoRodava::TimerLogout()
@@ -182,4 +190,9 @@ void DaRoRodava::TimerLogout()
 void DaRoRodava::TSClibrate()
 {
     tsc_timer->stop();
+    if (gCameraID != 0)
+        return;
+    gpWarnBox->setText(LanStr(370));
+    gpWarnBox->show();
+    tsc_pending = 1;
 }
