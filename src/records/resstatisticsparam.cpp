@@ -5,6 +5,7 @@
 #include "core/catalogue.h"
 #include "core/wizardpara.h"
 #include "platform/host.h"
+#include "records/dayfilejournal.h"
 #include "records/resstatisticsarchive.h"
 
 #include <QDir>
@@ -70,7 +71,7 @@ ResStatisticsParam::ResStatisticsParam()
     } else if (!dayFileReadable()) {
         setBrokenDayAside();
     } else {
-        writeAhead();
+        UseWriteAhead(db);
     }
     query = QSqlQuery(db);
     loadCount(m_countAll, query);
@@ -91,19 +92,8 @@ bool ResStatisticsParam::openDay()
 {
     if (!db.open())
         return false;
-    writeAhead();
+    UseWriteAhead(db);
     return true;
-}
-
-void ResStatisticsParam::writeAhead()
-{
-    // Every result is written at once, on the GUI thread, in the middle of the stage
-    // decision: it must not wait for the disk. In write-ahead mode a commit is one
-    // append to the log, synced at the log's checkpoints: a power cut can take the last
-    // few results with it, but never leaves a result half written or the file broken.
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
 }
 
 bool ResStatisticsParam::dayFileReadable()
@@ -134,19 +124,10 @@ void ResStatisticsParam::setBrokenDayAside()
     openDay();
 }
 
-// Takes the file back out of write-ahead mode, so that everything is in the one file
-// before it is moved; false while another connection still holds it.
 bool ResStatisticsParam::closeDay()
 {
     query = QSqlQuery();
-    bool whole = true;
-    if (db.isOpen()) {
-        QSqlQuery q(db);
-        whole = q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && q.next() &&
-                q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
-    }
-    db.close();
-    return whole;
+    return CloseWhole(db);
 }
 
 void ResStatisticsParam::readTime()

@@ -66,9 +66,9 @@ public:
 
 private:
     bool openDay();
-    void writeAhead();
     bool dayFileReadable();
     void setBrokenDayAside();
+    // Closes the day file whole (see CloseWhole); false when it must not be moved yet.
     bool closeDay();
     void readTime();
     void writeTime();

@@ -190,6 +190,28 @@ private slots:
         QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ng, hoursWith({{8, 1}, {9, 1}}));
     }
 
+    // Counts a killed program left in the file's log are there at the next start and go
+    // into the archive with the rest.
+    void countsAfterKill()
+    {
+        StoreRig rig(2, 2, At("2024-01-04 22:00:00"));
+        {
+            auto killed = makeStore();
+            QVERIFY(killed->Add(22, true, 0, 0));
+            QVERIFY(killed->Add(22, false, 1, 1));
+            QVERIFY(KeepAsKilled("ResStatistics.db"));
+        }
+        QVERIFY(PutBackKilled("ResStatistics.db"));
+
+        auto store = makeStore();
+        QCOMPARE(store->m_countAll.camera[1].detect[1].ng[22], 1);
+        rig.set(At("2024-01-05 08:00:00"));
+        QVERIFY(store->Add(8, true, 0, 0));
+        QCOMPARE(hoursOf("ResStatistics/2024-01-04.db", "C0_D0").ok, hoursWith({{22, 1}}));
+        QCOMPARE(hoursOf("ResStatistics/2024-01-04.db", "C1_D1").ng, hoursWith({{22, 1}}));
+        QCOMPARE(countsIn("ResStatistics.db"), 1);
+    }
+
     // A start at 03:00 after a day off archives the stored day under its own date, names
     // the new day by the previous calendar date and rolls over again at 08:00 that morning.
     void startAfterDayOff()
