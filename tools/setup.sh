@@ -10,6 +10,7 @@ packages=(
   libavformat-dev libavcodec-dev libavdevice-dev libavfilter-dev libavutil-dev libswscale-dev
   libgoogle-glog-dev libcjson-dev libxlsxwriter-dev libbenchmark-dev
   fonts-wqy-microhei fontconfig xvfb xauth
+  iproute2
 )
 
 missing=()
