@@ -9,6 +9,9 @@
 #   echo "in 0x001" > demo-run/sandbox/iosim.in     (input 0, mould open)
 #   echo silent > demo-run/sandbox/iosim.in         (the board goes quiet: link lost after 5 s)
 # and read what it holds in demo-run/sandbox/iosim.log.
+# The cameras are two simulated cameras (build/tools/camsim) showing a stored mould;
+# unplug one, stall it or bring it back with e.g.
+#   echo "unplug 2" >> demo-run/sandbox/camsim/commands      (also: replug 2, stall 1, resume 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -29,6 +32,16 @@ mkdir -p "$shots"
 # The sandbox: never the panel, whatever the caller's environment says.
 unset MOULD_PANEL
 export MOULD_RUN_MS=$((seconds * 1000))
+
+# Two simulated cameras showing a stored mould, where the vendor libraries are looked up.
+build/tools/mouldimages/mouldimages "$run_dir/sandbox/camsim/cam1" 1280 1024 6 11
+build/tools/mouldimages/mouldimages "$run_dir/sandbox/camsim/cam2" 1280 1024 6 23
+printf 'fps 10\ncamera 7 SIMCAM0001 cam1 mono\ncamera 7 SIMCAM0002 cam2 mono\n' >"$run_dir/sandbox/camsim/cameras.conf"
+mkdir -p "$run_dir/sandbox/lib"
+for lib in libgxiapi.so libMVSDK.so libMvCameraControl.so; do
+  ln -sf "$top/build/tools/camsim/libcamsim.so" "$run_dir/sandbox/lib/$lib"
+done
+echo "simulated cameras: two at 1280x1024 (commands: $run_dir/sandbox/camsim/commands)"
 
 pids=()
 cleanup() {
@@ -78,4 +91,5 @@ while kill -0 "$app" 2>/dev/null; do
   fi
 done
 wait "$app" || true
+grep -rh "camera probe" "$run_dir/cnt_net/cnt_log_app/" 2>/dev/null | tail -n1 || true
 echo "demo ended"

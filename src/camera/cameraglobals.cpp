@@ -3,3 +3,13 @@
 int numCamera = 0;
 int gCameraID = 0;
 int gFindCamera = 4;
+int gOW = 0;
+int gOH = 0;
+int gSensorColor = 0;
+
+MindResolution gImageResolution{};
+MindDeviceInfo gCList[MindConst::kMaxDevices]{};
+int gCListCount = 0;
+HikDeviceList gDevList{};
+std::vector<ImvDeviceInfo> gDeviceInfoList;
+QStringList gDHIPList;

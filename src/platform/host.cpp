@@ -205,6 +205,15 @@ QString systemPath(const QString& path)
     return path;
 }
 
+QString libraryPath(const QString& soname)
+{
+    if (soname.isEmpty() || soname.contains('/'))
+        return QString();
+    if (isPanel())
+        return soname;
+    return QDir(sandboxRoot()).filePath(QStringLiteral("lib/") + soname);
+}
+
 int run(const QString& program, const QStringList& args)
 {
     if (isPanel())

@@ -29,6 +29,11 @@ QString commandLogPath();
 // path unchanged.
 QString systemPath(const QString& path);
 
+// Where a vendor library is loaded from: on the panel the name itself (the loader's
+// own search), outside it <sandbox>/lib/<name>, where the simulated devices stand in
+// for the vendors' libraries. A name with a folder is refused (empty result).
+QString libraryPath(const QString& soname);
+
 // Runs a command and waits for it. Returns its exit code; a command the sandbox only
 // logs returns 0, a command that could not be started returns -1.
 int run(const QString& program, const QStringList& args = {});

@@ -9,6 +9,7 @@
 #include "core/ioport.h"
 #include "core/wizardpara.h"
 #include "cycle/cycleglobals.h"
+#include "support/benchstats.h"
 #include "support/simboardprocess.h"
 #include "support/workdir.h"
 
@@ -52,22 +53,6 @@ Rig& TheRig()
 {
     static Rig rig;
     return rig;
-}
-
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
-
-void Report(benchmark::State& state, const std::vector<double>& ms)
-{
-    state.counters["median_ms"] = Percentile(ms, 0.50);
-    state.counters["p99_ms"] = Percentile(ms, 0.99);
-    state.counters["max_ms"] = Percentile(ms, 1.0);
 }
 
 bool WaitForInput(ControlPort* io, bool level, std::chrono::milliseconds limit, bool edge)

@@ -13,6 +13,7 @@ private slots:
     void hostCommandsAreLoggedNotRun();
     void systemPathsAreRerooted_data();
     void systemPathsAreRerooted();
+    void vendorLibrariesComeFromTheSandbox();
     void argumentsStayWhole();
     void ownFileWorkRunsForReal();
     void fileWorkOutsideTheWorkingDirectoryIsNotRun();
@@ -76,6 +77,19 @@ void TestHost::systemPathsAreRerooted()
 
     qputenv("MOULD_PANEL", "1");
     QCOMPARE(Host::systemPath(path), path);
+    qunsetenv("MOULD_PANEL");
+}
+
+void TestHost::vendorLibrariesComeFromTheSandbox()
+{
+    qunsetenv("MOULD_PANEL");
+    WorkDir wd(false);
+    QCOMPARE(Host::libraryPath("libgxiapi.so"), QDir(wd.path()).absoluteFilePath("sandbox/lib/libgxiapi.so"));
+    QVERIFY(Host::libraryPath("../../usr/lib/libgxiapi.so").isEmpty());
+    QVERIFY(Host::libraryPath("/usr/lib/libgxiapi.so").isEmpty());
+
+    qputenv("MOULD_PANEL", "1");
+    QCOMPARE(Host::libraryPath("libgxiapi.so"), QString("libgxiapi.so"));
     qunsetenv("MOULD_PANEL");
 }
 

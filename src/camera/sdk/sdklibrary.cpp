@@ -1,0 +1,86 @@
+#include "camera/sdk/sdklibrary.h"
+
+#include <cstring>
+#include <vector>
+
+#include <dlfcn.h>
+
+#include <QMutex>
+
+#include <glog/logging.h>
+
+#include "platform/host.h"
+
+namespace {
+
+QMutex& RegistryLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+std::vector<SdkBinding*>& Registry()
+{
+    static std::vector<SdkBinding*> bindings;
+    return bindings;
+}
+
+}  // namespace
+
+SdkBinding::SdkBinding(const char* name, void* t, const void* empty, size_t size, Binder b)
+    : soname(name), table(t), emptyTable(empty), tableSize(size), bind(std::move(b))
+{
+    QMutexLocker lock(&RegistryLock());
+    Registry().push_back(this);
+}
+
+const void* SdkBinding::Get()
+{
+    QMutexLocker lock(&RegistryLock());
+    if (overridden)
+        return overridden;
+    if (!tried) {
+        tried = true;
+        const QString path = Host::libraryPath(QString::fromLatin1(soname));
+        // Never closed: the SDK's own threads may run until the process ends.
+        void* library = path.isEmpty() ? nullptr : dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+        if (library) {
+            bound = bind(library, table);
+            if (!bound) {
+                LOG(WARNING) << soname << " lacks calls the program makes; its cameras are not used";
+                std::memcpy(table, emptyTable, tableSize);
+            }
+        }
+    }
+    return bound ? table : nullptr;
+}
+
+void SdkBinding::Override(const void* t)
+{
+    QMutexLocker lock(&RegistryLock());
+    overridden = t;
+}
+
+void SdkBinding::Reset()
+{
+    QMutexLocker lock(&RegistryLock());
+    tried = false;
+    bound = false;
+    std::memcpy(table, emptyTable, tableSize);
+}
+
+void* SdkBinding::Symbol(void* library, const char* name)
+{
+    return dlsym(library, name);
+}
+
+void ResetCameraSdks()
+{
+    std::vector<SdkBinding*> all;
+    {
+        QMutexLocker lock(&RegistryLock());
+        all = Registry();
+    }
+    for (SdkBinding* b : all)
+        b->Reset();
+}

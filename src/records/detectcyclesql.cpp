@@ -1,0 +1,173 @@
+#include "records/detectcyclesql.h"
+
+#include "core/appclock.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+DetectCycleSQL* DetectCycleSQL::instance = nullptr;
+
+namespace {
+
+const QString kConnection = QStringLiteral("dbDetectCycle");
+const QString kViewConnection = QStringLiteral("dbDetectCycleView");
+const QString kDayFile = QStringLiteral("DetectCycle.db");
+const QString kArchiveDir = QStringLiteral("./DetectCycle");
+const QString kTimeFile = QStringLiteral("./DetectCycle/time.txt");
+constexpr char kDateFormat[] = "yyyy-MM-dd";
+
+const QString kCreateTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS detect_cycle("
+    "idx                INTEGER PRIMARY KEY,"
+    "roundstart         VARCHAR(32) NOT NULL,"
+    "roundtime          VARCHAR(32) NOT NULL)");
+
+}  // namespace
+
+DetectCycleSQL* DetectCycleSQL::Instance()
+{
+    if (!instance)
+        instance = new DetectCycleSQL;
+    return instance;
+}
+
+DetectCycleSQL::DetectCycleSQL()
+{
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+    db.setDatabaseName(kDayFile);
+    viewDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kViewConnection);
+    // The viewer only reads: a day that is not there is not made by looking at it.
+    viewDb.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    viewDb.setDatabaseName(kDayFile);
+    readTime();
+    checkDate();
+}
+
+DetectCycleSQL::~DetectCycleSQL()
+{
+    if (instance == this)
+        instance = nullptr;
+    db.close();
+    viewDb.close();
+    db = viewDb = QSqlDatabase();
+    QSqlDatabase::removeDatabase(kConnection);
+    QSqlDatabase::removeDatabase(kViewConnection);
+}
+
+void DetectCycleSQL::readTime()
+{
+    QDir().mkpath(kArchiveDir);
+    QFile file(kTimeFile);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> words = file.read(64).simplified().split(' ');
+        date = QDate::fromString(QString::fromLatin1(words.value(0)), QLatin1String(kDateFormat));
+    }
+    // Only a real date names an archive: an empty or garbled file (a full disk leaves
+    // it empty) is taken as missing rather than archiving today's cycles as ".db".
+    if (!date.isValid()) {
+        date = AppNow().date();
+        writeTime();
+    }
+}
+
+void DetectCycleSQL::writeTime()
+{
+    QSaveFile file(kTimeFile);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(date.toString(QLatin1String(kDateFormat)).toLatin1());
+        file.commit();
+    }
+}
+
+void DetectCycleSQL::checkDate()
+{
+    const QDate today = AppNow().date();
+    if (today == date) {
+        createTable();
+        return;
+    }
+    createSQL();
+    date = today;
+    writeTime();
+}
+
+void DetectCycleSQL::createSQL()
+{
+    db.close();
+    // A rename never replaces a file: with that date archived already, or with no day
+    // file, the current file simply goes on collecting.
+    QFile::rename(kDayFile, QStringLiteral("%1/%2.db").arg(kArchiveDir, date.toString(QLatin1String(kDateFormat))));
+    createTable();
+}
+
+void DetectCycleSQL::createTable()
+{
+    db.setDatabaseName(kDayFile);
+    if (!db.open())
+        return;
+    {
+        QSqlQuery q(db);
+        q.exec(kCreateTable);
+    }
+    db.close();
+}
+
+bool DetectCycleSQL::insertDate(detectCycleInfo info)
+{
+    if (!db.isOpen() && !db.open()) {
+        qDebug() << "DetectCycle.db open fail";
+        return false;
+    }
+    bool ok = false;
+    QString error;
+    {
+        QSqlQuery q(db);
+        // A day file lost while running is made again instead of swallowing every cycle.
+        q.exec(kCreateTable);
+        q.prepare(QStringLiteral("INSERT INTO detect_cycle (roundstart, roundtime) VALUES (?, ?)"));
+        q.addBindValue(info.start);
+        q.addBindValue(QString::number(info.duration, 'g', 6));
+        ok = q.exec();
+        if (!ok)
+            error = q.lastError().text();
+    }
+    db.close();
+    if (!ok && !insertFailing)
+        qDebug() << "DetectCycle.db insert fail:" << error;
+    insertFailing = !ok;
+    return ok;
+}
+
+QSqlDatabase DetectCycleSQL::readDB(QString name)
+{
+    viewDb.close();
+    viewDb.setDatabaseName(name);
+    if (viewDb.open())
+        return viewDb;
+    qDebug() << "database open fail!";
+    return QSqlDatabase();
+}
+
+void DetectCycleSQL::closeDB()
+{
+    viewDb.close();
+}
+
+void DetectCycleSQL::setDefaultDB()
+{
+    viewDb.setDatabaseName(kDayFile);
+}
+
+QStringList DetectCycleSQL::getDBName()
+{
+    QStringList names{AppNow().date().toString(QLatin1String(kDateFormat))};
+    const QStringList files = QDir(kArchiveDir).entryList({QStringLiteral("*.db")}, QDir::Files,
+                                                           QDir::Name | QDir::Reversed);
+    for (const QString& file : files)
+        names << file.chopped(3);
+    return names;
+}

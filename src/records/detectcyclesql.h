@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// One moulding cycle as handed to the cycle-time store.
+struct detectCycleInfo {
+    QString start;          // start of the cycle, "yyyy-MM-dd hh:mm:ss.zzz"
+    double duration = 0.0;  // length in seconds, tenths-of-a-second resolution
+};
+
+// The cycle-time store: one row per moulding cycle (idx, roundstart, roundtime) in
+// "DetectCycle.db" of the working directory. "./DetectCycle/time.txt" holds the date
+// on which that file was begun; a store made on a later date moves the file to
+// "DetectCycle/<that date>.db" (never over an archive already there: then the file
+// goes on collecting) and begins a new one.
+//
+// Recording uses a connection of its own; the viewer reads a day through a second,
+// read-only one (readDB/closeDB/setDefaultDB), so that showing an archived day never
+// sends cycles elsewhere and recording never changes the day shown.
+// One instance, DetectCycleSQL::instance, made by whichever user finds it missing and
+// never deleted; GUI thread only.
+class DetectCycleSQL : public QObject {
+public:
+    static DetectCycleSQL* instance;
+    // The instance, made first when there is none.
+    static DetectCycleSQL* Instance();
+
+    DetectCycleSQL();
+    ~DetectCycleSQL() override;
+
+    // Appends one row for the cycle: the start text and the length as its shortest text
+    // ("12.3", "7"). False when the cycle could not be stored; the next one tries again.
+    bool insertDate(detectCycleInfo info);
+
+    // The viewer's connection pointed at a day file and opened; an invalid connection
+    // when the file does not open.
+    QSqlDatabase readDB(QString name);
+    void closeDB();
+    // Points the viewer's connection back at "DetectCycle.db" (without opening it).
+    void setDefaultDB();
+
+    // Today's date first, then the archived dates, newest first, all as yyyy-MM-dd.
+    QStringList getDBName();
+
+    void readTime();
+    void checkDate();
+    void createSQL();
+    void createTable();
+
+    QDate date;  // the date on which the current DetectCycle.db was begun
+
+private:
+    void writeTime();
+
+    QSqlDatabase db;      // "dbDetectCycle": recording
+    QSqlDatabase viewDb;  // "dbDetectCycleView": the day the viewer shows
+    bool insertFailing = false;
+};

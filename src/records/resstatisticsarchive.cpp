@@ -1,0 +1,102 @@
+#include "records/resstatisticsarchive.h"
+
+#include "records/rescounts.h"
+
+#include <QFile>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <glog/logging.h>
+
+namespace {
+
+struct HourRow {
+    QList<int> ok;
+    QList<int> ng;
+};
+
+// Every row of a statistics table; false when the table cannot be read.
+bool readRows(QSqlQuery& q, const QString& schema, QMap<QString, HourRow>& rows)
+{
+    if (!q.exec(QStringLiteral("SELECT name, value1, value2 FROM %1.resstatistics").arg(schema)))
+        return false;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        if (rows.contains(name))
+            continue;  // the first of two rows of one name is the one a select finds
+        HourRow row;
+        ReadHourCounts(q.value(1).toString(), row.ok);
+        ReadHourCounts(q.value(2).toString(), row.ng);
+        rows.insert(name, row);
+    }
+    return true;
+}
+
+void addInto(QList<int>& into, const QList<int>& from)
+{
+    for (int h = 0; h < kCountHours; ++h)
+        into[h] += from[h];
+}
+
+bool addDayInto(QSqlDatabase& db, const QString& dayFile)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("ATTACH DATABASE ? AS day"));
+    q.addBindValue(dayFile);
+    if (!q.exec())
+        return false;
+
+    QMap<QString, HourRow> archived, day;
+    bool ok = readRows(q, QStringLiteral("main"), archived) && readRows(q, QStringLiteral("day"), day) &&
+              db.transaction();
+    if (ok) {
+        QSqlQuery update(db), insert(db);
+        update.prepare(QStringLiteral("UPDATE main.resstatistics SET value1 = ?, value2 = ? WHERE name = ?"));
+        insert.prepare(QStringLiteral("INSERT INTO main.resstatistics(name, value1, value2) VALUES(?, ?, ?)"));
+        for (auto it = day.cbegin(); ok && it != day.cend(); ++it) {
+            HourRow sum = archived.value(it.key(), HourRow{QList<int>(kCountHours, 0), QList<int>(kCountHours, 0)});
+            addInto(sum.ok, it->ok);
+            addInto(sum.ng, it->ng);
+            update.addBindValue(HourCountsText(sum.ok));
+            update.addBindValue(HourCountsText(sum.ng));
+            update.addBindValue(it.key());
+            ok = update.exec();
+            if (ok && update.numRowsAffected() == 0) {
+                insert.addBindValue(it.key());
+                insert.addBindValue(HourCountsText(sum.ok));
+                insert.addBindValue(HourCountsText(sum.ng));
+                ok = insert.exec();
+            }
+        }
+        ok = ok && db.commit();
+        if (!ok) {
+            LOG(ERROR) << "statistics: cannot add " << dayFile.toStdString() << " to its archive: "
+                       << db.lastError().text().toStdString();
+            db.rollback();
+        }
+    }
+    q.finish();
+    q.exec(QStringLiteral("DETACH DATABASE day"));
+    return ok;
+}
+
+}  // namespace
+
+bool ArchiveResStatisticsDay(const QString& dayFile, const QString& archiveFile)
+{
+    if (!QFile::exists(archiveFile))
+        return QFile::rename(dayFile, archiveFile);
+
+    const QString connection = QStringLiteral("dbResStatisticsDay");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(archiveFile);
+        ok = db.open() && addDayInto(db, dayFile);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok && QFile::remove(dayFile);
+}

@@ -1,0 +1,309 @@
+#include "records/resstatisticsparam.h"
+
+#include "camera/cameraglobals.h"
+#include "core/appclock.h"
+#include "core/catalogue.h"
+#include "core/wizardpara.h"
+#include "platform/host.h"
+#include "records/resstatisticsarchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+#include <QSqlError>
+
+#include <glog/logging.h>
+
+#include <algorithm>
+
+ResStatisticsParam* gpResStatisticsParam = nullptr;
+
+namespace {
+
+const QString kConnection = QStringLiteral("dbResStatistics");
+const QString kDayFile = QStringLiteral("ResStatistics.db");
+const QString kEmptyFile = QStringLiteral("ResStatisticsNULL.db");
+const QString kTimeFile = QStringLiteral("restime.txt");
+const QString kArchiveDir = QStringLiteral("./ResStatistics");
+constexpr char kDateFormat[] = "yyyy-MM-dd";
+constexpr quint32 kDaySeconds = 86400;
+
+// A time before 08:00 belongs to the production day of the previous date.
+QDate productionDate(const QDateTime& now)
+{
+    return now.time().hour() < 8 ? now.date().addDays(-1) : now.date();
+}
+
+quint32 dayStartOf(const QDate& date)
+{
+    return quint32(QDateTime(date, QTime(8, 0)).toSecsSinceEpoch());
+}
+
+QString rowName(int camera, int stage)
+{
+    return QStringLiteral("C%1_D%2").arg(camera).arg(stage);
+}
+
+// Cameras and stages whose rows are written and read: those in use, within the 8 kept.
+int inUse(int n)
+{
+    return std::clamp(n, 0, kCountSlots);
+}
+
+}  // namespace
+
+ResStatisticsParam::ResStatisticsParam()
+{
+    initStuCountAllCamera(m_countAll);
+    initStuCountAllCamera(m_countShow);
+
+    if (!QFile::exists(kDayFile) && !QFile::copy(kEmptyFile, kDayFile))
+        LOG(ERROR) << "statistics: no empty day file from " << kEmptyFile.toStdString();
+
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+    db.setDatabaseName(kDayFile);
+    if (!openDay()) {
+        LOG(ERROR) << "statistics: " << kDayFile.toStdString() << " does not open: "
+                   << db.lastError().text().toStdString() << " (" << LanStr(544).toStdString() << ")";
+        Host::run(QStringLiteral("reboot"));
+    }
+    query = QSqlQuery(db);
+    loadCount(m_countAll, query);
+
+    readTime();
+    checkDate();
+    m_date = productionDate(AppNow()).toString(QLatin1String(kDateFormat));
+}
+
+ResStatisticsParam::~ResStatisticsParam()
+{
+    closeDay();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(kConnection);
+}
+
+bool ResStatisticsParam::openDay()
+{
+    if (!db.open())
+        return false;
+    // Every result rewrites the day, on the GUI thread, in the middle of the stage
+    // decision: it must not wait for the disk. In write-ahead mode a commit is one
+    // append to the log, synced at the log's checkpoints: a power cut can take the last
+    // few results with it, but never leaves a result half written or the file broken.
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    return true;
+}
+
+// Takes the file back out of write-ahead mode, so that everything is in the one file
+// before it is moved; false while another connection still holds it.
+bool ResStatisticsParam::closeDay()
+{
+    query = QSqlQuery();
+    bool whole = true;
+    if (db.isOpen()) {
+        QSqlQuery q(db);
+        whole = q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && q.next() &&
+                q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
+    }
+    db.close();
+    return whole;
+}
+
+void ResStatisticsParam::readTime()
+{
+    QFile file(kTimeFile);
+    bool known = false;
+    if (file.open(QIODevice::ReadOnly)) {
+        // Only a whole number is a day start: a file cut short by a full disk would
+        // otherwise put the day in 1970 and archive today's counts under that date.
+        const quint32 stored = file.read(32).trimmed().toUInt(&known);
+        known = known && stored > 0;
+        if (known)
+            m_dayStart = stored;
+    }
+    if (!known) {
+        m_dayStart = dayStartOf(productionDate(AppNow()));
+        writeTime();
+    }
+    m_date = QDateTime::fromSecsSinceEpoch(m_dayStart).date().toString(QLatin1String(kDateFormat));
+}
+
+void ResStatisticsParam::writeTime()
+{
+    // A failure leaves the previous day start; the roll-over is then simply tested again.
+    QSaveFile file(kTimeFile);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QByteArray::number(m_dayStart));
+        file.commit();
+    }
+}
+
+void ResStatisticsParam::checkDate()
+{
+    const QDateTime now = AppNow();
+    // Unsigned, so that a clock set back before the day start also ends the day.
+    const quint32 elapsed = quint32(now.toSecsSinceEpoch()) - m_dayStart;
+    if (elapsed < kDaySeconds)
+        return;
+    const QDate date = productionDate(now);
+    if (!NextDay(date.toString(QLatin1String(kDateFormat))))
+        return;
+    m_dayStart = dayStartOf(date);
+    writeTime();
+    if (dayChanged)
+        dayChanged();
+}
+
+bool ResStatisticsParam::NextDay(const QString& date)
+{
+    save();
+    const bool whole = closeDay();
+
+    QDir().mkpath(kArchiveDir);
+    const QString archive = QDir(kArchiveDir).absoluteFilePath(m_date + QStringLiteral(".db"));
+    if (QFile::exists(kDayFile) && (!whole || !ArchiveResStatisticsDay(kDayFile, archive))) {
+        // The ending day's counts stay in their file and in memory; the next result tries again.
+        LOG(ERROR) << "statistics: cannot archive " << kDayFile.toStdString() << " as " << archive.toStdString();
+        return false;
+    }
+    if (!QFile::copy(kEmptyFile, kDayFile))
+        LOG(ERROR) << "statistics: no empty day file from " << kEmptyFile.toStdString();
+
+    m_date = date;
+    initStuCountAllCamera(m_countAll);
+    save();
+    return true;
+}
+
+bool ResStatisticsParam::Add(int hour, bool ok, int camera, int stage)
+{
+    checkDate();
+    CountDetect* count = CountOf(m_countAll, camera, stage);
+    if (!count || hour < 0 || hour >= kCountHours) {
+        LOG(ERROR) << "statistics: no count for hour " << hour << ", camera " << camera << ", stage " << stage;
+        return false;
+    }
+    ++(ok ? count->ok : count->ng)[hour];
+    const bool saved = save();
+    if (resultAdded)
+        resultAdded();
+    return saved;
+}
+
+bool ResStatisticsParam::save()
+{
+    if (!db.isOpen()) {
+        if (!openDay())
+            return false;
+        query = QSqlQuery(db);
+    }
+    // One transaction for the whole day: one sync instead of one per row, and a failure
+    // half-way leaves the file as it was instead of half of a result.
+    bool ok = db.transaction() && saveCount(m_countAll, query) && db.commit();
+    if (!ok) {
+        if (!saveFailing)
+            LOG(ERROR) << "statistics: counts not written to " << kDayFile.toStdString() << ": "
+                       << query.lastError().text().toStdString() << db.lastError().text().toStdString();
+        db.rollback();
+    } else if (saveFailing) {
+        LOG(INFO) << "statistics: counts written again";
+    }
+    saveFailing = !ok;
+    return ok;
+}
+
+bool ResStatisticsParam::saveCount(const CountAllCamera& count, QSqlQuery& q)
+{
+    if (!q.prepare(QStringLiteral("UPDATE resstatistics SET value1 = ?, value2 = ? WHERE name = ?")))
+        return false;
+    for (int camera = 0; camera < inUse(numCamera); ++camera)
+        if (!saveCountCamera(count.camera[camera], camera, q))
+            return false;
+    return saveCountCamera(count.all, kCountAll, q);
+}
+
+bool ResStatisticsParam::saveCountCamera(const CountCamera& count, int camera, QSqlQuery& q)
+{
+    for (int stage = 0; stage < inUse(gDNum); ++stage)
+        if (!saveCountDetect(count.detect[stage], rowName(camera, stage), q))
+            return false;
+    return saveCountDetect(count.all, rowName(camera, kCountAll), q);
+}
+
+bool ResStatisticsParam::saveCountDetect(const CountDetect& count, const QString& name, QSqlQuery& q)
+{
+    q.addBindValue(HourCountsText(count.ok));
+    q.addBindValue(HourCountsText(count.ng));
+    q.addBindValue(name);
+    return q.exec();
+}
+
+void ResStatisticsParam::loadCount(CountAllCamera& count, QSqlQuery& q)
+{
+    initStuCountAllCamera(count);
+    // The rows of the cameras and stages in use, each filled from the first row of its name.
+    QHash<QString, CountDetect*> wanted;
+    for (int camera = 0; camera <= kCountAll; ++camera) {
+        if (camera < kCountAll && camera >= inUse(numCamera))
+            continue;
+        for (int stage = 0; stage <= kCountAll; ++stage)
+            if (stage == kCountAll || stage < inUse(gDNum))
+                wanted.insert(rowName(camera, stage), CountOf(count, camera, stage));
+    }
+    if (!q.exec(QStringLiteral("SELECT name, value1, value2 FROM resstatistics")))
+        return;
+    while (q.next()) {
+        if (CountDetect* c = wanted.take(q.value(0).toString())) {
+            ReadHourCounts(q.value(1).toString(), c->ok);
+            ReadHourCounts(q.value(2).toString(), c->ng);
+        }
+    }
+    q.finish();
+}
+
+void ResStatisticsParam::setFindCount(QSqlQuery q)
+{
+    loadCount(m_countShow, q);
+    clcCount();
+}
+
+void ResStatisticsParam::clcCount()
+{
+    ::clcCount(m_countShow);
+}
+
+void ResStatisticsParam::updateCountAllCamera(int stage)
+{
+    if (stage >= 0 && stage < kCountSlots)
+        ::updateCountAllCamera(m_countShow, stage);
+}
+
+int ResStatisticsParam::getCount(ShiftType shift, bool ok, int camera, int stage) const
+{
+    const CountDetect* count = CountOf(m_countShow, camera, stage);
+    if (!count)
+        return 0;
+    switch (shift) {
+    case DayShift: return ok ? count->day.ok : count->day.ng;
+    case NightShift: return ok ? count->night.ok : count->night.ng;
+    case WholeDay: return ok ? count->all.ok : count->all.ng;
+    }
+    return 0;
+}
+
+QList<int> ResStatisticsParam::getRes(ShiftType shift, bool ok, int camera, int stage) const
+{
+    const CountDetect* count = CountOf(m_countShow, camera, stage);
+    if (!count)
+        return {};
+    const QList<int>& hours = ok ? count->ok : count->ng;
+    switch (shift) {
+    case DayShift: return hours.mid(8, 12);
+    case NightShift: return hours.mid(20, 4) + hours.mid(0, 8);
+    case WholeDay: return hours;
+    }
+    return {};
+}

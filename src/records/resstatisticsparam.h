@@ -1,0 +1,78 @@
+#pragma once
+
+#include "records/rescounts.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+#include <functional>
+
+// The hourly result statistics of the production day, which runs from 08:00 to 08:00
+// and is named by the date on which it starts. Today's counts live in
+// "ResStatistics.db" of the working directory (table resstatistics, rows C<camera>_D<stage>,
+// only ever updated: every new day's file is a copy of "ResStatisticsNULL.db"); the day
+// start (08:00 of the production date, seconds since 1970 UTC) is kept in "restime.txt".
+// At the roll-over the ending day's file goes into "./ResStatistics" as <date>.db; when
+// a file of that date is there already (the clock was set back over 08:00) the day's
+// counts are added to it, never written over it.
+//
+// One instance, gpResStatisticsParam, made by the main window when statistics are on;
+// everything runs on the GUI thread.
+class ResStatisticsParam {
+public:
+    ResStatisticsParam();
+    ~ResStatisticsParam();
+    ResStatisticsParam(const ResStatisticsParam&) = delete;
+    ResStatisticsParam& operator=(const ResStatisticsParam&) = delete;
+
+    // Counts one judged result in the hour of the day (0..23) for the camera and stage
+    // (8 = the all record). Rolls the day over first when it has ended. False when the
+    // count could not be written yet; it stays in memory and goes with the next save.
+    bool Add(int hour, bool ok, int camera, int stage);
+
+    // Writes the live record's rows of the cameras and stages in use, all in one
+    // transaction; false (and the file unchanged) when it could not be written.
+    bool save();
+
+    // From the shown record: the OK or NG count of a shift, and its hourly series (day
+    // shift hours 8..19, night shift 20..23 then 0..7, whole day 0..23).
+    int getCount(ShiftType shift, bool ok, int camera, int stage) const;
+    QList<int> getRes(ShiftType shift, bool ok, int camera, int stage) const;
+
+    // Shows the day stored in the database the query runs on, with its totals derived.
+    void setFindCount(QSqlQuery query);
+    // Derives every total of the shown record.
+    void clcCount();
+    void updateCountAllCamera(int stage);
+
+    // Rolls the day over when the clock has left the production day (also backwards).
+    void checkDate();
+
+    CountAllCamera m_countAll;   // today's counts; totals as loaded, never derived
+    CountAllCamera m_countShow;  // what the statistics screen shows, totals derived
+    QSqlDatabase db;             // "dbResStatistics" on ResStatistics.db
+    QSqlQuery query;
+    quint32 m_dayStart = 0;      // 08:00 of the production date, seconds since 1970 UTC
+    QString m_date;              // the production date, yyyy-MM-dd
+
+    // The statistics screen's side: told after every counted result, and after a roll-over
+    // so that it rebuilds its day list.
+    std::function<void()> resultAdded;
+    std::function<void()> dayChanged;
+
+private:
+    bool openDay();
+    bool closeDay();
+    void readTime();
+    void writeTime();
+    bool NextDay(const QString& date);
+    bool saveCount(const CountAllCamera& count, QSqlQuery& q);
+    bool saveCountCamera(const CountCamera& count, int camera, QSqlQuery& q);
+    bool saveCountDetect(const CountDetect& count, const QString& name, QSqlQuery& q);
+    void loadCount(CountAllCamera& count, QSqlQuery& q);
+
+    bool saveFailing = false;
+};
+
+extern ResStatisticsParam* gpResStatisticsParam;

@@ -1,0 +1,198 @@
+// The cycle-time store: rows as stored, the date file, the archive made at a start on a
+// later date, the day list, and its connections kept apart from every other.
+
+#include "records/detectcyclesql.h"
+#include "records/storerig.h"
+#include "support/workdir.h"
+
+#include <QtTest>
+
+#include <QSqlQuery>
+
+#include <memory>
+
+namespace {
+
+using Row = QStringList;  // idx, roundstart, roundtime, type of roundtime
+
+QList<Row> cyclesIn(const QString& file)
+{
+    QList<Row> rows;
+    const QString connection = QStringLiteral("check");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        if (QFile::exists(file) && db.open()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT idx, roundstart, roundtime, typeof(roundtime) FROM detect_cycle ORDER BY idx"));
+            while (q.next())
+                rows << Row{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return rows;
+}
+
+detectCycleInfo cycle(const char* start, double seconds)
+{
+    return detectCycleInfo{QString::fromLatin1(start), seconds};
+}
+
+}  // namespace
+
+class TestDetectCycle : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> work;
+
+private slots:
+    void init()
+    {
+        work = std::make_unique<WorkDir>(false);
+        QVERIFY(work->isValid());
+    }
+
+    void cleanup()
+    {
+        delete DetectCycleSQL::instance;
+        QVERIFY(!DetectCycleSQL::instance);
+        work.reset();
+    }
+
+    // The length is stored as its shortest text, the start as given; rows numbered from 1.
+    void cycleRows_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("12.3 s") << 12.3 << "12.3";
+        QTest::newRow("7.0 s") << 7.0 << "7";
+        QTest::newRow("0.1 s") << 0.1 << "0.1";
+        QTest::newRow("123.4 s") << 123.4 << "123.4";
+        QTest::newRow("86399.9 s") << 86399.9 << "86399.9";
+        QTest::newRow("1234567.8 s") << 1234567.8 << "1.23457e+06";
+    }
+
+    void cycleRows()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, stored);
+        StoreRig rig(1, 2, At("2024-01-05 10:00:00"));
+        DetectCycleSQL* store = DetectCycleSQL::Instance();
+        QCOMPARE(DetectCycleSQL::Instance(), store);
+        QVERIFY(store->insertDate(cycle("2024-01-05 10:00:00.000", seconds)));
+        // A start whose text could end a quoted statement is stored as it is.
+        QVERIFY(store->insertDate(cycle("2024-01-05 10:00:12.300\", 1); DROP TABLE detect_cycle; --", 12.3)));
+        QCOMPARE(cyclesIn("DetectCycle.db"),
+                 QList<Row>({{"1", "2024-01-05 10:00:00.000", stored, "text"},
+                             {"2", "2024-01-05 10:00:12.300\", 1); DROP TABLE detect_cycle; --", "12.3", "text"}}));
+    }
+
+    // Two cycle starts 12.3 s apart as the cycle measures them in tenths.
+    void cycleFromStarts()
+    {
+        StoreRig rig(1, 2, At("2024-01-05 10:00:00"));
+        const QDateTime first = At("2024-01-05 10:00:00").addMSecs(400);
+        const QDateTime second = first.addMSecs(12300);
+        const qint64 tenths = second.toMSecsSinceEpoch() / 100 - first.toMSecsSinceEpoch() / 100;
+        QVERIFY(DetectCycleSQL::Instance()->insertDate(
+            {first.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")), tenths / 10.0}));
+        QCOMPARE(cyclesIn("DetectCycle.db"), QList<Row>({{"1", "2024-01-05 10:00:00.400", "12.3", "text"}}));
+    }
+
+    // What a start finds and what it leaves: the date file, the day file, the archive.
+    void startUp_data()
+    {
+        QTest::addColumn<QByteArray>("timeFile");  // "-" = none
+        QTest::addColumn<bool>("archivedBefore");  // DetectCycle/2024-01-04.db there already
+        QTest::addColumn<QStringList>("archives");
+        QTest::addColumn<int>("cyclesInDayFile");  // after one more cycle
+        QTest::newRow("first start") << QByteArray("-") << false << QStringList{} << 2;
+        QTest::newRow("same date") << QByteArray("2024-01-05") << false << QStringList{} << 2;
+        QTest::newRow("later date") << QByteArray("2024-01-04") << false << QStringList{"2024-01-04.db"} << 1;
+        QTest::newRow("later date, archive there") << QByteArray("2024-01-04") << true << QStringList{"2024-01-04.db"} << 2;
+        QTest::newRow("empty date file") << QByteArray("") << false << QStringList{} << 2;
+        QTest::newRow("garbled date file") << QByteArray("2024-13-45") << false << QStringList{} << 2;
+    }
+
+    void startUp()
+    {
+        QFETCH(QByteArray, timeFile);
+        QFETCH(bool, archivedBefore);
+        QFETCH(QStringList, archives);
+        QFETCH(int, cyclesInDayFile);
+
+        StoreRig rig(1, 2, At("2024-01-04 23:00:00"));
+        {
+            // Yesterday's store with one cycle in its day file.
+            DetectCycleSQL yesterday;
+            QVERIFY(yesterday.insertDate(cycle("2024-01-04 23:59:58.000", 9.5)));
+        }
+        QCOMPARE(work->readText("DetectCycle/time.txt"), QStringLiteral("2024-01-04"));
+        if (timeFile == "-")
+            QVERIFY(QFile::remove("DetectCycle/time.txt"));
+        else
+            work->writeText("DetectCycle/time.txt", timeFile);
+        if (archivedBefore)
+            QVERIFY(QFile::copy("DetectCycle.db", "DetectCycle/2024-01-04.db"));
+
+        rig.set(At("2024-01-05 08:00:00"));
+        DetectCycleSQL* store = DetectCycleSQL::Instance();
+        QCOMPARE(store->date, QDate(2024, 1, 5));
+        QCOMPARE(work->readText("DetectCycle/time.txt"), QStringLiteral("2024-01-05"));
+        QCOMPARE(QDir("DetectCycle").entryList({"*.db"}, QDir::Files), archives);
+        QVERIFY(store->insertDate(cycle("2024-01-05 08:00:01.000", 11.0)));
+        QCOMPARE(cyclesIn("DetectCycle.db").size(), cyclesInDayFile);
+        QCOMPARE(cyclesIn("DetectCycle.db").last().value(1), QStringLiteral("2024-01-05 08:00:01.000"));
+        if (!archives.isEmpty())
+            QCOMPARE(cyclesIn("DetectCycle/2024-01-04.db").first().value(1), QStringLiteral("2024-01-04 23:59:58.000"));
+    }
+
+    // Today first, then the archived days, newest first.
+    void dayList()
+    {
+        StoreRig rig(1, 2, At("2024-01-05 10:00:00"));
+        DetectCycleSQL* store = DetectCycleSQL::Instance();
+        for (const char* day : {"2024-01-02", "2024-01-03"})
+            QVERIFY(QFile::copy("DetectCycle.db", QStringLiteral("DetectCycle/%1.db").arg(QLatin1String(day))));
+        work->writeText("DetectCycle/notes.txt", "not a day");
+        QCOMPARE(store->getDBName(), QStringList({"2024-01-05", "2024-01-03", "2024-01-02"}));
+    }
+
+    // Recording never goes through Qt's default connection, nor through the viewer's:
+    // while the viewer shows an archived day, cycles still go into DetectCycle.db and
+    // the day shown stays as it is.
+    void connectionsApart()
+    {
+        StoreRig rig(1, 2, At("2024-01-05 10:00:00"));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+            other.setDatabaseName(work->file("other.db"));
+            QVERIFY(other.open());
+        }
+        DetectCycleSQL* store = DetectCycleSQL::Instance();
+        QVERIFY(store->insertDate(cycle("2024-01-05 10:00:00.000", 10.0)));
+        QVERIFY(QFile::copy("DetectCycle.db", "DetectCycle/2024-01-04.db"));
+
+        QSqlDatabase shown = store->readDB("DetectCycle/2024-01-04.db");
+        QVERIFY(shown.isOpen());
+        QVERIFY(store->insertDate(cycle("2024-01-05 10:00:10.000", 10.5)));
+        QSqlQuery q(shown);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM detect_cycle") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(cyclesIn("DetectCycle.db").size(), 2);
+        QCOMPARE(QSqlDatabase::database().databaseName(), work->file("other.db"));
+        QVERIFY(QSqlDatabase::database().isOpen());
+
+        // A day that is not there is not made by looking at it.
+        store->closeDB();
+        QVERIFY(!store->readDB("DetectCycle/2023-12-31.db").isValid());
+        QVERIFY(!QFile::exists("DetectCycle/2023-12-31.db"));
+        store->setDefaultDB();
+        QVERIFY(store->readDB("DetectCycle.db").isOpen());
+        store->closeDB();
+        QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDetectCycle)
+#include "test_detectcycle.moc"

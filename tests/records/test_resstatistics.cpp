@@ -1,0 +1,462 @@
+// The hourly result statistics: counting, the 08:00 roll-over and its archive, the day
+// start file, what a save writes, and the totals the statistics screen reads; all in
+// real SQLite files of a fresh working directory with the clock stepped by the test.
+
+#include "records/rescounts.h"
+#include "records/resstatisticsparam.h"
+#include "records/storerig.h"
+#include "support/workdir.h"
+
+#include <QtTest>
+
+#include <QSqlQuery>
+
+#include <glog/logging.h>
+
+#include <memory>
+
+namespace {
+
+struct Hours {
+    QList<int> ok;
+    QList<int> ng;
+};
+
+// The rows of a statistics file as stored (name -> value1, value2).
+QMap<QString, QStringList> rawRows(const QString& file)
+{
+    QMap<QString, QStringList> rows;
+    const QString connection = QStringLiteral("check");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        if (QFile::exists(file) && db.open()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT name, value1, value2 FROM resstatistics"));
+            while (q.next())
+                rows.insert(q.value(0).toString(), {q.value(1).toString(), q.value(2).toString()});
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return rows;
+}
+
+Hours hoursOf(const QString& file, const QString& row)
+{
+    const QStringList values = rawRows(file).value(row);
+    Hours h;
+    ReadHourCounts(values.value(0), h.ok);
+    ReadHourCounts(values.value(1), h.ng);
+    return h;
+}
+
+// Every count of the cameras' own stage rows in a file (the all rows are not counts).
+int countsIn(const QString& file)
+{
+    int sum = 0;
+    const QMap<QString, QStringList> rows = rawRows(file);
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        if (it.key().startsWith(QLatin1String("C8")) || it.key().endsWith(QLatin1String("D8")))
+            continue;
+        QList<int> ok, ng;
+        ReadHourCounts(it->value(0), ok);
+        ReadHourCounts(it->value(1), ng);
+        for (int h = 0; h < kCountHours; ++h)
+            sum += ok[h] + ng[h];
+    }
+    return sum;
+}
+
+void execOn(const QString& file, const QStringList& statements)
+{
+    const QString connection = QStringLiteral("edit");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QVERIFY(db.transaction());
+        QSqlQuery q(db);
+        for (const QString& s : statements)
+            QVERIFY2(q.exec(s), qPrintable(s));
+        QVERIFY(db.commit());
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+QString journalModeOf(const QString& file)
+{
+    QString mode;
+    const QString connection = QStringLiteral("mode");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        QSqlQuery q(db);
+        if (db.open() && q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next())
+            mode = q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return mode;
+}
+
+QByteArray secondsOf(const char* time)
+{
+    return QByteArray::number(At(time).toSecsSinceEpoch());
+}
+
+QList<int> hoursWith(std::initializer_list<std::pair<int, int>> counts)
+{
+    QList<int> hours(kCountHours, 0);
+    for (auto [hour, n] : counts)
+        hours[hour] = n;
+    return hours;
+}
+
+}  // namespace
+
+class TestResStatistics : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> work;
+
+    std::unique_ptr<ResStatisticsParam> makeStore()
+    {
+        return std::make_unique<ResStatisticsParam>();
+    }
+
+private slots:
+    void initTestCase() { FLAGS_minloglevel = google::GLOG_FATAL; }
+
+    void init()
+    {
+        work = std::make_unique<WorkDir>();
+        QVERIFY(work->isValid());
+        QVERIFY(QFile::exists("ResStatisticsNULL.db"));
+        QCOMPARE(rawRows("ResStatisticsNULL.db").size(), 81);
+    }
+
+    void cleanup() { work.reset(); }
+
+    // A day of results across 07:59 and 08:00: the result at 07:59 still belongs to the
+    // day named by the previous date; the first one from 08:00 on archives that day
+    // under its date and is counted alone in the new file.
+    void scriptedDay()
+    {
+        StoreRig rig(2, 2, At("2024-01-04 10:00:00"));
+        auto store = makeStore();
+        int dayChanges = 0, results = 0;
+        store->dayChanged = [&] { ++dayChanges; };
+        store->resultAdded = [&] { ++results; };
+        QCOMPARE(store->m_date, QStringLiteral("2024-01-04"));
+        QCOMPARE(work->readText("restime.txt").toLatin1(), secondsOf("2024-01-04 08:00:00"));
+
+        QVERIFY(store->Add(10, true, 0, 0));
+        QVERIFY(store->Add(10, true, 0, 0));
+        QVERIFY(store->Add(10, false, 1, 1));
+        rig.set(At("2024-01-05 07:59:59"));
+        QVERIFY(store->Add(7, true, 0, 1));
+        QCOMPARE(dayChanges, 0);
+        QVERIFY(!QFile::exists("ResStatistics/2024-01-04.db"));
+
+        rig.set(At("2024-01-05 08:00:00"));
+        QVERIFY(store->Add(8, false, 0, 0));
+        QCOMPARE(dayChanges, 1);
+        QCOMPARE(results, 5);
+        QCOMPARE(store->m_date, QStringLiteral("2024-01-05"));
+        QCOMPARE(work->readText("restime.txt").toLatin1(), secondsOf("2024-01-05 08:00:00"));
+        QCOMPARE(QDir("ResStatistics").entryList(QDir::Files), QStringList{"2024-01-04.db"});
+
+        const QString day = "ResStatistics/2024-01-04.db";
+        QCOMPARE(hoursOf(day, "C0_D0").ok, hoursWith({{10, 2}}));
+        QCOMPARE(hoursOf(day, "C0_D0").ng, hoursWith({}));
+        QCOMPARE(hoursOf(day, "C1_D1").ng, hoursWith({{10, 1}}));
+        QCOMPARE(hoursOf(day, "C0_D1").ok, hoursWith({{7, 1}}));
+        QCOMPARE(rawRows(day).size(), 81);
+        // The archive is one whole file, nothing of it left in a log beside it.
+        QCOMPARE(journalModeOf(day), QStringLiteral("delete"));
+        QCOMPARE(QDir("ResStatistics").entryList(QDir::Files | QDir::Hidden), QStringList{"2024-01-04.db"});
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ng, hoursWith({{8, 1}}));
+        QCOMPARE(countsIn("ResStatistics.db"), 1);
+        // The stored text of the counts.
+        QCOMPARE(rawRows(day).value("C0_D0").value(0), QStringLiteral("0 0 0 0 0 0 0 0 0 0 2 0 0 0 0 0 0 0 0 0 0 0 0 0 "));
+
+        // A restart goes on with the stored counts.
+        store.reset();
+        store = makeStore();
+        QCOMPARE(store->m_date, QStringLiteral("2024-01-05"));
+        QVERIFY(store->Add(9, false, 0, 0));
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ng, hoursWith({{8, 1}, {9, 1}}));
+    }
+
+    // A start at 03:00 after a day off archives the stored day under its own date, names
+    // the new day by the previous calendar date and rolls over again at 08:00 that morning.
+    void startAfterDayOff()
+    {
+        StoreRig rig(2, 2, At("2024-01-02 12:00:00"));
+        auto store = makeStore();
+        QVERIFY(store->Add(12, true, 1, 0));
+        store.reset();
+
+        rig.set(At("2024-01-04 03:00:00"));
+        store = makeStore();
+        QCOMPARE(store->m_date, QStringLiteral("2024-01-03"));
+        QCOMPARE(work->readText("restime.txt").toLatin1(), secondsOf("2024-01-03 08:00:00"));
+        QCOMPARE(hoursOf("ResStatistics/2024-01-02.db", "C1_D0").ok, hoursWith({{12, 1}}));
+        QCOMPARE(countsIn("ResStatistics.db"), 0);
+
+        rig.set(At("2024-01-04 07:59:00"));
+        QVERIFY(store->Add(7, false, 0, 1));
+        QCOMPARE(QDir("ResStatistics").entryList(QDir::Files), QStringList{"2024-01-02.db"});
+        rig.set(At("2024-01-04 08:00:00"));
+        QVERIFY(store->Add(8, false, 0, 1));
+        QCOMPARE(hoursOf("ResStatistics/2024-01-03.db", "C0_D1").ng, hoursWith({{7, 1}}));
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D1").ng, hoursWith({{8, 1}}));
+        QCOMPARE(store->m_date, QStringLiteral("2024-01-04"));
+    }
+
+    // The clock set back over 08:00 brings a production date round a second time. Its
+    // archive is kept and the second run's counts are added to it: no count is lost.
+    void clockSetBackKeepsArchive()
+    {
+        StoreRig rig(2, 2, At("2024-01-04 10:00:00"));
+        auto store = makeStore();
+        int added = 0;
+        auto add = [&](int hour, bool ok, int camera, int stage) {
+            QVERIFY(store->Add(hour, ok, camera, stage));
+            ++added;
+        };
+        add(10, true, 0, 0);
+        add(10, true, 0, 0);
+        add(11, false, 1, 1);
+        rig.set(At("2024-01-05 09:00:00"));
+        add(9, true, 0, 0);  // archives 2024-01-04
+
+        rig.set(At("2024-01-04 15:00:00"));  // set back: 2024-01-04 again
+        add(15, false, 0, 0);                // archives 2024-01-05, begins 2024-01-04 anew
+        QCOMPARE(store->m_date, QStringLiteral("2024-01-04"));
+        add(10, true, 0, 0);
+        QCOMPARE(hoursOf("ResStatistics/2024-01-04.db", "C0_D0").ok, hoursWith({{10, 2}}));
+
+        rig.set(At("2024-01-05 09:30:00"));
+        add(9, true, 1, 0);  // the second 2024-01-04 joins the first
+        const QString first = "ResStatistics/2024-01-04.db";
+        QCOMPARE(hoursOf(first, "C0_D0").ok, hoursWith({{10, 3}}));
+        QCOMPARE(hoursOf(first, "C0_D0").ng, hoursWith({{15, 1}}));
+        QCOMPARE(hoursOf(first, "C1_D1").ng, hoursWith({{11, 1}}));
+        QCOMPARE(rawRows(first).size(), 81);
+
+        rig.set(At("2024-01-06 08:00:00"));
+        add(8, false, 0, 1);  // and the second 2024-01-05 joins its first
+        QCOMPARE(hoursOf("ResStatistics/2024-01-05.db", "C0_D0").ok, hoursWith({{9, 1}}));
+        QCOMPARE(hoursOf("ResStatistics/2024-01-05.db", "C1_D0").ok, hoursWith({{9, 1}}));
+
+        int stored = countsIn("ResStatistics.db");
+        for (const QString& f : QDir("ResStatistics").entryList(QDir::Files))
+            stored += countsIn("ResStatistics/" + f);
+        QCOMPARE(stored, added);
+        QCOMPARE(QDir("ResStatistics").entryList(QDir::Files), QStringList({"2024-01-04.db", "2024-01-05.db"}));
+    }
+
+    // A save writes the rows of the cameras and stages in use and their all rows, no others.
+    void savesRowsInUse_data()
+    {
+        QTest::addColumn<int>("cameras");
+        QTest::addColumn<int>("stages");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("2 cameras, 2 stages")
+            << 2 << 2 << QStringList{"C0_D0", "C0_D1", "C0_D8", "C1_D0", "C1_D1", "C1_D8", "C8_D0", "C8_D1", "C8_D8"};
+        QTest::newRow("1 camera, 4 stages") << 1 << 4
+                                            << QStringList{"C0_D0", "C0_D1", "C0_D2", "C0_D3", "C0_D8",
+                                                           "C8_D0", "C8_D1", "C8_D2", "C8_D3", "C8_D8"};
+        QStringList all;
+        for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 8})
+            for (int s : {0, 1, 2, 3, 4, 5, 6, 7, 8})
+                all << QStringLiteral("C%1_D%2").arg(c).arg(s);
+        QTest::newRow("8 cameras, 8 stages") << 8 << 8 << all;
+    }
+
+    void savesRowsInUse()
+    {
+        QFETCH(int, cameras);
+        QFETCH(int, stages);
+        QFETCH(QStringList, rows);
+        execOn("ResStatistics.db", {"UPDATE resstatistics SET value1 = 'untouched', value2 = 'untouched'"});
+        StoreRig rig(cameras, stages, At("2024-01-04 10:00:00"));
+        auto store = makeStore();
+        QVERIFY(store->save());
+        QStringList written;
+        const QMap<QString, QStringList> after = rawRows("ResStatistics.db");
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            if (it->value(0) != QLatin1String("untouched"))
+                written << it.key();
+        QCOMPARE(written, rows);
+        QCOMPARE(after.size(), 81);
+    }
+
+    // The updates of one result go in one transaction: a refusal half-way leaves the
+    // file as it was, the count stays in memory and goes with the next save.
+    void failedSaveLeavesFileWhole()
+    {
+        StoreRig rig(2, 2, At("2024-01-04 10:00:00"));
+        auto store = makeStore();
+        QVERIFY(store->Add(10, true, 0, 0));
+        execOn("ResStatistics.db", {"CREATE TRIGGER refuse BEFORE UPDATE ON resstatistics WHEN NEW.name = 'C1_D0' "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"});
+        QVERIFY(!store->Add(11, true, 0, 0));
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{10, 1}}));
+
+        execOn("ResStatistics.db", {"DROP TRIGGER refuse"});
+        QVERIFY(store->Add(12, false, 1, 0));
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{10, 1}, {11, 1}}));
+        QCOMPARE(hoursOf("ResStatistics.db", "C1_D0").ng, hoursWith({{12, 1}}));
+    }
+
+    // Results the record has no place for are refused, not written anywhere.
+    void outOfRangeResult_data()
+    {
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<int>("camera");
+        QTest::addColumn<int>("stage");
+        QTest::newRow("hour 24") << 24 << 0 << 0;
+        QTest::newRow("hour -1") << -1 << 0 << 0;
+        QTest::newRow("camera 9") << 10 << 9 << 0;
+        QTest::newRow("camera -1") << 10 << -1 << 0;
+        QTest::newRow("stage 9") << 10 << 0 << 9;
+    }
+
+    void outOfRangeResult()
+    {
+        QFETCH(int, hour);
+        QFETCH(int, camera);
+        QFETCH(int, stage);
+        StoreRig rig(2, 2, At("2024-01-04 10:00:00"));
+        auto store = makeStore();
+        QVERIFY(!store->Add(hour, true, camera, stage));
+        QCOMPARE(countsIn("ResStatistics.db"), 0);
+    }
+
+    // The day start file: only a whole number is taken; anything else counts as missing
+    // and the day start is taken from the clock (08:00 of the production date).
+    void dayStartFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");  // "-" = no file
+        QTest::addColumn<QString>("clock");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("missing, afternoon") << QByteArray("-") << "2024-03-10 14:00:00" << "2024-03-10"
+                                            << secondsOf("2024-03-10 08:00:00");
+        QTest::newRow("missing, before 08:00") << QByteArray("-") << "2024-03-10 07:30:00" << "2024-03-09"
+                                               << secondsOf("2024-03-09 08:00:00");
+        QTest::newRow("empty") << QByteArray("") << "2024-03-10 14:00:00" << "2024-03-10"
+                               << secondsOf("2024-03-10 08:00:00");
+        QTest::newRow("garbled") << QByteArray("17x9") << "2024-03-10 14:00:00" << "2024-03-10"
+                                 << secondsOf("2024-03-10 08:00:00");
+        QTest::newRow("kept") << secondsOf("2024-03-10 08:00:00") << "2024-03-11 07:00:00" << "2024-03-10"
+                              << secondsOf("2024-03-10 08:00:00");
+    }
+
+    void dayStartFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, clock);
+        QFETCH(QString, date);
+        QFETCH(QByteArray, stored);
+        if (content != "-")
+            work->writeText("restime.txt", content);
+        execOn("ResStatistics.db", {"UPDATE resstatistics SET value1 = '0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 5 ' "
+                                    "WHERE name = 'C0_D0'"});
+        StoreRig rig(1, 1, At(clock.toLatin1().constData()));
+        auto store = makeStore();
+        QCOMPARE(store->m_date, date);
+        QCOMPARE(work->readText("restime.txt").toLatin1(), stored);
+        // The stored counts stay the current day's; nothing is archived under a made-up date.
+        QVERIFY(QDir("ResStatistics").entryList(QDir::Files).isEmpty());
+        QCOMPARE(store->m_countAll.camera[0].detect[0].ok[15], 5);
+    }
+
+    // The shown record: every total derived from the per-camera, per-stage hours.
+    void shownTotals_data()
+    {
+        QTest::addColumn<int>("shift");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("camera");
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("series");
+        // Camera 0 stage 0: OK 1 at 08:00, 2 at 20:00, 4 at 07:00, 8 at 00:00; NG 16 at 19:00.
+        // Camera 1 stage 1: OK 32 at 08:00. Camera 7 stage 7: NG 64 at 23:00.
+        const QList<int> none(12, 0);
+        QTest::newRow("day OK, camera 0 stage 0") << 0 << true << 0 << 0 << 1 << QList<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        QTest::newRow("night OK, camera 0 stage 0: 20:00 first, 07:00 last")
+            << 1 << true << 0 << 0 << 14 << QList<int>{2, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 4};
+        QTest::newRow("day NG, camera 0 stage 0") << 0 << false << 0 << 0 << 16
+                                                  << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16};
+        QTest::newRow("whole day OK, camera 0 stage 0: 00:00 first")
+            << 2 << true << 0 << 0 << 15 << hoursWith({{0, 8}, {7, 4}, {8, 1}, {20, 2}});
+        QTest::newRow("camera 1, all stages") << 0 << true << 1 << 8 << 32
+                                              << QList<int>{32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        QTest::newRow("all cameras, stage 0") << 2 << true << 8 << 0 << 15 << hoursWith({{0, 8}, {7, 4}, {8, 1}, {20, 2}});
+        QTest::newRow("grand total OK") << 2 << true << 8 << 8 << 47 << hoursWith({{0, 8}, {7, 4}, {8, 33}, {20, 2}});
+        QTest::newRow("grand total NG, night") << 1 << false << 8 << 8 << 64
+                                               << QList<int>{0, 0, 0, 64, 0, 0, 0, 0, 0, 0, 0, 0};
+        QTest::newRow("unknown shift") << 3 << true << 8 << 8 << 0 << QList<int>{};
+        QTest::newRow("camera 9") << 2 << true << 9 << 0 << 0 << QList<int>{};
+        QTest::newRow("camera 2, nothing counted") << 0 << false << 2 << 8 << 0 << none;
+    }
+
+    void shownTotals()
+    {
+        QFETCH(int, shift);
+        QFETCH(bool, ok);
+        QFETCH(int, camera);
+        QFETCH(int, stage);
+        QFETCH(int, count);
+        QFETCH(QList<int>, series);
+        QVERIFY(QDir().mkpath("ResStatistics"));
+        QVERIFY(QFile::copy("ResStatisticsNULL.db", "ResStatistics/day.db"));
+        auto text = [](const QList<int>& hours) { return HourCountsText(hours); };
+        execOn("ResStatistics/day.db",
+               {QStringLiteral("UPDATE resstatistics SET value1 = '%1', value2 = '%2' WHERE name = 'C0_D0'")
+                    .arg(text(hoursWith({{8, 1}, {20, 2}, {7, 4}, {0, 8}})), text(hoursWith({{19, 16}}))),
+                QStringLiteral("UPDATE resstatistics SET value1 = '%1' WHERE name = 'C1_D1'").arg(text(hoursWith({{8, 32}}))),
+                QStringLiteral("UPDATE resstatistics SET value2 = '%1' WHERE name = 'C7_D7'").arg(text(hoursWith({{23, 64}}))),
+                // Stored all rows are never read as totals.
+                QStringLiteral("UPDATE resstatistics SET value1 = '%1' WHERE name = 'C8_D8'").arg(text(hoursWith({{9, 999}})))});
+
+        StoreRig rig(8, 8, At("2024-01-04 10:00:00"));
+        auto store = makeStore();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbListRes"));
+            db.setDatabaseName("ResStatistics/day.db");
+            QVERIFY(db.open());
+            store->setFindCount(QSqlQuery(db));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("dbListRes"));
+        QCOMPARE(store->getCount(ShiftType(shift), ok, camera, stage), count);
+        QCOMPARE(store->getRes(ShiftType(shift), ok, camera, stage), series);
+    }
+
+    void hourCountText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("hours");
+        QTest::newRow("stored form") << HourCountsText(hoursWith({{0, 3}, {23, 12}})) << hoursWith({{0, 3}, {23, 12}});
+        QTest::newRow("fewer than 24") << "1 2 3" << hoursWith({{0, 1}, {1, 2}, {2, 3}});
+        QTest::newRow("more than 24") << QString("1 ").repeated(30) << QList<int>(24, 1);
+        QTest::newRow("empty") << "" << QList<int>(24, 0);
+        QTest::newRow("other blanks") << " 4\t5\n6  " << hoursWith({{0, 4}, {1, 5}, {2, 6}});
+        QTest::newRow("word stops the list") << "7 x 9" << hoursWith({{0, 7}});
+        QTest::newRow("negative") << "-2 5" << hoursWith({{0, -2}, {1, 5}});
+    }
+
+    void hourCountText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, hours);
+        QList<int> read;
+        ReadHourCounts(text, read);
+        QCOMPARE(read, hours);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestResStatistics)
+#include "test_resstatistics.moc"
