@@ -1,6 +1,7 @@
 #include "camera/EnsureDeviceReach.h"
 
 #include "camera/GevDiscovery.h"
+#include "camera/sdk/hiksdk.h"
 #include "platform/host.h"
 
 #include <arpa/inet.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -91,12 +93,6 @@ bool ChooseNoUseIpUntil(uint32_t base, uint32_t start, uint32_t* out, uint32_t l
 
 }  // namespace
 
-MvReachCalls& HikReachCalls()
-{
-    static MvReachCalls calls;
-    return calls;
-}
-
 void SetPingRunner(PingRunner runner)
 {
     PingRunnerSlot() = std::move(runner);
@@ -152,26 +148,26 @@ int GetNetInfo(_ALL_NET_INFO* info)
     return 0;
 }
 
-bool DoForceIp(const MvGigeDevice& device, uint32_t ip, uint32_t mask, uint32_t gateway)
+bool DoForceIp(const HikDeviceInfo* device, uint32_t ip, uint32_t mask, uint32_t gateway)
 {
-    const MvReachCalls& calls = HikReachCalls();
-    if (!calls.createHandle || !calls.forceIpEx || !calls.destroyHandle)
+    const HikSdk* hik = Hik();
+    if (!hik || !hik->MV_CC_CreateHandle || !hik->MV_GIGE_ForceIpEx || !hik->MV_CC_DestroyHandle)
         return false;
     void* handle = nullptr;
-    int ret = calls.createHandle(&handle, device);
+    int ret = hik->MV_CC_CreateHandle(&handle, device);
     if (ret != 0) {
         std::printf("1 MV_CC_CreateHandle fail! nRet [%x]\n", unsigned(ret));
         std::fflush(stdout);
         return false;
     }
-    ret = calls.forceIpEx(handle, ip, mask, gateway);
+    ret = hik->MV_GIGE_ForceIpEx(handle, ip, mask, gateway);
     if (ret != 0) {
         std::printf("1 MV_GIGE_ForceIpEx fail! nRet [%x]\n", unsigned(ret));
         std::fflush(stdout);
-        calls.destroyHandle(handle);
+        hik->MV_CC_DestroyHandle(handle);
         return false;
     }
-    ret = calls.destroyHandle(handle);
+    ret = hik->MV_CC_DestroyHandle(handle);
     if (ret != 0) {
         std::printf("1 MV_CC_DestroyHandle fail! nRet [%x]\n", unsigned(ret));
         std::fflush(stdout);
@@ -180,21 +176,30 @@ bool DoForceIp(const MvGigeDevice& device, uint32_t ip, uint32_t mask, uint32_t 
     return true;
 }
 
-int ReachDevices(const _ALL_NET_INFO& nets, const std::vector<MvGigeDevice>& devices)
+int ReachDevices(const _ALL_NET_INFO& nets)
 {
-    const MvReachCalls& calls = HikReachCalls();
+    const HikSdk* hik = Hik();
+    if (!hik || !hik->MV_CC_EnumDevices)
+        return 0;
+    HikDeviceList list{};
+    if (hik->MV_CC_EnumDevices(HikConst::kGigE, &list) != 0)
+        return 0;
+    const uint32_t listed = std::min<uint32_t>(list.count, 256);
+    if (listed == 0)
+        return 0;
     const uint32_t deadline = ReachNow() + kReachSearchBudgetMs;
     int counted = 0;
-    for (const MvGigeDevice& device : devices) {
-        const uint32_t h = device.nicIp;
-        uint32_t m = device.currentMask;
+    for (uint32_t k = 0; k < listed && list.devices[k]; ++k) {
+        HikDeviceInfo* device = list.devices[k];
+        const uint32_t h = device->netExport;
+        uint32_t m = device->currentSubnetMask;
         for (int i = 0; i < nets.count; ++i) {
             if (nets.info[i].ip == h)
                 m = nets.info[i].mask;
         }
-        const uint32_t d = device.currentIp;
+        const uint32_t d = device->currentIp;
         if ((d & m) == (h & m)) {
-            if (calls.isDeviceAccessible && calls.isDeviceAccessible(device, 1))
+            if (hik->MV_CC_IsDeviceAccessible && hik->MV_CC_IsDeviceAccessible(device, 1))
                 ++counted;
             continue;
         }
@@ -203,7 +208,7 @@ int ReachDevices(const _ALL_NET_INFO& nets, const std::vector<MvGigeDevice>& dev
         if (ChooseNoUseIpUntil(base, d & 0xFF, &found, h, m, deadline) && DoForceIp(device, found, m, base + 254))
             ++counted;
     }
-    return int(devices.size()) - counted;
+    return int(listed) - counted;
 }
 
 int EnsureDeviceReach()
@@ -211,9 +216,5 @@ int EnsureDeviceReach()
     _ALL_NET_INFO nets;
     if (GetNetInfo(&nets) != 0)
         return -1;
-    const MvReachCalls& calls = HikReachCalls();
-    std::vector<MvGigeDevice> devices;
-    if (!calls.enumGige || calls.enumGige(&devices) != 0 || devices.empty())
-        return 0;
-    return ReachDevices(nets, devices);
+    return ReachDevices(nets);
 }

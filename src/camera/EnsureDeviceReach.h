@@ -5,11 +5,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 // Makes the family-7 GigE cameras reachable before they are enumerated for use: a
 // camera outside its interface's subnet is given a free address of the interface's
-// /24 network (found by ping) through the library's force-IP call.
+// /24 network (found by ping) through the library's force-IP call (camera/sdk/hiksdk.h).
+
+struct HikDeviceInfo;
 
 // The interfaces' IPv4 addresses, in the order of the system's list; at most 64.
 struct _ALL_NET_INFO {
@@ -22,25 +23,6 @@ struct _ALL_NET_INFO {
     int count = 0;
     Record info[kMaxRecords];
 };
-
-// One GigE device as the library lists it; addresses in host order.
-struct MvGigeDevice {
-    uint32_t currentIp = 0;
-    uint32_t currentMask = 0;
-    uint32_t nicIp = 0;        // the computer's interface it was found through
-    const void* record = nullptr;  // the library's own device record
-};
-
-// What reaching the cameras needs of the family-7 camera library. Each call returns
-// 0 on success, like the library. Unbound (no library) nothing is listed.
-struct MvReachCalls {
-    std::function<int(std::vector<MvGigeDevice>* devices)> enumGige;
-    std::function<bool(const MvGigeDevice& device, unsigned accessMode)> isDeviceAccessible;
-    std::function<int(void** handle, const MvGigeDevice& device)> createHandle;
-    std::function<int(void* handle, uint32_t ip, uint32_t mask, uint32_t gateway)> forceIpEx;
-    std::function<int(void* handle)> destroyHandle;
-};
-MvReachCalls& HikReachCalls();
 
 // How one address is tested: runs "ping <address> -w 1" and hands back whether it ran
 // to its end, its output and its exit code. The default goes through the host seam.
@@ -55,8 +37,9 @@ void SetReachClock(std::function<uint32_t()> clock);
 // -1 when the interface list cannot be read, 0 when no GigE camera is listed, else
 // the number of listed cameras neither reachable in their subnet nor re-addressed.
 int EnsureDeviceReach();
-// The steps after the listing: reaches each listed camera through the interfaces nets.
-int ReachDevices(const _ALL_NET_INFO& nets, const std::vector<MvGigeDevice>& devices);
+// The steps after reading the interfaces: lists the GigE cameras and reaches each one
+// through the interfaces nets.
+int ReachDevices(const _ALL_NET_INFO& nets);
 
 int GetNetInfo(_ALL_NET_INFO* info);
 // Searches a free address base + h, h from start up to 254 then from start - 1 down
@@ -66,4 +49,4 @@ bool bChooseNoUseIp(uint32_t base, uint32_t start, uint32_t* out, uint32_t limit
 // True only when a ping ran, got no answer and said so.
 bool IsFreeIp(const char* text);
 char* getStrIp(uint32_t address, char* buffer);
-bool DoForceIp(const MvGigeDevice& device, uint32_t ip, uint32_t mask, uint32_t gateway);
+bool DoForceIp(const HikDeviceInfo* device, uint32_t ip, uint32_t mask, uint32_t gateway);

@@ -1,4 +1,5 @@
 #include "camera/EnsureDeviceReach.h"
+#include "camera/sdk/hiksdk.h"
 #include "gevframes.h"
 #include "support/workdir.h"
 
@@ -21,8 +22,13 @@ QString Text(uint32_t ip)
     return QString::fromStdString(IpText(ip));
 }
 
+struct ReachRig;
+ReachRig* gRig = nullptr;
+
 // Stands in for the camera library and for ping, and puts both back afterwards.
 struct ReachRig {
+    std::vector<HikDeviceInfo> cameras;
+    QList<uint32_t> enumTypes;
     QSet<QString> busy;         // addresses that answer a ping
     QStringList pinged;
     QStringList forced;         // "ip mask gateway"
@@ -31,27 +37,36 @@ struct ReachRig {
     int handles = 0;            // handles made and not destroyed
     uint32_t now = 0;
     uint32_t pingCostMs = 0;
+    HikSdk table{};
 
     ReachRig()
     {
-        MvReachCalls& calls = HikReachCalls();
-        calls.isDeviceAccessible = [this](const MvGigeDevice&, unsigned mode) { return mode == 1 && accessible; };
-        calls.createHandle = [this](void** h, const MvGigeDevice&) {
-            if (createResult != 0)
-                return createResult;
-            *h = this;
-            ++handles;
+        gRig = this;
+        table.MV_CC_EnumDevices = [](uint32_t types, HikDeviceList* list) {
+            gRig->enumTypes << types;
+            *list = HikDeviceList{};
+            for (HikDeviceInfo& d : gRig->cameras)
+                list->devices[list->count++] = &d;
             return 0;
         };
-        calls.forceIpEx = [this](void*, uint32_t ip, uint32_t mask, uint32_t gateway) {
-            if (forceResult == 0)
-                forced << Text(ip) + ' ' + Text(mask) + ' ' + Text(gateway);
-            return forceResult;
+        table.MV_CC_IsDeviceAccessible = [](HikDeviceInfo*, uint32_t mode) { return mode == 1 && gRig->accessible; };
+        table.MV_CC_CreateHandle = [](void** h, const HikDeviceInfo*) {
+            if (gRig->createResult != 0)
+                return int32_t(gRig->createResult);
+            *h = gRig;
+            ++gRig->handles;
+            return 0;
         };
-        calls.destroyHandle = [this](void*) {
-            --handles;
-            return destroyResult;
+        table.MV_GIGE_ForceIpEx = [](void*, uint32_t ip, uint32_t mask, uint32_t gateway) {
+            if (gRig->forceResult == 0)
+                gRig->forced << Text(ip) + ' ' + Text(mask) + ' ' + Text(gateway);
+            return int32_t(gRig->forceResult);
         };
+        table.MV_CC_DestroyHandle = [](void*) {
+            --gRig->handles;
+            return int32_t(gRig->destroyResult);
+        };
+        OverrideHik(&table);
         SetPingRunner([this](const QString& address, QByteArray* output, int* exitCode) {
             pinged << address;
             now += pingCostMs;
@@ -65,9 +80,10 @@ struct ReachRig {
     }
     ~ReachRig()
     {
-        HikReachCalls() = MvReachCalls{};
+        OverrideHik(nullptr);
         SetPingRunner({});
         SetReachClock({});
+        gRig = nullptr;
     }
 };
 
@@ -85,12 +101,13 @@ _ALL_NET_INFO Nets(const QList<QPair<const char*, const char*>>& records)
     return nets;
 }
 
-MvGigeDevice Camera(const char* ip, const char* mask, const char* nic)
+HikDeviceInfo Camera(const char* ip, const char* mask, const char* nic)
 {
-    MvGigeDevice d;
+    HikDeviceInfo d{};
+    d.transportLayer = HikConst::kGigE;
     d.currentIp = Ip(ip);
-    d.currentMask = Ip(mask);
-    d.nicIp = Ip(nic);
+    d.currentSubnetMask = Ip(mask);
+    d.netExport = Ip(nic);
     return d;
 }
 
@@ -246,7 +263,9 @@ void TestEnsureDeviceReach::reachCases()
     const QByteArray ni = nicIp.toLatin1(), nm = nicMask.toLatin1(), ci = cameraIp.toLatin1(),
                      cm = cameraMask.toLatin1(), ft = foundThrough.toLatin1();
     const _ALL_NET_INFO nets = Nets({{"127.0.0.1", "255.0.0.0"}, {ni.constData(), nm.constData()}});
-    QCOMPARE(ReachDevices(nets, {Camera(ci.constData(), cm.constData(), ft.constData())}), unreachable);
+    rig.cameras = {Camera(ci.constData(), cm.constData(), ft.constData())};
+    QCOMPARE(ReachDevices(nets), unreachable);
+    QCOMPARE(rig.enumTypes, QList<uint32_t>{HikConst::kGigE});
     QCOMPARE(rig.forced, forced);
     QCOMPARE(rig.pinged.value(0), firstPing);
     QCOMPARE(rig.handles, 0);
@@ -261,8 +280,8 @@ void TestEnsureDeviceReach::reachCases()
 void TestEnsureDeviceReach::forceIpFailuresAreNotCounted()
 {
     const _ALL_NET_INFO nets = Nets({{"10.0.0.5", "255.255.255.0"}});
-    const std::vector<MvGigeDevice> cameras{Camera("192.168.1.64", "255.255.255.0", "10.0.0.5"),
-                                            Camera("192.168.1.65", "255.255.255.0", "10.0.0.5")};
+    const std::vector<HikDeviceInfo> cameras{Camera("192.168.1.64", "255.255.255.0", "10.0.0.5"),
+                                             Camera("192.168.1.65", "255.255.255.0", "10.0.0.5")};
     struct Case {
         int create, force, destroy;
     };
@@ -271,7 +290,8 @@ void TestEnsureDeviceReach::forceIpFailuresAreNotCounted()
         rig.createResult = c.create;
         rig.forceResult = c.force;
         rig.destroyResult = c.destroy;
-        QCOMPARE(ReachDevices(nets, cameras), 2);  // both handled, neither counted
+        rig.cameras = cameras;
+        QCOMPARE(ReachDevices(nets), 2);  // both handled, neither counted
         QCOMPARE(rig.handles, 0);                   // a handle made is always destroyed
         QCOMPARE(rig.pinged, (QStringList{"10.0.0.64", "10.0.0.65"}));
     }
@@ -284,10 +304,9 @@ void TestEnsureDeviceReach::searchTimeIsBounded()
     for (int h = 1; h <= 254; ++h)
         rig.busy << QStringLiteral("10.0.0.%1").arg(h);
     const _ALL_NET_INFO nets = Nets({{"10.0.0.5", "255.255.255.0"}});
-    const std::vector<MvGigeDevice> cameras{Camera("192.168.1.64", "255.255.255.0", "10.0.0.5"),
-                                            Camera("192.168.1.65", "255.255.255.0", "10.0.0.5"),
-                                            Camera("10.0.0.9", "255.255.255.0", "10.0.0.5")};
-    QCOMPARE(ReachDevices(nets, cameras), 2);  // the camera in the subnet is still checked
+    rig.cameras = {Camera("192.168.1.64", "255.255.255.0", "10.0.0.5"),
+                   Camera("192.168.1.65", "255.255.255.0", "10.0.0.5"), Camera("10.0.0.9", "255.255.255.0", "10.0.0.5")};
+    QCOMPARE(ReachDevices(nets), 2);  // the camera in the subnet is still checked
     QCOMPARE(rig.pinged.size(), int(kReachSearchBudgetMs / 1000));
     QVERIFY(rig.forced.isEmpty());
 }
@@ -300,7 +319,9 @@ void TestEnsureDeviceReach::sandboxPingsNothing()
     const QString log = wd.readText("sandbox/host-commands.log");
     QVERIFY2(log.contains("not-run ping 10.0.0.64 -w 1"), qPrintable(log));
     // Without a camera library nothing is listed.
-    QCOMPARE(EnsureDeviceReach(), 0);
+    OverrideHik(nullptr);
+    ResetCameraSdks();
+    QCOMPARE(ReachDevices(_ALL_NET_INFO{}), 0);
 }
 
 QTEST_MAIN(TestEnsureDeviceReach)
