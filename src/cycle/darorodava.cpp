@@ -68,10 +68,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     gisCut = 1 - gpWPara->prohibit_optimize;
 
     CheckCameraID();
-    gImageLen = gImageW * gImageH;
-    gColorLen = gisColor ? 4 * gImageLen : gImageLen;
-    gShowAW = float(gShowW) / float(gImageW);
-    gShowAH = float(gShowH) / float(gImageH);
+    SetImageGeometry(gImageW, gImageH, gShowW, gShowH, gisColor);
 
     gpControlIO = new ControlPort;
     gpControlIO->IOSetOut(0, 1);
