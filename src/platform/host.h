@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+class QProcess;
+
 // The one door to the host: every shell command and every absolute system path
 // of the program goes through here.
 //
@@ -60,5 +63,14 @@ bool networkAllowed(const QString& what);
 // started in (and other than that of process 1). Returns false, allowing nothing,
 // when the calling thread is not in such a namespace.
 bool allowNetworkInOwnNamespace();
+
+// Starts a command in the background as a child of parent, so that its starter can
+// stop it and wait for it. Its output goes where the program's goes. Outside the panel
+// the command is only logged and the result is null; null also when it cannot start.
+QProcess* startChild(const QString& program, const QStringList& args, QObject* parent);
+
+// The machine's host name. Outside the panel a name written to the sandbox's
+// /etc/hostname stands for it; without one it is the name of the machine.
+QString hostName();
 
 }  // namespace Host
