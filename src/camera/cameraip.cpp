@@ -135,7 +135,7 @@ int CIpConfig::GetDeviceList(gvcp_discovery_ack_s* out, uint32_t* nicOfEach)
 {
     for (int i = 0; i < nicCount_; ++i)
         discovery[size_t(i)]->SendDiscovery();
-    std::this_thread::sleep_for(std::chrono::milliseconds(kAnswerWaitMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(answerWaitMs_));
     int n = 0;
     for (int i = 0; i < nicCount_; ++i) {
         const int got = discovery[size_t(i)]->GetDiscoveryList(out + n);
@@ -200,6 +200,7 @@ int RepairAllCameraIP(const GevRepairOptions& options)
     auto config = std::make_unique<CIpConfig>();
     if (config->DeviceEnumeInit() == 0)
         return -1;
+    config->SetAnswerWait(options.answerWaitMs);
     if (config->RefreshDevList() == 0)
         return 0;
     config->SetSeed(options.seed);

@@ -22,6 +22,8 @@ struct GevRepairOptions {
     // ARP probing stops once this much time has gone since the repair began; the
     // cameras left are not re-addressed this time.
     uint32_t budgetMs = 30000;
+    // How long the cameras' discovery answers are awaited.
+    uint32_t answerWaitMs = 200;
 };
 int RepairAllCameraIP(const GevRepairOptions& options = {});
 
@@ -58,7 +60,6 @@ class CIpConfig {
 public:
     static constexpr int kMaxNics = 32;
     static constexpr int kMaxDevices = kMaxNics * GevAckTable::kMaxDevices;
-    static constexpr uint32_t kAnswerWaitMs = 200;
 
     CIpConfig();
     ~CIpConfig();
@@ -88,6 +89,7 @@ public:
     // more candidates are probed (0: none).
     void SetSeed(uint32_t seed) { seed_ = seed; }
     void SetProbeDeadline(uint32_t tick) { deadline_ = tick; }
+    void SetAnswerWait(uint32_t ms) { answerWaitMs_ = ms; }
 
 private:
     void StopDiscovery();
@@ -101,4 +103,5 @@ private:
     int nicCount_ = 0;
     uint32_t seed_ = 0;
     uint32_t deadline_ = 0;
+    uint32_t answerWaitMs_ = GevRepairOptions{}.answerWaitMs;
 };

@@ -29,6 +29,9 @@ namespace {
 
 constexpr uint32_t kNic = 0x0A000005u;  // 10.0.0.5/24
 constexpr uint32_t kMask = 0xFFFFFF00u;
+// The simulated camera answers within microseconds; the wait is long only so that a
+// busy machine cannot make a discovery round miss it.
+constexpr uint32_t kAnswerWaitMs = 600;
 const char* const kCameraMac = "02:00:00:00:07:09";
 const char* const kOtherMac = "02:00:00:00:07:0a";
 
@@ -147,6 +150,7 @@ void TestGigeNetns::repairReaddressesAroundAClaimedAddress()
 {
     {
         CIpConfig found;
+        found.SetAnswerWait(kAnswerWaitMs);
         QCOMPARE(found.DeviceEnumeInit(), 1);  // veth-pc; 127.0.0.1 is not kept
         QCOMPARE(QString(found.nic(0).name), QStringLiteral("veth-pc"));
         QCOMPARE(found.RefreshDevList(), 1);  // the other maker's camera is not listed
@@ -164,6 +168,7 @@ void TestGigeNetns::repairReaddressesAroundAClaimedAddress()
 
     GevRepairOptions options;
     options.seed = seed;
+    options.answerWaitMs = kAnswerWaitMs;
     QCOMPARE(RepairAllCameraIP(options), 1);
     QCOMPARE(sim.WaitForLine("arp ", 2000), "arp " + QString::fromStdString(IpText(taken)) + " answered");
     QCOMPARE(sim.WaitForLine("arp ", 2000), "arp " + QString::fromStdString(IpText(next)) + " silent");
@@ -178,12 +183,15 @@ void TestGigeNetns::repairReaddressesAroundAClaimedAddress()
     // Found again at its new address, now valid; a second repair has nothing to do.
     {
         CIpConfig again;
+        again.SetAnswerWait(kAnswerWaitMs);
         QCOMPARE(again.DeviceEnumeInit(), 1);
         QCOMPARE(again.RefreshDevList(), 1);
         QCOMPARE(Gvcp::AckIp(again.device(0)), next);
         QVERIFY(again.IsDevIPValid(0));
     }
-    QCOMPARE(RepairAllCameraIP(), 0);
+    GevRepairOptions quick;
+    quick.answerWaitMs = kAnswerWaitMs;
+    QCOMPARE(RepairAllCameraIP(quick), 0);
 }
 
 void TestGigeNetns::activeClientFindsTheCameraByItself()
