@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QRgb>
 
+class DrawUserWidget;
 class Edit;
 class QTimer;
 
@@ -16,6 +17,9 @@ class QTimer;
 class DaRoRodava : public QWidget {
     Q_OBJECT
 public:
+    // Exit code of a start that found a broken database (restored, reboot asked for).
+    static constexpr int kBrokenDatabaseExit = 3;
+
     explicit DaRoRodava(QWidget* parent = nullptr);
 
     // Operation record and counters.
@@ -59,6 +63,7 @@ public:
     int screen_off = 0;
     int tsc_pending = 0;
     Edit* pCurEdit = nullptr;    // the edit the keypads type into
+    DrawUserWidget* user_widget = nullptr;  // the account page
 
     QTimer* lcd_timer = nullptr;
     QTimer* logout_timer = nullptr;
@@ -70,9 +75,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Opens one connection; a database that does not open is restored from its
-    // default copy and the panel reboots.
-    QSqlDatabase OpenDatabase(const QString& connection, const QString& file, const QString& defaultCopy,
-                              const QString& copyTarget, int entry, int settleMs);
-    void ReadRecordDate();
+    // Opens one connection after checking that the file is there and its table reads.
+    // A broken file is moved aside, its default copy put in place and the panel
+    // rebooted; the start-up goes no further.
+    QSqlDatabase OpenDatabase(const QString& connection, const QString& file, const QString& table,
+                              const QString& defaultCopy, const QString& copyTarget, int entry, int settleMs);
+    [[noreturn]] void RestoreAndReboot(const QString& file, const QString& defaultCopy, const QString& copyTarget,
+                                       int settleMs);
 };
