@@ -40,7 +40,7 @@ bool WriteSetting(const QString& dir, const Setting& s, QString* error)
             para.enable_correct = 0;
             para.rotate_angle = s.turn;
             para.location_adge = s.search;
-            para.max_mold_num = 5;
+            para.max_mold_num = kTemplates;
             para.enable_color_camera = 0;
             para.enable_display_detail = 1;
             para.difference_multiplier = 0;
@@ -79,7 +79,7 @@ bool WriteSet(const QString& dir, unsigned seed, int goodCount, int perClass, st
         return false;
     }
     QFile(dir + QStringLiteral("/PARAM.db")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    for (int t = 0; t < 5; ++t) {
+    for (int t = 0; t < kTemplates; ++t) {
         const QString path = dir + QStringLiteral("/") + CameraSlotData::TemplatePath(0, 0, t).mid(2);
         if (!WriteGrey(path, Template(seed, t))) {
             *error = QStringLiteral("%1 cannot be written").arg(path);

@@ -4,7 +4,7 @@
 // detection tool under each setting and search, and prints one row per run: false
 // alarms over the good frames, and for each defect class the share caught in the right
 // cavity (its own region NG). Defaults: 400 good frames, 50 per class, seed 1, the
-// settings 1,20,0 3,30,10 2,25,4 and the operator's offset 20 and the whole frame.
+// settings 1,20,0 3,30,10 2,25,4 2,12,0 2,10,0 and the operator's offset 20 and the whole frame.
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <glog/logging.h>
 #include <map>
 
 #include "installation.h"
@@ -64,7 +66,7 @@ bool Parse(const QStringList& args, Options* o)
     if (args.size() % 2 || o->good < 0 || o->perClass < 0 || o->good + o->perClass == 0)
         return false;
     if (o->settings.empty())
-        o->settings = {{1, 20, 0}, {3, 30, 10}, {2, 25, 4}};
+        o->settings = {{1, 20, 0}, {3, 30, 10}, {2, 25, 4}, {2, 12, 0}, {2, 10, 0}};
     if (o->searches.empty())
         o->searches = {20, 8000};
     return true;
@@ -102,6 +104,7 @@ bool Judge(const QString& dir, const std::vector<Truth>& truth, QHash<QString, Q
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    FLAGS_minloglevel = 2;  // the settings' load notes are not the report
     Options o;
     if (!Parse(app.arguments().mid(1), &o)) {
         std::fputs("usage: shopfloorreport [--good N] [--per-class N] [--seed S] [--keep <folder>] "

@@ -89,10 +89,13 @@ void DrawDefect(cv::Mat& m, Defect d, int cavity, cv::RNG& rng)
         break;
     }
     case Defect::Flash: {
+        // Thin plastic run out over the parting face from the rim, 3..6 px beyond it.
         const double from = rng.uniform(0.0, 360.0);
         const double span = rng.uniform(20.0, 40.0);
-        cv::ellipse(m, c, kPocket + cv::Size(9, 9), 0, from, from + span, cv::Scalar(rng.uniform(235, 250)), 3,
-                    cv::LINE_AA);
+        const int beyond = rng.uniform(3, 7);
+        const cv::Scalar plastic(rng.uniform(175, 200));
+        for (int r = 8; r <= 7 + beyond; ++r)
+            cv::ellipse(m, c, kPocket + cv::Size(r, r), 0, from, from + span, plastic, 2, cv::LINE_AA);
         break;
     }
     case Defect::None:

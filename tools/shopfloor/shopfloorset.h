@@ -18,6 +18,7 @@ namespace ShopFloor {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kCavities = 4;
+constexpr int kTemplates = 20;  // template captures of the stage: enough that every glint shows in some
 
 enum class Defect {
     None,
