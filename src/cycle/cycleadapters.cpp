@@ -2,6 +2,8 @@
 
 #include "core/controlport.h"
 #include "core/iolinkglobals.h"
+#include "netlink/network.h"
+#include "vision/paramroi.h"
 
 void ControlPortIO::SetOut(int index, bool on)
 {
@@ -52,4 +54,34 @@ void QtCycleTimers::Stop(int id)
 bool QtCycleTimers::IsActive(int id)
 {
     return id >= 0 && id < CycleTimerCount && timers[id].isActive();
+}
+
+bool CntNetCycleNetwork::LinkOpen()
+{
+    return net && net->linkOpen;
+}
+
+bool CntNetCycleNetwork::ClientAlive()
+{
+    return net && net->clientAlive.load();
+}
+
+void CntNetCycleNetwork::SendStatisticsOnce(bool ng, int reportCode)
+{
+    net->CNT_SendStatistics_Once(g_listParamROI, ng, reportCode);
+}
+
+void CntNetCycleNetwork::SendSaveNgVideo(int a, int b)
+{
+    net->CNT_SendSaveNgVideo(a, b);
+}
+
+void CntNetCycleNetwork::SendTelInfo(int stageClass, int ngRegions)
+{
+    net->CNT_SendTelInfo(stageClass, ngRegions);
+}
+
+void CntNetCycleNetwork::SendCancel()
+{
+    net->CNT_SendCancle();
 }

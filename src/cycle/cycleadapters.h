@@ -36,3 +36,26 @@ public:
 private:
     QTimer timers[CycleTimerCount];
 };
+
+class CNT_Net;
+
+// The plant link as the cycle sees it. Every builder of the link queues its message and
+// returns at once, so a decision never waits for the client. The statistics records,
+// their message and the alarm-time list belong to the link's records and are sent
+// once the link offers them.
+class CntNetCycleNetwork : public CycleNetwork {
+public:
+    explicit CntNetCycleNetwork(CNT_Net* net) : net(net) {}
+    bool LinkOpen() override;
+    bool ClientAlive() override;
+    void SendStatisticsOnce(bool ng, int reportCode) override;
+    void SendSaveNgVideo(int a, int b) override;
+    void SendTelInfo(int stageClass, int ngRegions) override;
+    void AddStatisticsItem(int camera, int stage, int region) override {}
+    void SendStatistics() override {}
+    void AddNgTimes(qint64 ms) override {}
+    void SendCancel() override;
+
+private:
+    CNT_Net* net;
+};

@@ -129,6 +129,9 @@ public:
     // Alarm stop: all cameras shown, help, settings and button bar hidden, the region
     // editor opened on the alarm with the live image.
     virtual void ShowAlarm() = 0;
+    // The region editor's re-detect button: the alarmed stage judged again on the
+    // current frames, and decided (which ends the alarm when all is OK).
+    virtual void ReDetect() = 0;
     // Recovery: the region editor closed.
     virtual void CloseAlarm() = 0;
     // The region editor saves pending region edits and the views go back to normal.

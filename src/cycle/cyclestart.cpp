@@ -68,6 +68,46 @@ void DetectionCycle::CheckInput(int i)
     s.inputLatch[i] = io.io->InState(i) ? 1 : 0;
 }
 
+void DetectionCycle::Pass(bool edge[8], bool newFrame[8])
+{
+    // The first N ejector pulses of a cycle are not taken.
+    if (edge[2] && p.ignore_thimble_num > 0) {
+        const bool counts = s.ejectorPulseCount >= p.ignore_thimble_num;
+        s.ejectorPulseCount += 1;
+        edge[2] = counts;
+    }
+    if (s.displayState == 2)
+        AlarmBranch(edge);
+    else if (s.recheckPending)
+        ScheduleReCheck();
+    else
+        NormalBranch(edge, newFrame);
+}
+
+void DetectionCycle::AlarmBranch(const bool edge[8])
+{
+    const bool semiSecond = p.semi_auto && s.curStage > 0 && (edge[2] || s.latchedInput == 2);
+    if (edge[1] || s.latchedInput == 1 || semiSecond) {
+        s.latchedInput = -1;
+        for (int c = 0; c < CameraCount(); ++c)
+            for (int k = 0; k < 8; ++k)
+                io.cameras->ClearAlarmHandled(c, k);
+        if (SystemFunction() == 2) {
+            const bool in0 = io.io->InState(0);
+            const bool in3 = io.io->InState(3);
+            if (in0 && !in3)
+                s.sideFlag = 1;
+            else if (!in0 && in3)
+                s.sideFlag = 0;
+        }
+        io.screen->ReDetect();
+    }
+    for (int i = 0; i < 8; ++i)
+        if (i != 1 && edge[i])
+            s.latchedInput = i;
+    io.timers->Stop(TimerInCheck);
+}
+
 void DetectionCycle::NormalBranch(const bool edge[8], bool newFrame[8])
 {
     const int sf = SystemFunction();

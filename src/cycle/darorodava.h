@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QRgb>
 
+class Edit;
 class QTimer;
 
 // The main window: owns every screen, the databases, both parameter records and the
@@ -57,7 +58,7 @@ public:
     int frame_stall[8] = {};
     int screen_off = 0;
     int tsc_pending = 0;
-    QWidget* pCurEdit = nullptr;
+    Edit* pCurEdit = nullptr;    // the edit the keypads type into
 
     QTimer* lcd_timer = nullptr;
     QTimer* logout_timer = nullptr;

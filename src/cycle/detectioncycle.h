@@ -10,7 +10,7 @@ class WizardPara;
 // main window's cycle state and the settings in force and reaches everything else
 // through its seams, so a whole moulding cycle runs without a window. GUI thread only.
 //
-// The main window calls NormalBranch and ScheduleReCheck from its polling pass,
+// The main window calls Pass from its polling pass,
 // forwards every timer of CycleTimers to OnTimer, and calls the operations of run
 // control (StartDetect, SetStopDetect, ResetRun) and the judging entries the region
 // editor uses (RunAlgorithm, CheckNG).
@@ -27,6 +27,12 @@ public:
 
     DetectionCycle(CycleState& state, WizardPara& para, const Seams& seams);
 
+    // The cycle's part of a polling pass, after the frames were taken: the ejector
+    // input's filter on edge[2], then the alarm branch, the re-check branch or the
+    // normal branch by state. edge holds the rising edges of inputs 0..7 of this pass.
+    void Pass(bool edge[8], bool newFrame[8]);
+    // The alarm branch: re-detection on the clearing inputs, other inputs remembered.
+    void AlarmBranch(const bool edge[8]);
     // The normal branch of a polling pass: safety-door trigger, the stopped state,
     // timed continuous, manual and external triggers, the input loop. edge holds the
     // rising edges of inputs 0..7 seen in this pass; newFrame the cameras whose work

@@ -47,6 +47,13 @@ private slots:
     void multiDetectionOutputsByCutMode();
     void multiDetectionOrder_data();
     void multiDetectionOrder();
+    void safetyDoorJudgesTheMouldStageAtOnce();
+    void timedContinuousAndExternalTrigger_data();
+    void timedContinuousAndExternalTrigger();
+    void manualTrigger_data();
+    void manualTrigger();
+    void ejectorPulsesIgnored();
+    void alarmIsClearedOnTheDoorAndInputsWait();
 };
 
 void TestCycleStart::standardFunctionJudgesEachStageAfterItsDelay_data()
@@ -380,6 +387,127 @@ void TestCycleStart::multiDetectionOrder()
     rig.Pulse(3, 100);
     rig.Step(1500);
     QCOMPARE(Stages(rig.cameras.judgings), judged);
+}
+
+void TestCycleStart::safetyDoorJudgesTheMouldStageAtOnce()
+{
+    CycleRig rig;
+    rig.para.enable_trigger_safety = 1;
+    rig.para.trigInDelay[1] = 50;
+    rig.Configure();
+    rig.Pulse(1, 100);
+    QCOMPARE(rig.JudgedAt(1).size(), 1);  // no delay
+    QCOMPARE(rig.state.countdownState, 2);
+    // A second door signal within 2 s is ignored, a later one taken.
+    rig.Step(1000);
+    rig.Pulse(1, 100);
+    QCOMPARE(rig.JudgedAt(1).size(), 1);
+    rig.Step(1000);
+    rig.Pulse(1, 100);
+    QCOMPARE(rig.JudgedAt(1).size(), 2);
+}
+
+void TestCycleStart::timedContinuousAndExternalTrigger_data()
+{
+    QTest::addColumn<bool>("timed");
+    QTest::addColumn<int>("frames");  // camera bits that delivered a frame (external trigger)
+    QTest::addColumn<bool>("judged");
+    QTest::newRow("timed continuous") << true << 0 << true;
+    QTest::newRow("external trigger, both cameras delivered") << false << 0b11 << true;
+    QTest::newRow("external trigger, one camera delivered") << false << 0b01 << false;
+}
+
+void TestCycleStart::timedContinuousAndExternalTrigger()
+{
+    QFETCH(bool, timed);
+    QFETCH(int, frames);
+    QFETCH(bool, judged);
+    CycleRig rig;
+    rig.para.timed_continuous = timed;
+    rig.para.enable_ext_trigger = !timed;
+    rig.para.trigInDelay[1] = 5;
+    rig.Configure(2);
+    rig.cycle->cTrigImage = frames;
+    rig.Step(1100);
+    if (!judged) {
+        QVERIFY(rig.JudgedAt(1).isEmpty());
+        QCOMPARE(rig.cycle->cTrigImage, frames);
+    } else if (timed) {
+        QCOMPARE(rig.JudgedAt(1).size(), 2);  // one cycle after the other
+    } else {
+        QCOMPARE(rig.JudgedAt(1).size(), 1);
+        QCOMPARE(rig.cycle->cTrigImage, 0);
+    }
+}
+
+void TestCycleStart::manualTrigger_data()
+{
+    QTest::addColumn<int>("product");
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<bool>("judged");
+    QTest::newRow("mould stage") << 0 << 1 << true;
+    QTest::newRow("product stage, product detection on") << 1 << 0 << true;
+    QTest::newRow("product stage, product detection off") << 0 << 0 << false;
+}
+
+void TestCycleStart::manualTrigger()
+{
+    QFETCH(int, product);
+    QFETCH(int, stage);
+    QFETCH(bool, judged);
+    CycleRig rig;
+    rig.para.enable_product_detect = product;
+    rig.para.trigInDelay[0] = 50;
+    rig.para.trigInDelay[1] = 50;
+    rig.Configure();
+    rig.state.manualStage = stage;
+    rig.Step(4);
+    QCOMPARE(rig.JudgedAt(stage).size(), judged ? 1 : 0);  // at once, not after the delay
+    QCOMPARE(rig.state.manualStage, 2);
+    QCOMPARE(rig.state.manualTrigger, 0);  // cleared with the decision
+}
+
+void TestCycleStart::ejectorPulsesIgnored()
+{
+    CycleRig rig;
+    rig.para.semi_auto = 1;
+    rig.para.ignore_thimble_num = 2;
+    rig.para.trigInDelay[1] = 5;
+    rig.Configure();
+    rig.Pulse(0, 100);
+    for (int pulse = 1; pulse <= 3; ++pulse) {
+        rig.Pulse(2, 100);
+        rig.Step(900);
+        // The first two pulses of the cycle are not taken.
+        QCOMPARE(rig.JudgedAt(1).size(), pulse == 3 ? 1 : 0);
+    }
+}
+
+void TestCycleStart::alarmIsClearedOnTheDoorAndInputsWait()
+{
+    CycleRig rig;
+    rig.para.trigInDelay[1] = 5;
+    rig.Configure();
+    rig.cameras.SetNg(0, 1, {0});
+    rig.Pulse(0, 100);
+    rig.Step(1000);
+    QCOMPARE(rig.state.displayState, 2);
+    // Still NG: the door re-detects and the alarm stays.
+    rig.Pulse(1, 100);
+    QCOMPARE(rig.screen.reDetects, 1);
+    QCOMPARE(rig.state.displayState, 2);
+    QVERIFY(rig.Out(2));
+    // A cycle input during the alarm waits for it.
+    rig.Pulse(0, 100);
+    QCOMPARE(rig.state.latchedInput, 0);
+    QCOMPARE(rig.JudgedAt(1).size(), 2);
+    // Cleared otherwise (the region editor's actions decide the stage OK).
+    rig.cameras.SetNg(0, 1, {});
+    rig.ReDetect();
+    QCOMPARE(rig.Word(), 0);
+    rig.Step(1000);
+    QCOMPARE(rig.JudgedAt(1).size(), 4);  // the remembered input started a new cycle
+    QCOMPARE(rig.state.displayState == 2, false);
 }
 
 QTEST_GUILESS_MAIN(TestCycleStart)

@@ -125,53 +125,75 @@ void TestStageDecision::productNgStopsAndReDetectionRecovers()
     QCOMPARE(rig.Word(), 0);
 }
 
-// Outputs right after the product stage is judged, per switch.
+// Outputs right after a stage is judged, per switch: the truth table walked.
 void TestStageDecision::decisionOutputs_data()
 {
     QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("product");
+    QTest::addColumn<int>("stage");  // the stage judged last when the outputs are read
     QTest::addColumn<bool>("ng");
     QTest::addColumn<int>("word");
     QTest::addColumn<bool>("stops");
-    // Defaults: the product NG stops with clamp, ejector and alarm.
-    QTest::newRow("defaults, NG") << "" << true << Bits({0, 1, 2}) << true;
-    QTest::newRow("defaults, OK") << "" << false << Bits({0}) << false;
+    // Product stage. Defaults: an NG stops with clamp, ejector and alarm.
+    QTest::newRow("product NG") << "" << 1 << 0 << true << Bits({0, 1, 2}) << true;
+    QTest::newRow("product OK") << "" << 1 << 0 << false << Bits({0}) << false;
     // Product without ejector control: the ejector is never switched.
-    QTest::newRow("cutoff on time, NG") << "enable_cutoff_ontime" << true << Bits({0, 2}) << true;
+    QTest::newRow("cutoff on time, product NG") << "enable_cutoff_ontime" << 1 << 0 << true << Bits({0, 2}) << true;
     // Separate OK/NG, cavity 1 NG: cavity outputs 4/5 off/on, 6/7 on/off, alarm, ejector; no stop.
-    QTest::newRow("separate OK/NG, cavity 1 NG") << "enable_separate_ok_ng" << true
+    QTest::newRow("separate OK/NG, cavity 1 NG") << "enable_separate_ok_ng" << 1 << 0 << true
                                                  << Bits({0, 1, 2, 5, 6}) << false;
-    QTest::newRow("separate OK/NG, OK") << "enable_separate_ok_ng" << false << Bits({0, 3, 5, 7}) << false;
+    QTest::newRow("separate OK/NG, product OK") << "enable_separate_ok_ng" << 1 << 0 << false
+                                                << Bits({0, 3, 5, 7}) << false;
     // Ejector pulse instead of an alarm: the NG cavity's output and the ejector.
-    QTest::newRow("stop not alarm, NG") << "enable_stop_not_alarm" << true << Bits({0, 1, 5}) << false;
-    QTest::newRow("stop not alarm with alarm sync, NG") << "enable_stop_not_alarm+alarm_sync_thimble" << true
-                                                        << Bits({0, 1, 2, 5}) << false;
+    QTest::newRow("stop not alarm, product NG") << "enable_stop_not_alarm" << 1 << 0 << true << Bits({0, 1, 5}) << false;
+    QTest::newRow("stop not alarm with alarm sync, product NG") << "enable_stop_not_alarm+alarm_sync_thimble" << 1 << 0
+                                                                << true << Bits({0, 1, 2, 5}) << false;
+    // Mould stage.
+    QTest::newRow("mould NG") << "" << 0 << 1 << true << Bits({0, 2}) << true;
+    QTest::newRow("mould OK") << "" << 0 << 1 << false << 0 << false;
+    QTest::newRow("mould not alarm, mould NG") << "enable_mold_not_alarm" << 0 << 1 << true << Bits({0}) << false;
+    QTest::newRow("mould not alarm, mould OK") << "enable_mold_not_alarm" << 0 << 1 << false << 0 << false;
+    QTest::newRow("cut mould alarm, mould NG") << "enable_cut_mold_alarm" << 0 << 1 << true << Bits({0, 2}) << true;
+    QTest::newRow("pre-cut, mould NG") << "pre_cut_time" << 0 << 1 << true << Bits({0, 2}) << true;
+    // Ejector cut while clamping: a mould OK forbids the ejector again.
+    QTest::newRow("mould cutoff, mould OK") << "mold_cutoff" << 1 << 1 << false << Bits({1}) << false;
+    QTest::newRow("pulse mode, one camera, mould OK") << "enable_ok_ng_pulse" << 0 << 1 << false << 0 << false;
 }
 
 void TestStageDecision::decisionOutputs()
 {
     QFETCH(QString, setting);
+    QFETCH(int, product);
+    QFETCH(int, stage);
     QFETCH(bool, ng);
     QFETCH(int, word);
     QFETCH(bool, stops);
     CycleRig rig;
-    rig.para.enable_product_detect = 1;
+    rig.para.enable_product_detect = product;
     rig.para.trigInDelay[0] = 5;
-    rig.para.trigInDelay[1] = 50;
-    for (const QString& name : setting.split('+', Qt::SkipEmptyParts)) {
-        if (name == "enable_cutoff_ontime") rig.para.enable_cutoff_ontime = 1;
-        if (name == "enable_separate_ok_ng") rig.para.enable_separate_ok_ng = 1;
-        if (name == "enable_stop_not_alarm") rig.para.enable_stop_not_alarm = 1;
-        if (name == "alarm_sync_thimble") rig.para.alarm_sync_thimble = 1;
-    }
+    rig.para.trigInDelay[1] = 10;
+    const QHash<QString, int WizardPara::*> fields = {
+        {"enable_cutoff_ontime", &WizardPara::enable_cutoff_ontime},
+        {"enable_separate_ok_ng", &WizardPara::enable_separate_ok_ng},
+        {"enable_stop_not_alarm", &WizardPara::enable_stop_not_alarm},
+        {"alarm_sync_thimble", &WizardPara::alarm_sync_thimble},
+        {"enable_mold_not_alarm", &WizardPara::enable_mold_not_alarm},
+        {"enable_cut_mold_alarm", &WizardPara::enable_cut_mold_alarm},
+        {"pre_cut_time", &WizardPara::pre_cut_time},
+        {"mold_cutoff", &WizardPara::mold_cutoff},
+        {"enable_ok_ng_pulse", &WizardPara::enable_ok_ng_pulse},
+    };
+    for (const QString& name : setting.split('+', Qt::SkipEmptyParts))
+        rig.para.*fields.value(name) = name == "pre_cut_time" ? 5 : 1;
     rig.Configure();
     // Region 0 belongs to cavity 0, region 1 to cavity 1.
-    rig.cameras.regions[0][0] = 2;
+    rig.cameras.regions[0][stage] = 2;
     rig.cameras.outputPoint[0][1] = 1;
     if (ng)
-        rig.cameras.SetNg(0, 0, {1});
+        rig.cameras.SetNg(0, stage, {1});
     rig.Pulse(0, 100);
-    rig.Step(500);
-    QCOMPARE(rig.JudgedAt(0).size(), 1);
+    rig.Step(stage == 0 ? 500 : 1900);
+    QCOMPARE(rig.JudgedAt(stage).size(), 1);
     QCOMPARE(rig.Word(), word);
     QCOMPARE(rig.state.runState == 3, stops);
     QCOMPARE(rig.state.displayState == 2, stops);

@@ -18,6 +18,8 @@ private slots:
     void resamplingStoresTemplatesAndNeverJudges();
     void alarmLineIsRecordedOnce_data();
     void alarmLineIsRecordedOnce();
+    void rawFramesShareOneRing();
+    void cavityFlagsOfTheRightMould();
 };
 
 void TestStageJudging::preCutForbidsClampingBeforeTheMouldStage_data()
@@ -66,6 +68,7 @@ void TestStageJudging::reCheckDelaysTheAlarmAndTheCount()
     CycleRig rig;
     rig.para.front_auto_check_time = 2;
     rig.para.recheck_delay = delay;
+    rig.para.ng_max_num = 10;
     rig.para.trigInDelay[1] = 5;
     rig.Configure();
     rig.cameras.SetNg(0, 1, {0});
@@ -96,6 +99,8 @@ void TestStageJudging::reCheckDelaysTheAlarmAndTheCount()
     QCOMPARE(rig.state.runState, 3);
     QCOMPARE(rig.sinks.records, QStringList{"Camera 1Alarm"});
     QCOMPARE(rig.cameras.roiNgCount[0][1][0], 1);
+    // Only the judging that counts keeps its frame in the NG ring.
+    QCOMPARE(rig.cameras.calls.filter("ng-frame"), QStringList{"ng-frame 0 1"});
 }
 
 void TestStageJudging::templateAutoUpdateReplacesTheJudgedStage_data()
@@ -202,6 +207,46 @@ void TestStageJudging::alarmLineIsRecordedOnce()
     QCOMPARE(rig.state.manualNgCause, 0);
     // A manual alarm also forbids clamping.
     QVERIFY(rig.Out(0));
+}
+
+void TestStageJudging::rawFramesShareOneRing()
+{
+    CycleRig rig;
+    rig.Configure(2);
+    rig.state.saveOriginals = 1;
+    for (int n = 0; n < 101; ++n)
+        for (int c = 0; c < 2; ++c)
+            rig.cycle->RunAlgorithm(c, n % 2);
+    const QStringList raw = rig.cameras.calls.filter("original");
+    QCOMPARE(raw.size(), 202);
+    QCOMPARE(raw[0], QString("original 0 0 0"));
+    QCOMPARE(raw[3], QString("original 1 1 3"));
+    QCOMPARE(raw[199], QString("original 1 1 199"));
+    QCOMPARE(raw[200], QString("original 0 0 0"));  // the ring starts over
+}
+
+// Two-colour, right mould, separate OK/NG: the cavity outputs follow the regions of the
+// product stage that was judged (stage 2), not those of the left mould's stage 0.
+void TestStageJudging::cavityFlagsOfTheRightMould()
+{
+    CycleRig rig;
+    rig.para.system_function = 1;
+    rig.para.mold_side = 1;
+    rig.para.enable_product_detect = 1;
+    rig.para.enable_separate_ok_ng = 1;
+    rig.para.trigInDelay[0] = 5;
+    rig.Configure();
+    rig.cameras.regions[0][2] = 2;
+    rig.cameras.outputPoint[0][1] = 1;
+    rig.cameras.SetNg(0, 2, {1});
+    rig.cameras.regions[0][0] = 2;  // stage 0 has regions too, all OK
+    rig.Pulse(0, 100);
+    rig.Step(500);
+    QCOMPARE(rig.JudgedAt(2).size(), 1);
+    QCOMPARE(rig.state.cavityNg[1], 1);
+    QCOMPARE(rig.state.cavityNg[0], 0);
+    QVERIFY(rig.Out(5) && rig.Out(6));
+    QVERIFY(!rig.Out(4) && !rig.Out(7));
 }
 
 QTEST_GUILESS_MAIN(TestStageJudging)

@@ -159,6 +159,7 @@ void CycleRig::Configure(int count)
     seams.net = &net;
     seams.screen = &screen;
     cycle = std::make_unique<DetectionCycle>(state, para, seams);
+    screen.onReDetect = [this] { ReDetect(); };
 }
 
 void CycleRig::Pass()
@@ -169,18 +170,7 @@ void CycleRig::Pass()
         lastIn[i] = io.in[i];
     }
     bool newFrame[8] = {};
-    if (state.displayState == 2) {
-        // The polling loop's alarm branch as far as the cycle depends on it: inputs
-        // other than the safety door are remembered for after the alarm.
-        for (int i = 0; i < 8; ++i)
-            if (i != 1 && edge[i])
-                state.latchedInput = i;
-        timers.Stop(TimerInCheck);
-    } else if (state.recheckPending) {
-        cycle->ScheduleReCheck();
-    } else {
-        cycle->NormalBranch(edge, newFrame);
-    }
+    cycle->Pass(edge, newFrame);
     io.FlashOut();
 }
 

@@ -162,12 +162,20 @@ public:
     void ShowAlarm() override { alarmShown = true; }
     void CloseAlarm() override { alarmShown = false; }
     void SaveEditsAndShowNormal() override { ++editsSaved; }
+    void ReDetect() override
+    {
+        ++reDetects;
+        if (onReDetect)
+            onReDetect();
+    }
     void CheckArea() override { ++checkArea; }
 
     bool settingsVisible = false;
     bool continuousNgBox = false;
     bool alarmShown = false;
     int editsSaved = 0;
+    int reDetects = 0;
+    std::function<void()> onReDetect;
     int checkArea = 0;
     QString warning;
     QString skipButton;
@@ -190,7 +198,8 @@ public:
     void SetInput(int index, bool on) { io.in[index] = on; }
     // An input pulse of the given length starting now.
     void Pulse(int index, qint64 lengthMs = 200);
-    // The alarm cleared by re-detection: every camera judges the current stage again.
+    // The region editor's re-detection: every camera judges the current stage again and
+    // the stage is decided. The alarm branch clicks it on the clearing inputs.
     void ReDetect();
 
     qint64 Now() const { return nowMs; }
