@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -9,6 +11,8 @@
 #include <QRgb>
 
 class QTimer;
+class CammerWidget;
+class CameraWatch;
 
 // The main window: owns every screen, the databases, both parameter records and the
 // machine I/O, and runs the detection cycle.
@@ -31,6 +35,8 @@ public slots:
     void TimerLCD();
     void TimerLogout();
     void TSClibrate();
+    void SlotCameraWatch();
+    void SlotCameraSecond();
 
 public:
     QSqlDatabase param_db;   // "dbIn": PARAM.db
@@ -52,6 +58,9 @@ public:
     int cycle_trigger = 0;
     int current_mold_left = 1;
     bool camera_open[8] = {};
+    CammerWidget* camera_widget[8] = {};   // the camera slots; full below numCamera
+    std::atomic<bool> camera_disconnected{false};  // raised by the camera libraries' link callbacks
+    QWidget* settings_widget = nullptr;    // the settings screen (not built yet)
     int camera_fps[8] = {};
     int frame_count[8] = {};
     int frame_stall[8] = {};
@@ -69,6 +78,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The eight camera slots in slot order, and the count of cameras they opened.
+    void BuildCameraSlots();
+
+    CameraWatch* camera_watch = nullptr;
+    QTimer* camera_watch_timer = nullptr;
+    QTimer* camera_second_timer = nullptr;
+
     // Opens one connection; a database that does not open is restored from its
     // default copy and the panel reboots.
     QSqlDatabase OpenDatabase(const QString& connection, const QString& file, const QString& defaultCopy,
