@@ -31,6 +31,12 @@ mkdir -p "$shots"
 
 # The sandbox: never the panel, whatever the caller's environment says.
 unset MOULD_PANEL
+
+# Pictures of the interface kit: every widget and box, both screen classes, three languages.
+(cd "$run_dir" && QT_QPA_PLATFORM=offscreen "$top/build/tools/gallery" --shots "$shots" >/dev/null) ||
+  echo "the kit gallery could not draw its pictures"
+echo "kit gallery: $(ls "$shots" | wc -l) pictures in $shots (run build/tools/gallery in $run_dir to use it)"
+
 export MOULD_RUN_MS=$((seconds * 1000))
 
 # Two simulated cameras showing a stored mould, where the vendor libraries are looked up.

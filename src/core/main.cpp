@@ -72,7 +72,7 @@ int main(int argc, char** argv)
         Copy2MoveDisk::getInstance()->start();
 
     // 15.
-    if (gpWPara->cnt_net_enable != 0 && gpNet->isServerOpen) {
+    if (gpWPara->cnt_net_enable != 0 && gpNet->linkOpen) {
         gpNet->CNT_FirstInit();
         gpNet->CNT_ReStart();
         LOG(INFO) << "(start init) 'NetClinet' will restart...";

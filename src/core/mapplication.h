@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/touchfilter.h"
+
 #include <QApplication>
 
 // The application object. The panel's touch filter sees every event first.
@@ -10,4 +12,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TouchFilter touchFilter;
 };

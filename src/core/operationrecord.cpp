@@ -28,7 +28,7 @@ void DaRoRodava::InsertRecord(QString text)
     const QDateTime now = AppNow();
     RunOnOwnerThread(this, [this, now, text] {
         const QString level = RecordLevelText(login_level);
-        if (gpWPara && gpWPara->cnt_net_enable != 0 && gpNet && gpNet->isServerOpen)
+        if (gpWPara && gpWPara->cnt_net_enable != 0 && gpNet && gpNet->linkOpen)
             gpNet->CNT_SendRecord(now, level, text);
         InsertOperationRecord(record_db, now.time(), level, text);
     });

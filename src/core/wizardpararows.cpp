@@ -201,7 +201,7 @@ bool SaveParamRows(const WizardPara& para, QSqlDatabase param)
 
 bool ShouldSendParams(const WizardPara* inForce, const CNT_Net* net)
 {
-    return inForce && inForce->cnt_net_enable && net && net->isServerOpen && net->isClientConnected;
+    return inForce && inForce->cnt_net_enable && net && net->linkOpen && net->clientAlive;
 }
 
 void WizardPara::LoadDatafromFile()

@@ -6,9 +6,12 @@
 #include "core/controlport.h"
 #include "core/globals.h"
 #include "core/logmanager.h"
+#include "core/paneldevice.h"
 #include "core/wizardpara.h"
 #include "cycle/cycleglobals.h"
 #include "platform/host.h"
+#include "uikit/kitglobals.h"
+#include "uikit/messagebox.h"
 #include "vision/imageglobals.h"
 
 #include <QDate>
@@ -40,6 +43,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     // Every screen is laid out in absolute coordinates of the whole panel; without a
     // window manager a maximised window would keep its default size.
     setGeometry(0, 0, gShowW, gShowH);
+    CreateMessageBoxes();
 
     param_db = OpenDatabase(QStringLiteral("dbIn"), QStringLiteral("PARAM.db"),
                             QStringLiteral("./paraGroup/default/PARAM.db"), QStringLiteral("./"), 160, 100);
@@ -68,11 +72,9 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     gisCut = 1 - gpWPara->prohibit_optimize;
 
     CheckCameraID();
-    gImageLen = gImageW * gImageH;
-    gColorLen = gisColor ? 4 * gImageLen : gImageLen;
-    gShowAW = float(gShowW) / float(gImageW);
-    gShowAH = float(gShowH) / float(gImageH);
+    SetImageGeometry(gImageW, gImageH, gShowW, gShowH, gisColor);
 
+    CreateChooseBoxAndKeypads();
     gpControlIO = new ControlPort;
     gpControlIO->IOSetOut(0, 1);
     gpControlIO->IOFlashOut();
@@ -92,6 +94,8 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     gray_table = new QVector<QRgb>(256);
     for (int i = 0; i < 256; ++i)
         (*gray_table)[i] = qRgb(i, i, i);
+
+    CreatePasswordBox();
 
     record_dir = QDir(QStringLiteral("./RECORD"));
     if (!record_dir.exists())
@@ -149,6 +153,7 @@ void DaRoRodava::paintEvent(QPaintEvent*)
 void DaRoRodava::TimerLCD()
 {
     lcd_timer->stop();
+    LCDOnOff(0);
 }
 
 void DaRoRodava::TimerLogout()
@@ -160,4 +165,9 @@ void DaRoRodava::TimerLogout()
 void DaRoRodava::TSClibrate()
 {
     tsc_timer->stop();
+    if (gCameraID != 0)
+        return;
+    gpWarnBox->setText(LanStr(370));
+    gpWarnBox->show();
+    tsc_pending = 1;
 }

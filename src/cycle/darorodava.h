@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QRgb>
 
+class Edit;
 class QTimer;
 class CammerWidget;
 class CameraWatch;
@@ -66,7 +67,7 @@ public:
     int frame_stall[8] = {};
     int screen_off = 0;
     int tsc_pending = 0;
-    QWidget* pCurEdit = nullptr;
+    Edit* pCurEdit = nullptr;    // the edit the keypads type into
 
     QTimer* lcd_timer = nullptr;
     QTimer* logout_timer = nullptr;

@@ -1,24 +1,38 @@
 #include "netlink/network.h"
-#include "vision/paramroi.h"
 
+#include "core/appclock.h"
+#include "core/globals.h"
 #include "core/sysparam.h"
+#include "core/wizardpara.h"
+#include "netlink/cnt_thread.h"
+#include "netlink/linkseams.h"
 #include "platform/host.h"
 
 #include <QFile>
 #include <QHostAddress>
+#include <QPointer>
+#include <QProcess>
 #include <QSqlDatabase>
-#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QTimerEvent>
 
 #include <glog/logging.h>
 
 namespace {
 
-// The link's own enable row, read before the parameter record exists.
-int readEnableSetting(bool* opened)
+const QString kClientScript = QStringLiteral("./cnt_net/runNetClient.py");
+const QString kSwitchFile = QStringLiteral("./cnt_net/whichsend.config");
+// The switch file is a short JSON object; anything longer is not one.
+constexpr qint64 kSwitchFileLimit = 1 << 20;
+
+// The link switch of the CntNet row, read over the link's own connection before the
+// parameter record exists. opened: PARAM.db could be read.
+int readLinkSwitch(bool* opened)
 {
     int enable = 0;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbCntNet"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("isopen"));
         db.setDatabaseName(QStringLiteral("PARAM.db"));
         *opened = QFile::exists(QStringLiteral("PARAM.db")) && db.open();
         if (*opened) {
@@ -28,16 +42,83 @@ int readEnableSetting(bool* opened)
             db.close();
         }
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("dbCntNet"));
+    QSqlDatabase::removeDatabase(QStringLiteral("isopen"));
     return enable;
+}
+
+bool linkEnabled()
+{
+    return gpWPara && gpWPara->cnt_net_enable != 0;
+}
+
+// The network client this program started. A restart stops it (asking first, killing
+// after a bound) and starts the new one only once it is gone, so there is never more
+// than one; the wait never blocks the caller.
+class ClientProcess : public QObject {
+public:
+    void Restart()
+    {
+        if (!QFile::exists(kClientScript))
+            return;
+        if (stopping)
+            return;  // the client being stopped is followed by a new one already
+        if (current && current->state() != QProcess::NotRunning) {
+            stopping = true;
+            QProcess* old = current;
+            connect(old, &QProcess::finished, this, [this, old] {
+                old->deleteLater();
+                current = nullptr;
+                stopping = false;
+                StartNew();
+            });
+            old->terminate();
+            QTimer::singleShot(stopMs, old, [old] { old->kill(); });
+            return;
+        }
+        StartNew();
+    }
+
+    CNT_Net::ClientStarter starter;
+    int stopMs = 3000;
+
+private:
+    void StartNew()
+    {
+        if (current)
+            current->deleteLater();
+        current = starter ? starter(this)
+                          : Host::startChild(QStringLiteral("python3"), {kClientScript}, this);
+    }
+
+    QPointer<QProcess> current;
+    bool stopping = false;
+};
+
+ClientProcess& clientProcess()
+{
+    static ClientProcess* process = new ClientProcess;  // lives as long as the program
+    return *process;
 }
 
 }  // namespace
 
-CNT_Net::CNT_Net(QObject* parent) : QObject(parent)
+LinkTiming LinkTiming::FromEnvironment()
 {
+    LinkTiming t;
+    bool ok = false;
+    const int port = qEnvironmentVariableIntValue("MOULD_CNT_PORT", &ok);
+    if (ok && port >= 0 && port <= 65535)
+        t.port = quint16(port);
+    return t;
+}
+
+CNT_Net::CNT_Net(QObject* parent) : CNT_Net(LinkTiming::FromEnvironment(), parent) {}
+
+CNT_Net::CNT_Net(const LinkTiming& timing, QObject* parent) : QTcpServer(parent), timing(timing)
+{
+    deviceId = Host::hostName();
     bool opened = false;
-    const int enable = readEnableSetting(&opened);
+    const int enable = readLinkSwitch(&opened);
     if (!opened) {
         LOG(INFO) << "ErrorOpen";
         return;
@@ -46,31 +127,166 @@ CNT_Net::CNT_Net(QObject* parent) : QObject(parent)
         return;
     Host::run(QStringLiteral("mkdir"), {QStringLiteral("-p"), QStringLiteral("./cnt_net/data/")});
     Host::run(QStringLiteral("rm"), {QStringLiteral("-f"), QStringLiteral("./cnt_net/chknettimes")});
-    server = new QTcpServer(this);
-    if (!server->listen(QHostAddress::LocalHost, kPort)) {
-        LOG(ERROR) << "CNT: server cannot listen on 127.0.0.1:" << kPort << ": " << server->errorString().toStdString();
+    if (!listen(QHostAddress::LocalHost, timing.port)) {
+        // No client could ever connect: the link stays closed rather than collecting
+        // messages and restarting the client every minute for nobody.
+        LOG(ERROR) << "CNT: server cannot listen on 127.0.0.1:" << timing.port << ": "
+                   << errorString().toStdString();
         return;
     }
     LOG(INFO) << "CNT: server is alread open...";
-    isServerOpen = true;
+    sender = new CNT_Thread(this, timing.ackWaitMs);
+    lastHeartTime = AppNow();
+    timerNames.insert(startTimer(timing.heartMs), QStringLiteral("heart_timer"));
+    clientAlive = false;
+    memoryInfoSent = false;
+    shareMemoryReady = false;
+    serverInfoChanged = false;
+    clientProcess().stopMs = timing.clientStopMs;
+    linkOpen = true;
+    getWhichSend();
+}
+
+CNT_Net::~CNT_Net()
+{
+    // Only tests end a link; the program's lives as long as the process.
+    delete sender;
+}
+
+void CNT_Net::getWhichSend()
+{
+    QByteArray content;
+    QFile file(kSwitchFile);
+    if (file.size() <= kSwitchFileLimit && file.open(QIODevice::ReadOnly))
+        content = file.read(kSwitchFileLimit);
+    sendSwitch = ParseSendSwitches(content);
+}
+
+bool CNT_Net::switchedOn(int type) const
+{
+    return sendSwitch.value(type, false);
+}
+
+QString CNT_Net::DeviceId() const
+{
+    return deviceId;
 }
 
 void CNT_Net::CNT_FirstInit()
 {
-    LOG(INFO) << "CNT: first init";
+    // The shared-memory frames are set up here once they exist.
 }
 
 void CNT_Net::CNT_ReStart()
 {
-    if (QFile::exists(QStringLiteral("./cnt_net/runNetClient.py")))
-        Host::startDetached(QStringLiteral("python3"), {QStringLiteral("./cnt_net/runNetClient.py")});
+    clientProcess().Restart();
 }
 
-// The messages of the link: queued once its sender lands.
+CNT_Net::ClientStarter CNT_Net::SetClientStarter(ClientStarter starter)
+{
+    return std::exchange(clientProcess().starter, std::move(starter));
+}
+
+void CNT_Net::QueueMessage(int type, const QString& body)
+{
+    QueueBody(type, body.toUtf8());
+}
+
+void CNT_Net::QueueBody(int type, const QByteArray& body)
+{
+    if (!sender)
+        return;
+    sender->Enqueue(FrameMessage(type, body));
+}
+
+size_t CNT_Net::Queued() const
+{
+    return sender ? sender->Queued() : 0;
+}
+
+void CNT_Net::StartSend()
+{
+    if (sender)
+        sender->Wake();
+}
+
+void CNT_Net::incomingConnection(qintptr socketDescriptor)
+{
+    if (!sender) {
+        QTcpSocket refused;
+        refused.setSocketDescriptor(socketDescriptor);
+        refused.abort();
+        return;
+    }
+    clientAlive = true;
+    lastHeartTime = AppNow();
+    LOG(INFO) << "CNT: new connected";
+    sender->AdoptConnection(socketDescriptor, ++connection);
+    StartSend();
+}
+
+void CNT_Net::SlotDisConnetced(quint64 closed)
+{
+    // A connection that a newer one replaced ends quietly.
+    if (closed != connection)
+        return;
+    LOG(INFO) << "CNT: has disconnect";
+    connection = 0;
+    memoryInfoSent = false;
+    clientAlive = false;
+}
+
+void CNT_Net::ParsingBackBuf(const LinkReply& reply)
+{
+    switch (reply.kind) {
+    case LinkReply::Heart:
+        clientAlive = true;
+        lastHeartTime = AppNow();
+        StartSend();
+        break;
+    case LinkReply::Reline:
+        clientAlive = false;
+        if (linkEnabled() && linkOpen) {
+            LOG(INFO) << "(recv info) 'NetClinet' will restart...";
+            CNT_ReStart();
+        }
+        lastHeartTime = AppNow();
+        break;
+    case LinkReply::Answer:
+        LinkSeams::Answer(reply.session, reply.body);
+        break;
+    case LinkReply::Back:
+    case LinkReply::None:
+        break;
+    }
+}
+
+void CNT_Net::CheckHeart()
+{
+    const QDateTime now = AppNow();
+    const qint64 elapsed = now.toMSecsSinceEpoch() - lastHeartTime.toMSecsSinceEpoch();
+    if (elapsed <= kHeartLimitMs) {
+        lastHeartTime = now;
+        clientAlive = true;
+        return;
+    }
+    clientAlive = false;
+    if (linkEnabled() && linkOpen) {
+        LOG(INFO) << "(hearttimes timeout) 'NetClinet' will restart...";
+        CNT_ReStart();
+    }
+    lastHeartTime = now;
+}
+
+void CNT_Net::timerEvent(QTimerEvent* event)
+{
+    const auto name = timerNames.constFind(event->timerId());
+    if (name == timerNames.constEnd())
+        return;
+    if (*name == QLatin1String("heart_timer"))
+        CheckHeart();
+    QTcpServer::timerEvent(event);
+}
+
+// Registered frame buffers feed the shared-memory frames once they exist.
 void CNT_Net::CNT_AddUseMemory(int, int, int, void*) {}
-void CNT_Net::CNT_SendRecord(const QDateTime&, const QString&, const QString&) {}
-void CNT_Net::CNT_SendParam() {}
-void CNT_Net::CNT_SendTempPic(const QString&) {}
-void CNT_Net::CNT_SendROIParam(int, int) {}
-void CNT_Net::CNT_SendDelTempPic(int, int, const QString&) {}
-void CNT_Net::CNT_SendStatistics_Once(const QList<param_roi>&, bool, int) {}

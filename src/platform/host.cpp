@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostInfo>
 #include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
@@ -199,6 +200,35 @@ bool startDetached(const QString& program, const QStringList& args)
         return QProcess::startDetached(program, args);
     logCommand(program, args, "not-run(background)");
     return true;
+}
+
+QProcess* startChild(const QString& program, const QStringList& args, QObject* parent)
+{
+    if (!isPanel()) {
+        logCommand(program, args, "not-run(background)");
+        return nullptr;
+    }
+    auto* process = new QProcess(parent);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(program, args);
+    if (!process->waitForStarted(3000)) {
+        delete process;
+        return nullptr;
+    }
+    return process;
+}
+
+QString hostName()
+{
+    if (!isPanel()) {
+        QFile file(systemPath(QStringLiteral("/etc/hostname")));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QString name = QString::fromUtf8(file.read(256)).section('\n', 0, 0).trimmed();
+            if (!name.isEmpty())
+                return name;
+        }
+    }
+    return QHostInfo::localHostName();
 }
 
 }  // namespace Host

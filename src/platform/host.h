@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+class QProcess;
+
 // The one door to the host: every shell command and every absolute system path
 // of the program goes through here.
 //
@@ -40,5 +43,14 @@ int run(const QString& program, const QStringList& args = {});
 
 // Starts a command in the background (what a trailing "&" did in a shell line).
 bool startDetached(const QString& program, const QStringList& args = {});
+
+// Starts a command in the background as a child of parent, so that its starter can
+// stop it and wait for it. Its output goes where the program's goes. Outside the panel
+// the command is only logged and the result is null; null also when it cannot start.
+QProcess* startChild(const QString& program, const QStringList& args, QObject* parent);
+
+// The machine's host name. Outside the panel a name written to the sandbox's
+// /etc/hostname stands for it; without one it is the name of the machine.
+QString hostName();
 
 }  // namespace Host

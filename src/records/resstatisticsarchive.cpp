@@ -52,9 +52,17 @@ bool addDayInto(QSqlDatabase& db, const QString& dayFile)
     bool ok = readRows(q, QStringLiteral("main"), archived) && readRows(q, QStringLiteral("day"), day) &&
               db.transaction();
     if (ok) {
-        QSqlQuery update(db), insert(db);
+        QSqlQuery update(db), insert(db), emptyDay(db);
         update.prepare(QStringLiteral("UPDATE main.resstatistics SET value1 = ?, value2 = ? WHERE name = ?"));
         insert.prepare(QStringLiteral("INSERT INTO main.resstatistics(name, value1, value2) VALUES(?, ?, ?)"));
+        // The day's counts leave the day file in the same transaction (both files are in
+        // rollback mode, so SQLite commits them together): a day file that outlives this
+        // step, the program killed before it is removed, adds nothing a second time.
+        const QString zeros = HourCountsText(QList<int>(kCountHours, 0));
+        emptyDay.prepare(QStringLiteral("UPDATE day.resstatistics SET value1 = ?, value2 = ?"));
+        emptyDay.addBindValue(zeros);
+        emptyDay.addBindValue(zeros);
+        ok = emptyDay.exec();
         for (auto it = day.cbegin(); ok && it != day.cend(); ++it) {
             HourRow sum = archived.value(it.key(), HourRow{QList<int>(kCountHours, 0), QList<int>(kCountHours, 0)});
             addInto(sum.ok, it->ok);

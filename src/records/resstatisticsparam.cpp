@@ -63,10 +63,14 @@ ResStatisticsParam::ResStatisticsParam()
 
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
     db.setDatabaseName(kDayFile);
-    if (!openDay()) {
+    if (!db.open()) {
         LOG(ERROR) << "statistics: " << kDayFile.toStdString() << " does not open: "
                    << db.lastError().text().toStdString() << " (" << LanStr(544).toStdString() << ")";
         Host::run(QStringLiteral("reboot"));
+    } else if (!dayFileReadable()) {
+        setBrokenDayAside();
+    } else {
+        writeAhead();
     }
     query = QSqlQuery(db);
     loadCount(m_countAll, query);
@@ -87,6 +91,12 @@ bool ResStatisticsParam::openDay()
 {
     if (!db.open())
         return false;
+    writeAhead();
+    return true;
+}
+
+void ResStatisticsParam::writeAhead()
+{
     // Every result rewrites the day, on the GUI thread, in the middle of the stage
     // decision: it must not wait for the disk. In write-ahead mode a commit is one
     // append to the log, synced at the log's checkpoints: a power cut can take the last
@@ -94,7 +104,34 @@ bool ResStatisticsParam::openDay()
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    return true;
+}
+
+bool ResStatisticsParam::dayFileReadable()
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT name, value1, value2 FROM resstatistics")))
+        return false;
+    while (q.next()) {
+    }
+    return !q.lastError().isValid();
+}
+
+// A day file that is not a statistics file (empty, cut short, overwritten) would take
+// every count of the day without a word and lose it. It is kept aside under a dated
+// name, with its log, and the day goes on in an empty file.
+void ResStatisticsParam::setBrokenDayAside()
+{
+    db.close();
+    const QString aside = kDayFile + AppNow().toString(QStringLiteral(".'broken'-yyyyMMdd-hhmmss"));
+    const bool moved = QFile::rename(kDayFile, aside);
+    for (const QString& log : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+        if (QFile::exists(kDayFile + log))
+            QFile::rename(kDayFile + log, aside + log);
+    const bool fresh = moved && QFile::copy(kEmptyFile, kDayFile);
+    LOG(ERROR) << "statistics: " << kDayFile.toStdString() << " cannot be read; "
+               << (moved ? "kept as " + aside.toStdString() : std::string("it could not be moved aside"))
+               << (fresh ? ", the day goes on in an empty file" : ", counts are kept in memory only");
+    openDay();
 }
 
 // Takes the file back out of write-ahead mode, so that everything is in the one file
@@ -159,18 +196,27 @@ void ResStatisticsParam::checkDate()
 
 bool ResStatisticsParam::NextDay(const QString& date)
 {
+    // The new day's empty file is made whole beside the day file first: without it the
+    // ending day stays where it is, with its counts, and the next result tries again.
+    const QString fresh = kDayFile + QStringLiteral(".new");
+    QFile::remove(fresh);  // left by a roll-over that a kill cut short
+    if (!QFile::copy(kEmptyFile, fresh)) {
+        LOG(ERROR) << "statistics: no empty day file from " << kEmptyFile.toStdString() << "; the day goes on";
+        return false;
+    }
     save();
     const bool whole = closeDay();
 
     QDir().mkpath(kArchiveDir);
     const QString archive = QDir(kArchiveDir).absoluteFilePath(m_date + QStringLiteral(".db"));
     if (QFile::exists(kDayFile) && (!whole || !ArchiveResStatisticsDay(kDayFile, archive))) {
-        // The ending day's counts stay in their file and in memory; the next result tries again.
-        LOG(ERROR) << "statistics: cannot archive " << kDayFile.toStdString() << " as " << archive.toStdString();
+        LOG(ERROR) << "statistics: cannot archive " << kDayFile.toStdString() << " as " << archive.toStdString()
+                   << "; the day goes on";
+        QFile::remove(fresh);
         return false;
     }
-    if (!QFile::copy(kEmptyFile, kDayFile))
-        LOG(ERROR) << "statistics: no empty day file from " << kEmptyFile.toStdString();
+    if (!QFile::rename(fresh, kDayFile))
+        LOG(ERROR) << "statistics: the empty day file cannot take the place of " << kDayFile.toStdString();
 
     m_date = date;
     initStuCountAllCamera(m_countAll);

@@ -63,6 +63,9 @@ public:
 
 private:
     bool openDay();
+    void writeAhead();
+    bool dayFileReadable();
+    void setBrokenDayAside();
     bool closeDay();
     void readTime();
     void writeTime();

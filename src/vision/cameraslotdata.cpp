@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QFile>
+
 #include "core/wizardpara.h"
 #include "cycle/cycleglobals.h"
 #include "vision/bmpfile.h"
@@ -68,8 +70,9 @@ void CameraSlotData::FillCentreMask(std::vector<unsigned char>& buffer) const
     }
 }
 
-void CameraSlotData::LoadTemplates()
+std::vector<CameraSlotData::TemplateProblem> CameraSlotData::LoadTemplates()
 {
+    std::vector<TemplateProblem> problems;
     const int wantDepth = gisColor ? 32 : 8;
     for (int s = 0; s < kStages; ++s) {
         if (!HasStage(s))
@@ -77,18 +80,33 @@ void CameraSlotData::LoadTemplates()
         temp_count[s] = 0;
         for (size_t t = 0; t < temp_image[s].size(); ++t) {
             std::vector<unsigned char>& buffer = temp_image[s][t];
+            const QString path = TemplatePath(camera_slot, s, static_cast<int>(t));
+            const bool present = QFile::exists(path);
             BmpPixels file;
-            const bool taken = ReadBmp(TemplatePath(camera_slot, s, static_cast<int>(t)), &file) &&
-                               file.width == gImageW && file.height == gImageH && file.depth == wantDepth &&
+            const bool read = present && ReadBmp(path, &file);
+            const bool taken = read && file.width == gImageW && file.height == gImageH && file.depth == wantDepth &&
                                file.bytes.size() == buffer.size();
             if (taken) {
                 std::copy(file.bytes.begin(), file.bytes.end(), buffer.begin());
                 temp_valid[s][t] = 1;
                 ++temp_count[s];
-            } else {
-                std::fill(buffer.begin(), buffer.end(), 0);
-                temp_valid[s][t] = 0;
+                continue;
             }
+            std::fill(buffer.begin(), buffer.end(), 0);
+            temp_valid[s][t] = 0;
+            QString reason;
+            if (!present)
+                reason = QStringLiteral("missing");
+            else if (!read)
+                reason = QStringLiteral("not a BMP of 8-bit grey or 24/32-bit colour");
+            else
+                reason = QStringLiteral("%1 x %2, %3-bit; this camera's templates are %4 x %5, %6-bit")
+                             .arg(file.width).arg(file.height).arg(file.depth)
+                             .arg(gImageW).arg(gImageH).arg(wantDepth);
+            if (t == 0)
+                problems.push_back({s, 0, path, reason + QStringLiteral(": the centre mask stands in for it")});
+            else if (present)
+                problems.push_back({s, static_cast<int>(t), path, reason + QStringLiteral(": left out")});
         }
         if (!temp_valid[s].empty() && temp_valid[s][0] == 0) {
             FillCentreMask(temp_image[s][0]);
@@ -97,6 +115,7 @@ void CameraSlotData::LoadTemplates()
         }
     }
     temp_index = 0;
+    return problems;
 }
 
 void CameraSlotData::LoadIgnorePoint()

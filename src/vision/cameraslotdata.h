@@ -36,10 +36,18 @@ public:
     // "./cammer<slot+1><stage+1>/ignorepoint.bmp"
     static QString IgnoreMaskPath(int slot, int stage);
 
+    // A template file that could not be used, and why.
+    struct TemplateProblem {
+        int stage = 0;
+        int index = 0;
+        QString path;
+        QString reason;
+    };
     // Fills every stage's template library from its files. A file counts when it is
     // gImageW x gImageH and as deep as the frame format (8-bit grey, 32-bit colour);
     // when template 0 is not there it becomes the centre mask, so every stage has one.
-    void LoadTemplates();
+    // Returns the files that are there but could not be used, and a missing template 0.
+    std::vector<TemplateProblem> LoadTemplates();
     // Fills every stage's ignore mask from its file; a missing file, another size or a
     // file that is not 8-bit gives an empty mask.
     void LoadIgnorePoint();

@@ -15,7 +15,7 @@
 #include "vision/cammersingleton.h"
 #include "vision/imageglobals.h"
 #include "vision/imaging/blobs.h"
-#include "vision/imaging/conversions.h"
+#include "vision/imaging/opening.h"
 #include "vision/imaging/transforms.h"
 #include "vision/judgingseams.h"
 #include "vision/measure.h"
@@ -28,17 +28,6 @@ namespace {
 int JudgedRegionCount(const CammerSingleton& record, int stage)
 {
     return std::clamp(record.roi_count[stage], 0, CammerRecong::kRegions);
-}
-
-// Opening with an elliptical k x k element; a side of 1 leaves the image as it is.
-void OpenImage(const cv::Mat& in, cv::Mat& out, int k)
-{
-    if (k <= 1) {
-        in.copyTo(out);
-        return;
-    }
-    const cv::Mat element = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(k, k));
-    cv::morphologyEx(in, out, cv::MORPH_OPEN, element, cv::Point(-1, -1), 1);
 }
 
 }  // namespace
@@ -63,43 +52,41 @@ void CammerRecong::ShapeMatch()
     for (int i = 0; i < JudgedRegionCount(*roi_record, stage); ++i) {
         if (!RegionFunctionOf(roi_record->algorithm[stage][i]).locating)
             continue;
-        const FindShape& model = find_shape[stage][i];
-        if (!model.IsValid())
-            continue;
         const cv::Rect box = RegionBox(*roi_record, stage, i);
         const cv::Mat mask = RegionMask(widget->roi_mask[stage][i], box);
         if (mask.empty())
             continue;
-
-        const cv::Rect search = search_rect[stage][i];
-        double x = 0, y = 0, score = 0, angle = 0;
-        const bool found = search.area() > 0 && model.Find(new_mat(search), 0, &x, &y, &score, &angle);
         cv::Mat target = detect_mat(box);
+
+        // A region without a locating model (training said why in the log) is judged
+        // where it lies rather than on black pixels.
+        const FindShape& model = find_shape[stage][i];
+        const cv::Rect search = search_rect[stage][i];
+        const cv::Point origin = search.tl();
+        double x = 0, y = 0, score = 0, angle = 0;
+        const bool found = model.IsValid() && search.area() > 0
+                           && model.Find(new_mat(search), 0, &x, &y, &score, &angle, &origin);
         if (!found) {
             new_mat(box).copyTo(target, mask);
             continue;
         }
-        const cv::Point2d shift = model.ShiftBack(x, y, search.tl());
+        const cv::Point2d shift = model.ShiftBack(x, y, origin);
         if (turn)
-            TransformImage(new_mat, corrected, shift, cv::Point2d(ref_x[stage][i], ref_y[stage][i]), angle, box);
+            TransformImage(new_mat, corrected, shift, cv::Point2d(model.Centre()), angle, box);
         else
             MoveImage(new_mat, corrected, int(std::lround(shift.x)), int(std::lround(shift.y)), box);
         corrected.copyTo(target, mask);
     }
 }
 
-cv::Mat CammerRecong::JudgedImage()
-{
-    if (!gisColor)
-        return detect_mat;
-    const cv::Mat colour(gImageH, gImageW, CV_8UC4, widget->detect_frame.data());
-    cv::Mat grey(gImageH, gImageW, CV_8UC1, widget->gray_buffer.data());
-    if (gisGrayHue)
-        RGBA2Gray(grey, colour, gImageW, gImageH);
-    else
-        RGBA2Hue(grey, colour, gImageW, gImageH);
-    return grey;
-}
+// What judging one region of a stage reads.
+struct CammerRecong::JudgeContext {
+    int stage;
+    cv::Mat judged;  // the judged image (whole frame)
+    cv::Mat defect;  // over the slot's defect_mask
+    JudgeSettings settings;
+    bool collect;    // results go to the plant link
+};
 
 void CammerRecong::Run(int stage)
 {
@@ -110,94 +97,127 @@ void CammerRecong::Run(int stage)
     for (int i = 0; i < count; ++i)
         widget->roi_ok[stage][i] = true;
 
-    const JudgeSettings settings = JudgeSettingsOf(*gpWPara);
-    const bool collect = settings.cnt_net_enable != 0 && JudgingSeams::CycleTrigger() != 0;
-    const cv::Mat judged = JudgedImage();
-    cv::Mat defect(gImageH, gImageW, CV_8UC1, widget->defect_mask.data());
-    defect.setTo(0);
+    JudgeContext ctx;
+    ctx.stage = stage;
+    ctx.settings = JudgeSettingsOf(*gpWPara);
+    ctx.collect = ctx.settings.cnt_net_enable != 0 && JudgingSeams::CycleTrigger() != 0;
+    ctx.judged = GreyOf(widget->detect_frame);
+    ctx.defect = cv::Mat(gImageH, gImageW, CV_8UC1, widget->defect_mask.data());
+    ctx.defect.setTo(0);
+    if (ctx.judged.empty())
+        return;
+    for (int i = 0; i < count; ++i)
+        JudgeRegion(ctx, i);
+}
 
-    cv::Mat examined, out, opened;
-    for (int i = 0; i < count; ++i) {
-        const int function = roi_record->algorithm[stage][i];
-        CameraSlotData::RoiDetail& detail = widget->roi_detail[stage][i];
-        int& value = widget->roi_value[stage][i];
-        bool& regionOk = widget->roi_ok[stage][i];
-        if (!RegionFunctionOf(function).judged) {
-            value = 0;
-            ClearMarks(detail);
-            continue;
-        }
-
-        const RegionWindow w = RegionWindowOf(RegionBox(*roi_record, stage, i), widget->roi_mask[stage][i],
-                                              examine_mask[stage], judged.size());
-        if (w.code != kRegionConsistent) {
-            // The operator must see which region could not be judged, not only that the
-            // camera failed.
-            regionOk = false;
-            widget->camera_ok = false;
-            value = 0;
-            ClearMarks(detail);
-            JudgingSeams::Record(RegionRunErrorText(widget->camera_slot, stage, w.code));
-            continue;
-        }
-        const cv::Rect& box = w.box;
-        const int p0 = roi_record->min_size[stage][i];
-        const int p1 = roi_record->sensibility[stage][i];
-        const int p2 = roi_record->max_area[stage][i];
-
-        RegionVerdict verdict;
-        if (function == kFuncDistMeasure) {
-            const EdgeMeasurement now = MeasureRegionEdges(judged, RegionBox(*roi_record, stage, i), p0, p1);
-            const DistanceVerdict d = JudgeDistance(now, ReferenceEdgeCount(detail), ReferenceFirstEdge(detail), p2);
-            value = d.value;
-            StoreMeasuredEdges(detail, now);
-            verdict = d.verdict;
-        } else {
-            const cv::Mat crop = judged(box);
-            out.create(box.size(), CV_8UC1);
-            out.setTo(0);
-            int score = 0;
-            if (function == kFuncDefect) {
-                if (gray_match[stage][i].IsValid())
-                    gray_match[stage][i].Match(crop, out);
-            } else if (function == kFuncSimilarity) {
-                if (surf_match[stage][i].IsValid())
-                    score = static_cast<int>(surf_match[stage][i].Match(crop, out));
-            } else {
-                const GreyWindow g = GreyWindowOf(function, p0, p1);
-                cv::bitwise_and(w.mask, examine_mask[stage](box), examined);
-                cv::inRange(crop, cv::Scalar(g.lo), cv::Scalar(g.hi), out);
-                cv::bitwise_and(out, examined, out);
-            }
-            const int k = KernelSizeOf(function, p0, settings);
-            const bool countFunction = function == kFuncWhiteNum || function == kFuncBlackNum;
-            if (countFunction && CountKernelSwallowsBox(k, box.size()))
-                out.setTo(0);
-            OpenImage(out, opened, k);
-            opened.copyTo(defect(box));
-
-            // A region that found nothing (the usual case) needs no blob analysis.
-            const CBlobResult blobs = cv::countNonZero(opened) ? CBlobResult(opened, nullptr, 0) : CBlobResult();
-            value = 0;
-            ClearMarks(detail);
-            for (int b = 0; b < blobs.GetNumBlobs(); ++b) {
-                const CBlob blob = blobs.GetBlob(b);
-                value += blob.Area();
-                AddMark(detail, blob.GetBoundingBox() + box.tl());
-            }
-            if (function == kFuncSimilarity)
-                value = score;
-            else if (countFunction)
-                value = blobs.GetNumBlobs();
-            verdict = JudgeMeasuredValue(function, value, p1, p2, settings);
-        }
-
-        if (!verdict.ok) {
-            regionOk = false;
-            widget->camera_ok = false;
-        }
-        if (collect)
-            g_listParamROI.append(
-                MakeParamRoi(widget->camera_slot, stage, i, function, value, verdict, widget->camera_ok));
+void CammerRecong::JudgeRegion(const JudgeContext& ctx, int i)
+{
+    const int stage = ctx.stage;
+    const int function = roi_record->algorithm[stage][i];
+    CameraSlotData::RoiDetail& detail = widget->roi_detail[stage][i];
+    int& value = widget->roi_value[stage][i];
+    if (!RegionFunctionOf(function).judged) {
+        value = 0;
+        ClearMarks(detail);
+        return;
     }
+    cv::Rect box;
+    cv::Mat mask;
+    if (!RegionIsConsistent(ctx, i, &box, &mask))
+        return;
+
+    const int p0 = roi_record->min_size[stage][i];
+    const int p1 = roi_record->sensibility[stage][i];
+    const int p2 = roi_record->max_area[stage][i];
+    RegionVerdict verdict;
+    if (function == kFuncDistMeasure) {
+        const EdgeMeasurement now = MeasureRegionEdges(ctx.judged, RegionBox(*roi_record, stage, i), p0, p1);
+        const DistanceVerdict d = JudgeDistance(now, ReferenceEdgeCount(detail), ReferenceFirstEdge(detail), p2);
+        value = d.value;
+        StoreMeasuredEdges(detail, now);
+        verdict = d.verdict;
+    } else {
+        cv::Mat out, opened;
+        int score = 0;
+        FoundPixels(ctx, i, box, mask, out, &score);
+        const int k = KernelSizeOf(function, p0, ctx.settings);
+        const bool countFunction = function == kFuncWhiteNum || function == kFuncBlackNum;
+        if (countFunction && CountKernelSwallowsBox(k, box.size()))
+            out.setTo(0);
+        OpenBinary(out, opened, k);
+        opened.copyTo(ctx.defect(box));
+
+        int blobs = 0;
+        value = MeasureBlobs(opened, box, detail, &blobs);
+        if (function == kFuncSimilarity)
+            value = score;
+        else if (countFunction)
+            value = blobs;
+        verdict = JudgeMeasuredValue(function, value, p1, p2, ctx.settings);
+    }
+
+    if (!verdict.ok) {
+        widget->roi_ok[stage][i] = false;
+        widget->camera_ok = false;
+    }
+    if (ctx.collect)
+        g_listParamROI.append(MakeParamRoi(widget->camera_slot, stage, i, function, value, verdict, widget->camera_ok));
+}
+
+bool CammerRecong::RegionIsConsistent(const JudgeContext& ctx, int i, cv::Rect* box, cv::Mat* mask)
+{
+    const RegionWindow w = RegionWindowOf(RegionBox(*roi_record, ctx.stage, i), widget->roi_mask[ctx.stage][i],
+                                          examine_mask[ctx.stage], ctx.judged.size());
+    if (w.code == kRegionConsistent) {
+        *box = w.box;
+        *mask = w.mask;
+        return true;
+    }
+    // The operator must see which region could not be judged, not only that the camera
+    // failed.
+    widget->roi_ok[ctx.stage][i] = false;
+    widget->camera_ok = false;
+    widget->roi_value[ctx.stage][i] = 0;
+    ClearMarks(widget->roi_detail[ctx.stage][i]);
+    JudgingSeams::Record(RegionRunErrorText(widget->camera_slot, ctx.stage, w.code));
+    return false;
+}
+
+void CammerRecong::FoundPixels(const JudgeContext& ctx, int i, cv::Rect box, const cv::Mat& mask, cv::Mat& out,
+                               int* score)
+{
+    const int stage = ctx.stage;
+    const int function = roi_record->algorithm[stage][i];
+    const cv::Mat crop = ctx.judged(box);
+    out.create(box.size(), CV_8UC1);
+    out.setTo(0);
+    *score = 0;
+    if (function == kFuncDefect) {
+        if (gray_match[stage][i].IsValid())
+            gray_match[stage][i].Match(crop, out);
+    } else if (function == kFuncSimilarity) {
+        if (surf_match[stage][i].IsValid())
+            *score = static_cast<int>(surf_match[stage][i].Match(crop, out));
+    } else {
+        const GreyWindow g = GreyWindowOf(function, roi_record->min_size[stage][i], roi_record->sensibility[stage][i]);
+        cv::Mat examined;
+        cv::bitwise_and(mask, examine_mask[stage](box), examined);
+        cv::inRange(crop, cv::Scalar(g.lo), cv::Scalar(g.hi), out);
+        cv::bitwise_and(out, examined, out);
+    }
+}
+
+int CammerRecong::MeasureBlobs(const cv::Mat& opened, cv::Rect box, CameraSlotData::RoiDetail& detail, int* blobs)
+{
+    // A region that found nothing (the usual case) needs no blob analysis.
+    const CBlobResult found = cv::countNonZero(opened) ? CBlobResult(opened, nullptr, 0) : CBlobResult();
+    int area = 0;
+    ClearMarks(detail);
+    for (int b = 0; b < found.GetNumBlobs(); ++b) {
+        const CBlob blob = found.GetBlob(b);
+        area += blob.Area();
+        AddMark(detail, blob.GetBoundingBox() + box.tl());
+    }
+    *blobs = found.GetNumBlobs();
+    return area;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <glog/logging.h>
 #include <opencv2/imgproc.hpp>
 
 #include "core/wizardpara.h"
@@ -84,18 +85,29 @@ std::vector<int> CammerRecong::TrainingTemplates(int stage) const
     return chosen;
 }
 
-cv::Mat CammerRecong::TemplateGrey(int stage, int t)
+cv::Mat CammerRecong::GreyOf(std::vector<unsigned char>& frame)
 {
-    unsigned char* pixels = widget->temp_image[stage][t].data();
+    if (gImageW <= 0 || gImageH <= 0 || frame.size() < size_t(std::max(gColorLen, 0))
+        || size_t(gColorLen) < size_t(gImageW) * size_t(gImageH) * (gisColor ? 4 : 1))
+        return cv::Mat();
     if (!gisColor)
-        return cv::Mat(gImageH, gImageW, CV_8UC1, pixels);
-    const cv::Mat colour(gImageH, gImageW, CV_8UC4, pixels);
+        return cv::Mat(gImageH, gImageW, CV_8UC1, frame.data());
+    if (widget->gray_buffer.size() < size_t(gImageW) * size_t(gImageH))
+        return cv::Mat();
+    const cv::Mat colour(gImageH, gImageW, CV_8UC4, frame.data());
     cv::Mat grey(gImageH, gImageW, CV_8UC1, widget->gray_buffer.data());
     if (gisGrayHue)
         RGBA2Gray(grey, colour, gImageW, gImageH);
     else
         RGBA2Hue(grey, colour, gImageW, gImageH);
     return grey;
+}
+
+cv::Mat CammerRecong::TemplateGrey(int stage, int t)
+{
+    if (!widget->HasStage(stage) || t < 0 || t >= static_cast<int>(widget->temp_image[stage].size()))
+        return cv::Mat();
+    return GreyOf(widget->temp_image[stage][t]);
 }
 
 cv::Mat CammerRecong::RegionMask(const cv::Mat& mask, cv::Rect box) const
@@ -107,12 +119,28 @@ cv::Mat CammerRecong::RegionMask(const cv::Mat& mask, cv::Rect box) const
     return mask;
 }
 
+cv::Rect CammerRecong::LocatingBox(cv::Rect box)
+{
+    if (box.width >= kSmallSide && box.height >= kSmallSide)
+        return box;
+    // Each side shorter than kContextSide grows about the box's centre, kept inside the
+    // image (moved in from an edge rather than cut).
+    auto grow = [](int at, int length, int limit) {
+        if (length >= kContextSide || limit < kContextSide)
+            return std::make_pair(at, length);
+        const int from = std::clamp(at + length / 2 - kContextSide / 2, 0, limit - kContextSide);
+        return std::make_pair(from, int(kContextSide));
+    };
+    const auto [x, w] = grow(box.x, box.width, gImageW);
+    const auto [y, h] = grow(box.y, box.height, gImageH);
+    return cv::Rect(x, y, w, h) & ImageRect();
+}
+
 void CammerRecong::CreateShape(int stage)
 {
     if (!ValidStage(stage) || gpWPara->enable_correct == -1 || gisColor || !widget->HasStage(stage))
         return;
     const cv::Mat templ = TemplateGrey(stage, 0);
-    const int angle = LocatingAngle();
     const int d = gpWPara->location_adge;
     for (int i = 0; i < RegionCount(*roi_record, stage); ++i) {
         if (!RegionFunctionOf(roi_record->algorithm[stage][i]).locating)
@@ -120,20 +148,43 @@ void CammerRecong::CreateShape(int stage)
         const cv::Rect box = RegionBox(*roi_record, stage, i);
         ref_x[stage][i] = box.x + box.width / 2;
         ref_y[stage][i] = box.y + box.height / 2;
+        const cv::Rect located = CreateRegionShape(stage, i, templ, box);
+        if (!find_shape[stage][i].IsValid() && !RegionMask(widget->roi_mask[stage][i], box).empty())
+            LOG(WARNING) << "camera " << widget->camera_slot << ", stage " << stage << ", region " << i
+                         << ": no locating model, the region is judged where it lies, uncorrected";
 
-        // A region that cannot be cut out of the template keeps no model, so that no
-        // model of an earlier shape locates it.
-        const cv::Mat mask = RegionMask(widget->roi_mask[stage][i], box);
-        if (mask.empty())
-            find_shape[stage][i].Clear();
-        else
-            find_shape[stage][i].CreateShape(templ(box), 0.0, 0, angle, ref_x[stage][i], ref_y[stage][i], false,
-                                             255, mask, 5, 0);
-
-        cv::Rect search(box.x - d, box.y - d, box.width + 2 * d, box.height + 2 * d);
+        cv::Rect search(located.x - d, located.y - d, located.width + 2 * d, located.height + 2 * d);
         search &= ImageRect();
         search_rect[stage][i] = search.area() > 0 ? search : cv::Rect(0, 0, 0, 0);
     }
+}
+
+cv::Rect CammerRecong::CreateRegionShape(int stage, int region, const cv::Mat& templ, cv::Rect box)
+{
+    // A region that cannot be cut out of the template keeps no model, so that no model
+    // of an earlier shape locates it.
+    FindShape& model = find_shape[stage][region];
+    model.Clear();
+    const cv::Mat mask = RegionMask(widget->roi_mask[stage][region], box);
+    if (templ.empty() || mask.empty())
+        return box;
+    const int angle = LocatingAngle();
+    cv::Rect context = LocatingBox(box);
+    if (context == box) {
+        if (model.CreateShape(templ(box), 0.0, 0, angle, ref_x[stage][region], ref_y[stage][region], false, 255,
+                              mask, 5, 0))
+            return box;
+        // Too thin for its turns (the pixels inside the region at every angle run out):
+        // the surroundings locate it.
+        context = cv::Rect(box.x - kContextSide / 2, box.y - kContextSide / 2, box.width + kContextSide,
+                           box.height + kContextSide)
+                  & ImageRect();
+    }
+    // A small region is located by what surrounds it, which moves with it.
+    if (model.CreateShape(templ(context), 0.0, 0, angle, context.x + context.width / 2,
+                          context.y + context.height / 2, false, 255, cv::Mat(), 5, 0))
+        return context;
+    return box;
 }
 
 void CammerRecong::VarTrain(int stage)
@@ -191,14 +242,20 @@ void CammerRecong::VarTrain(int stage)
         if (function == kFuncSimilarity) {
             SURF& model = surf_match[stage][i];
             model.Create(box.width, box.height, examined);
-            for (int t : TrainingTemplates(stage))
-                model.AddTemp(TemplateGrey(stage, t)(box).clone(), 1, 50, sensitivity);
+            for (int t : TrainingTemplates(stage)) {
+                const cv::Mat templ = TemplateGrey(stage, t);
+                if (!templ.empty())
+                    model.AddTemp(templ(box).clone(), 1, 50, sensitivity);
+            }
             model.Train(0, 0, 0, 0);
         } else {
             GrayMatch& model = gray_match[stage][i];
             model.Create(box.width, box.height, examined, 0);
-            for (int t : TrainingTemplates(stage))
-                model.AddTemp(TemplateGrey(stage, t)(box));
+            for (int t : TrainingTemplates(stage)) {
+                const cv::Mat templ = TemplateGrey(stage, t);
+                if (!templ.empty())
+                    model.AddTemp(templ(box));
+            }
             model.Train(sensitivity, gpWPara->difference_multiplier, 100, 150);
         }
     }
@@ -206,8 +263,11 @@ void CammerRecong::VarTrain(int stage)
 
 void CammerRecong::StoreDistReference(int stage, int region, cv::Rect box)
 {
-    const EdgeMeasurement m = MeasureRegionEdges(TemplateGrey(stage, 0), box, roi_record->min_size[stage][region],
-                                                 roi_record->sensibility[stage][region]);
+    // Without a template 0 there is no reference: judging then finds the region NG.
+    const cv::Mat templ = TemplateGrey(stage, 0);
+    const EdgeMeasurement m = templ.empty() ? EdgeMeasurement{}
+                                            : MeasureRegionEdges(templ, box, roi_record->min_size[stage][region],
+                                                                 roi_record->sensibility[stage][region]);
     CameraSlotData::RoiDetail& detail = widget->roi_detail[stage][region];
     widget->roi_value[stage][region] = m.value;
     detail[1][0] = m.count;

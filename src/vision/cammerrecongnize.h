@@ -4,12 +4,12 @@
 
 #include <opencv2/core.hpp>
 
+#include "vision/cameraslotdata.h"
 #include "vision/imaging/findshape.h"
 #include "vision/imaging/graymatch.h"
 #include "vision/imaging/surf.h"
 
 class CammerSingleton;
-class CameraSlotData;
 
 // The detection engine of one camera slot. For each of the 8 stages and 50 region
 // indices it keeps the models trained from the stage's templates: a grey-level model
@@ -44,8 +44,15 @@ public:
     // Template slots that training adds, in order: the valid ones, up to temp_count.
     std::vector<int> TrainingTemplates(int stage) const;
     // Template t of a stage as a gImageH x gImageW 8-bit image: the buffer itself for grey
-    // frames, its grey or hue reduction (in gray_buffer) for colour frames.
+    // frames, its grey or hue reduction (in gray_buffer) for colour frames. Empty when the
+    // slot keeps no such template.
     cv::Mat TemplateGrey(int stage, int t);
+    // The box a region is located by: its own box, or for a region with a side below
+    // kSmallSide (too few pixels to be told apart from its surroundings) a box of
+    // kContextSide around it.
+    static cv::Rect LocatingBox(cv::Rect box);
+    static constexpr int kSmallSide = 16;
+    static constexpr int kContextSide = 48;
     // The region's mask when it is the 8-bit mask of its box and the box lies in the
     // image; empty otherwise.
     cv::Mat RegionMask(const cv::Mat& mask, cv::Rect box) const;
@@ -64,9 +71,25 @@ public:
 
 private:
     void StoreDistReference(int stage, int region, cv::Rect box);
-    // The 8-bit image judging works on: detect_frame, or its grey or hue reduction (in
-    // gray_buffer) for colour frames.
-    cv::Mat JudgedImage();
+    // The 8-bit image of a frame buffer of the slot (gColorLen bytes): the buffer itself
+    // for grey frames; for colour frames its grey or hue reduction, as gisGrayHue says,
+    // written into gray_buffer. Empty when the buffer is too small for a frame.
+    cv::Mat GreyOf(std::vector<unsigned char>& frame);
+    // Builds the locating model of one region from template 0.
+    // Returns the box the model was made from (see LocatingBox).
+    cv::Rect CreateRegionShape(int stage, int region, const cv::Mat& templ, cv::Rect box);
+
+    // The steps of judging one region of a stage.
+    struct JudgeContext;
+    void JudgeRegion(const JudgeContext& ctx, int region);
+    bool RegionIsConsistent(const JudgeContext& ctx, int region, cv::Rect* box, cv::Mat* mask);
+    // The pixels a region's function picks out in its box (before filtering) and, for
+    // Similarity, its score.
+    void FoundPixels(const JudgeContext& ctx, int region, cv::Rect box, const cv::Mat& mask, cv::Mat& out,
+                     int* score);
+    // Blob areas and marks of what is left after filtering; the value before the
+    // function's own rule (sum of areas) and the number of blobs.
+    int MeasureBlobs(const cv::Mat& opened, cv::Rect box, CameraSlotData::RoiDetail& detail, int* blobs);
 };
 
 // The box of a region in image pixels: the image bounding box of the shape its roi_type

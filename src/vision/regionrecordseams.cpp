@@ -40,7 +40,7 @@ void AnnounceStage(int camera, int stage)
         announceHook()(camera, stage);
         return;
     }
-    if (gpWPara && gpWPara->cnt_net_enable != 0 && gpNet && gpNet->isServerOpen && gpNet->isClientConnected)
+    if (gpWPara && gpWPara->cnt_net_enable != 0 && gpNet && gpNet->linkOpen && gpNet->clientAlive)
         gpNet->CNT_SendROIParam(camera, stage);
 }
 

@@ -536,8 +536,8 @@ void TestParamRows::paramsGoOnlyToAConnectedClient()
     QFETCH(bool, client);
     WorkDir wd(false);  // no PARAM.db: the link stays closed and listens nowhere
     CNT_Net net;
-    net.isServerOpen = listening;
-    net.isClientConnected = client;
+    net.linkOpen = listening;
+    net.clientAlive = client;
     WizardPara inForce;
     inForce.cnt_net_enable = enable;
     QTEST(ShouldSendParams(&inForce, &net), "sends");

@@ -91,11 +91,15 @@ void TestStartup::plantLinkRestart()
     setParamRow("CntNet", QString("%1 1 3 0 0 6 1 10000").arg(enabled ? 1 : 0));
     wd.writeText("cnt_net/runNetClient.py", "print('client')\n");
 
+    // The link is given a port the test holds, or any free one.
     QTcpServer blocker;
-    if (!portFree)
-        QVERIFY(blocker.listen(QHostAddress::LocalHost, 8890));
+    QProcessEnvironment env;
+    if (!portFree) {
+        QVERIFY(blocker.listen(QHostAddress::LocalHost, 0));
+        env.insert("MOULD_CNT_PORT", QString::number(blocker.serverPort()));
+    }
 
-    QCOMPARE(wd.runProgram(500), 0);
+    QCOMPARE(wd.runProgram(500, nullptr, env), 0);
     const QStringList lines = GlogMessages(wd.file("cnt_net/cnt_log_app"));
     const QString commands = wd.readText("sandbox/host-commands.log");
     QCOMPARE(lines.contains("(start init) 'NetClinet' will restart..."), restarts);

@@ -3,6 +3,7 @@
 // real SQLite files of a fresh working directory with the clock stepped by the test.
 
 #include "records/rescounts.h"
+#include "records/resstatisticsarchive.h"
 #include "records/resstatisticsparam.h"
 #include "records/storerig.h"
 #include "support/workdir.h"
@@ -14,6 +15,8 @@
 #include <glog/logging.h>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -254,6 +257,109 @@ private slots:
             stored += countsIn("ResStatistics/" + f);
         QCOMPARE(stored, added);
         QCOMPARE(QDir("ResStatistics").entryList(QDir::Files), QStringList({"2024-01-04.db", "2024-01-05.db"}));
+    }
+
+    // Without the empty file for the next day the ending day stays where it is and
+    // keeps counting; the roll-over comes with the first result once the file is back.
+    void rollOverWaitsForEmptyFile()
+    {
+        StoreRig rig(2, 2, At("2024-01-04 10:00:00"));
+        auto store = makeStore();
+        QVERIFY(store->Add(10, true, 0, 0));
+        QVERIFY(QFile::rename("ResStatisticsNULL.db", "kept.db"));
+        rig.set(At("2024-01-05 08:10:00"));
+        QVERIFY(store->Add(8, true, 0, 0));
+        QCOMPARE(store->m_date, QStringLiteral("2024-01-04"));
+        QVERIFY(!QFile::exists("ResStatistics/2024-01-04.db"));
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{8, 1}, {10, 1}}));
+
+        QVERIFY(QFile::rename("kept.db", "ResStatisticsNULL.db"));
+        QVERIFY(store->Add(8, false, 0, 0));
+        QCOMPARE(store->m_date, QStringLiteral("2024-01-05"));
+        QCOMPARE(hoursOf("ResStatistics/2024-01-04.db", "C0_D0").ok, hoursWith({{8, 1}, {10, 1}}));
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ng, hoursWith({{8, 1}}));
+        QCOMPARE(countsIn("ResStatistics.db"), 1);
+        QVERIFY(!QFile::exists("ResStatistics.db.new"));
+    }
+
+    // Killed after the day's counts joined the archive but before the day file was
+    // removed: the file that is still there adds nothing at the next try.
+    void dayFileOutlivingItsMergeAddsNothing()
+    {
+        QVERIFY(QDir().mkpath("ResStatistics"));
+        const QString archive = "ResStatistics/2024-01-04.db";
+        QVERIFY(QFile::copy("ResStatisticsNULL.db", archive));
+        QVERIFY(QFile::copy("ResStatisticsNULL.db", "day.db"));
+        const QString hours = HourCountsText(hoursWith({{10, 2}}));
+        execOn(archive, {QStringLiteral("UPDATE resstatistics SET value1 = '%1' WHERE name = 'C0_D0'").arg(hours)});
+        execOn("day.db", {QStringLiteral("UPDATE resstatistics SET value1 = '%1' WHERE name = 'C0_D0'").arg(hours),
+                          QStringLiteral("UPDATE resstatistics SET value2 = '%1' WHERE name = 'C3_D5'").arg(hours)});
+        // A second name for the day file's contents, as if its removal never happened.
+        QCOMPARE(::link("day.db", "survivor.db"), 0);
+
+        QVERIFY(ArchiveResStatisticsDay("day.db", archive));
+        QVERIFY(!QFile::exists("day.db"));
+        QCOMPARE(hoursOf(archive, "C0_D0").ok, hoursWith({{10, 4}}));
+        QCOMPARE(hoursOf(archive, "C3_D5").ng, hoursWith({{10, 2}}));
+
+        QVERIFY(ArchiveResStatisticsDay("survivor.db", archive));
+        QCOMPARE(hoursOf(archive, "C0_D0").ok, hoursWith({{10, 4}}));
+        QCOMPARE(hoursOf(archive, "C3_D5").ng, hoursWith({{10, 2}}));
+        QCOMPARE(countsIn(archive), 6);
+    }
+
+    // A day file that cannot be read is kept aside, never deleted, and the day goes on
+    // in an empty file instead of losing every count.
+    void brokenDayFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QFile empty(QStringLiteral(MOULD_LAYOUT_DIR "/ResStatisticsNULL.db"));
+        QVERIFY(empty.open(QIODevice::ReadOnly));
+        const QByteArray whole = empty.readAll();
+        QByteArray noise(3000, '\0');
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919 + 13) % 251);
+        QTest::newRow("0 bytes") << QByteArray();
+        QTest::newRow("random bytes") << noise;
+        QTest::newRow("cut short") << whole.left(whole.size() / 2);
+        QTest::newRow("another table") << QByteArray("-");
+    }
+
+    void brokenDayFile()
+    {
+        QFETCH(QByteArray, content);
+        QVERIFY(QFile::remove("ResStatistics.db"));
+        if (content == "-")
+            execOn("ResStatistics.db", {"CREATE TABLE sysparam(name TEXT, value TEXT)"});
+        else
+            work->writeText("ResStatistics.db", content);
+        QFile original("ResStatistics.db");
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+
+        StoreRig rig(2, 2, At("2024-01-04 10:00:00"));
+        auto store = makeStore();
+        QFile aside("ResStatistics.db.broken-20240104-100000");
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), before);
+        QCOMPARE(rawRows("ResStatistics.db").size(), 81);
+        QVERIFY(store->Add(10, false, 1, 0));
+        QCOMPARE(hoursOf("ResStatistics.db", "C1_D0").ng, hoursWith({{10, 1}}));
+    }
+
+    // A day file that does not open at all: the panel reboots (here the sandbox only
+    // logs it) and meanwhile nothing pretends to be stored.
+    void dayFileDoesNotOpen()
+    {
+        qunsetenv("MOULD_PANEL");
+        QVERIFY(QFile::remove("ResStatistics.db"));
+        QVERIFY(QDir().mkpath("ResStatistics.db"));
+        StoreRig rig(2, 2, At("2024-01-04 10:00:00"));
+        auto store = makeStore();
+        QVERIFY(work->readText("sandbox/host-commands.log").contains("not-run reboot"));
+        QVERIFY(!store->Add(10, true, 0, 0));
+        QCOMPARE(store->m_countAll.camera[0].detect[0].ok[10], 1);
     }
 
     // A save writes the rows of the cameras and stages in use and their all rows, no others.

@@ -9,20 +9,19 @@
 #include "vision/imageglobals.h"
 
 VisionGlobals::VisionGlobals(int width, int height, bool colour, int stages, int templates)
-    : saved{gImageW, gImageH, gImageLen, gColorLen, gisColor, gDNum, gTempNum, gShowW, gShowH},
-      savedScale{gShowAW, gShowAH}
+    : VisionGlobals(cv::Size(width, height), cv::Size(width, height))
 {
-    gImageW = width;
-    gImageH = height;
-    gImageLen = width * height;
-    gColorLen = colour ? 4 * gImageLen : gImageLen;
+    SetImageGeometry(width, height, width, height, colour);
     gisColor = colour ? 1 : 0;
     gDNum = stages;
     gTempNum = templates;
-    gShowW = width;
-    gShowH = height;
-    gShowAW = 1.0f;
-    gShowAH = 1.0f;
+}
+
+VisionGlobals::VisionGlobals(cv::Size image, cv::Size screen)
+    : saved{gImageW, gImageH, gImageLen, gColorLen, gisColor, gDNum, gTempNum, gShowW, gShowH},
+      savedScale{gShowAW, gShowAH}
+{
+    SetImageGeometry(image.width, image.height, screen.width, screen.height, gisColor != 0);
 }
 
 VisionGlobals::~VisionGlobals()

@@ -10,7 +10,11 @@
 class VisionGlobals {
 public:
     VisionGlobals(int width, int height, bool colour, int stages, int templates);
+    // Only the geometry: an image of image's size shown on a screen of screen's size.
+    VisionGlobals(cv::Size image, cv::Size screen);
     ~VisionGlobals();
+    VisionGlobals(const VisionGlobals&) = delete;
+    VisionGlobals& operator=(const VisionGlobals&) = delete;
 
 private:
     int saved[9];

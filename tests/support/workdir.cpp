@@ -62,6 +62,8 @@ int WorkDir::runProgram(int runMs, QString* output, const QProcessEnvironment& e
     env.remove(QStringLiteral("MOULD_PANEL"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("MOULD_RUN_MS"), QString::number(runMs));
+    // The plant link listens on any free port unless a test names one.
+    env.insert(QStringLiteral("MOULD_CNT_PORT"), QStringLiteral("0"));
     for (const QString& key : extra.keys())
         env.insert(key, extra.value(key));
     p.setProcessEnvironment(env);

@@ -6,6 +6,8 @@
 #include "support/workdir.h"
 #include "vision/bmpfile.h"
 #include "vision/cameraslotdata.h"
+#include "vision/imageglobals.h"
+#include "cycle/cycleglobals.h"
 
 namespace {
 
@@ -53,6 +55,8 @@ private slots:
     void centreMaskFullSize();
     void colourTemplates();
     void ignoreMasks();
+    void frameGeometry_data();
+    void frameGeometry();
 };
 
 void TestCameraSlotData::bmpRoundTrip_data()
@@ -130,16 +134,18 @@ void TestCameraSlotData::templates_data()
     QTest::addColumn<QList<int>>("valid");
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("centreMask");
+    QTest::addColumn<QList<int>>("reported");      // slots reported as not used
 
-    QTest::newRow("no files") << QList<int>{} << QList<int>{} << QList<int>{} << QList<int>{1, 0, 0, 0} << 1 << true;
+    QTest::newRow("no files") << QList<int>{} << QList<int>{} << QList<int>{} << QList<int>{1, 0, 0, 0} << 1 << true
+                              << QList<int>{0};
     QTest::newRow("0, 2 and 3") << QList<int>{0, 2, 3} << QList<int>{} << QList<int>{} << QList<int>{1, 0, 1, 1} << 3
-                                << false;
+                                << false << QList<int>{};
     QTest::newRow("template 0 missing") << QList<int>{1} << QList<int>{} << QList<int>{} << QList<int>{1, 1, 0, 0}
-                                        << 2 << true;
+                                        << 2 << true << QList<int>{0};
     QTest::newRow("wrong size counts as missing") << QList<int>{1} << QList<int>{0, 2} << QList<int>{}
-                                                  << QList<int>{1, 1, 0, 0} << 2 << true;
+                                                  << QList<int>{1, 1, 0, 0} << 2 << true << QList<int>{0, 2};
     QTest::newRow("colour file with grey frames") << QList<int>{0} << QList<int>{} << QList<int>{3}
-                                                  << QList<int>{1, 0, 0, 0} << 1 << false;
+                                                  << QList<int>{1, 0, 0, 0} << 1 << false << QList<int>{3};
 }
 
 void TestCameraSlotData::templates()
@@ -150,6 +156,7 @@ void TestCameraSlotData::templates()
     QFETCH(QList<int>, valid);
     QFETCH(int, count);
     QFETCH(bool, centreMask);
+    QFETCH(QList<int>, reported);
 
     WorkDir dir(false);
     QVERIFY(dir.isValid());
@@ -164,7 +171,22 @@ void TestCameraSlotData::templates()
     CameraSlotData slot(1);
     slot.temp_index = 3;
     slot.temp_image[1][3].assign(1200, 9);  // stale bytes of an earlier load
-    slot.LoadTemplates();
+    const std::vector<CameraSlotData::TemplateProblem> problems = slot.LoadTemplates();
+    QList<int> stage1;
+    for (const CameraSlotData::TemplateProblem& p : problems) {
+        if (p.stage == 1) {
+            stage1 << p.index;
+            QCOMPARE(p.path, CameraSlotData::TemplatePath(1, 1, p.index));
+            // What is wrong, and what stands in for it.
+            if (wrongSize.contains(p.index))
+                QVERIFY2(p.reason.startsWith(QLatin1String("41 x 30, 8-bit; this camera's templates are 40 x 30, 8-bit")),
+                         qPrintable(p.reason));
+            if (colourFile.contains(p.index))
+                QVERIFY2(p.reason.startsWith(QLatin1String("40 x 30, 32-bit")), qPrintable(p.reason));
+            QCOMPARE(p.reason.endsWith(QLatin1String("the centre mask stands in for it")), p.index == 0);
+        }
+    }
+    QCOMPARE(stage1, reported);
     QCOMPARE(slot.temp_index, 0);
     QCOMPARE(QList<int>(slot.temp_valid[1].begin(), slot.temp_valid[1].end()), valid);
     QCOMPARE(slot.temp_count[1], count);
@@ -235,6 +257,43 @@ void TestCameraSlotData::ignoreMasks()
                              [](unsigned char b) { return b == 0; }),
                  qPrintable(QString::number(s)));
     }
+}
+
+void TestCameraSlotData::frameGeometry_data()
+{
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("colour");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("grey, screen smaller") << QSize(1280, 1024) << QSize(1024, 768) << false << true;
+    QTest::newRow("colour") << QSize(2448, 2048) << QSize(1920, 1080) << true << true;
+    QTest::newRow("grey, a frame near 2 GB") << QSize(40000, 50000) << QSize(1024, 768) << false << true;
+    QTest::newRow("colour, beyond a frame's byte count") << QSize(40000, 50000) << QSize(1024, 768) << true << false;
+    QTest::newRow("no pixels") << QSize(0, 1024) << QSize(1024, 768) << false << false;
+    QTest::newRow("no screen") << QSize(640, 480) << QSize(0, 0) << false << false;
+}
+
+// The image geometry and the frame sizes that follow from it, set in one place for the
+// program, the tools and the tests; a frame the buffers cannot hold changes nothing.
+void TestCameraSlotData::frameGeometry()
+{
+    QFETCH(QSize, image);
+    QFETCH(QSize, screen);
+    QFETCH(bool, colour);
+    QFETCH(bool, taken);
+    VisionGlobals globals(40, 30, false, 1, 1);
+    QCOMPARE(SetImageGeometry(image.width(), image.height(), screen.width(), screen.height(), colour), taken);
+    if (!taken) {
+        QCOMPARE(QSize(gImageW, gImageH), QSize(40, 30));
+        QCOMPARE(gColorLen, 1200);
+        return;
+    }
+    QCOMPARE(QSize(gImageW, gImageH), image);
+    QCOMPARE(QSize(gShowW, gShowH), screen);
+    QCOMPARE(gImageLen, image.width() * image.height());
+    QCOMPARE(gColorLen, (colour ? 4 : 1) * gImageLen);
+    QCOMPARE(gShowAW, float(screen.width()) / float(image.width()));
+    QCOMPARE(gShowAH, float(screen.height()) / float(image.height()));
 }
 
 QTEST_GUILESS_MAIN(TestCameraSlotData)

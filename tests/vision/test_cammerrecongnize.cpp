@@ -16,7 +16,9 @@
 #include "vision/cameraslotdata.h"
 #include "vision/cammerrecongnize.h"
 #include "vision/cammersingleton.h"
+#include "vision/paramroi.h"
 #include "vision/regionfunctions.h"
+#include "vision/regionverdict.h"
 
 namespace {
 
@@ -54,6 +56,7 @@ public:
 class TestCammerRecong : public QObject {
     Q_OBJECT
 private slots:
+    void regionFunctions_data();
     void regionFunctions();
     void trainingTemplates_data();
     void trainingTemplates();
@@ -69,22 +72,58 @@ private slots:
     void distReference_data();
     void distReference();
     void trainsFromStoredFiles();
+    void noTemplateBuffers();
 };
 
+void TestCammerRecong::regionFunctions_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("defectModel");
+    QTest::addColumn<bool>("similarityModel");
+    QTest::addColumn<bool>("located");
+    QTest::addColumn<bool>("judged");
+    QTest::addColumn<bool>("ignoresItsPixels");
+    QTest::newRow("-1 takes no part") << -1 << false << false << false << false << false;
+    QTest::newRow("0 Defect") << 0 << true << false << true << true << false;
+    QTest::newRow("1 Spot") << 1 << false << false << true << true << false;
+    QTest::newRow("2 Ignore Area") << 2 << false << false << false << false << true;
+    QTest::newRow("3 Position") << 3 << false << false << false << false << false;
+    QTest::newRow("4 black area") << 4 << false << false << true << true << false;
+    QTest::newRow("5 white area") << 5 << false << false << true << true << false;
+    QTest::newRow("6 Similarity") << 6 << false << true << true << true << false;
+    QTest::newRow("7 white num") << 7 << false << false << true << true << false;
+    QTest::newRow("8 black num") << 8 << false << false << true << true << false;
+    QTest::newRow("9 Dist-Measure") << 9 << false << false << true << true << false;
+    QTest::newRow("10 takes no part") << 10 << false << false << false << false << false;
+}
+
+// What training and judging do with each function code: the models it gets, whether it
+// is judged (a result for the plant link) and whether its pixels are ignored.
 void TestCammerRecong::regionFunctions()
 {
-    // Which functions get which model; codes outside the table take no part.
-    const IntList located = {0, 1, 4, 5, 6, 7, 8, 9};
-    const IntList judged = {0, 1, 4, 5, 6, 7, 8, 9};
-    const IntList templateModel = {0, 6};
-    for (int code = -1; code <= kRegionFunctionCount; ++code) {
-        const RegionFunctionInfo& info = RegionFunctionOf(code);
-        QCOMPARE(info.locating, located.contains(code));
-        QCOMPARE(info.judged, judged.contains(code));
-        QCOMPARE(info.template_model, templateModel.contains(code));
-    }
-    QCOMPARE(RegionFunctionOf(kFuncDistMeasure).caption, 581);
-    QCOMPARE(RegionFunctionOf(kFuncIgnore).caption, 17);
+    QFETCH(int, code);
+    QFETCH(bool, defectModel);
+    QFETCH(bool, similarityModel);
+    QFETCH(bool, located);
+    QFETCH(bool, judged);
+    QFETCH(bool, ignoresItsPixels);
+
+    Rig rig;
+    rig.para.cnt_net_enable = 1;
+    rig.trigger = 1;
+    const cv::Rect box(40, 30, 60, 50);
+    rig.SetRegion(0, 0, box, code, 0, 30, 100);
+    CammerRecong& engine = rig.Train();
+    QCOMPARE(engine.gray_match[0][0].IsValid(), defectModel);
+    QCOMPARE(engine.surf_match[0][0].IsValid(), similarityModel);
+    QCOMPARE(engine.find_shape[0][0].IsValid(), located);
+    QCOMPARE(cv::countNonZero(engine.examine_mask[0](box)) == 0, ignoresItsPixels);
+
+    rig.SetFrame(rig.Template(0, 0));
+    rig.Judge(0);
+    QCOMPARE(g_listParamROI.size(), judged ? 1 : 0);
+    if (judged)
+        QCOMPARE(g_listParamROI.front().algorithm_type, code);
 }
 
 void TestCammerRecong::trainingTemplates_data()
@@ -361,10 +400,10 @@ void TestCammerRecong::trainsFromStoredFiles()
 {
     WorkDir dir(false);
     QVERIFY(dir.isValid());
-    VisionGlobals globals(W, H, false, 3, 4);
-    WizardPara para;
-    WizardPara* saved = gpWPara;
-    gpWPara = &para;
+    // The rig puts the globals and the settings in force back whatever the checks do;
+    // the slot and the record come from the stored files.
+    EngineRig rig(W, H, false, 3, 4);
+    WizardPara& para = rig.para;
     for (int& on : para.detect_enable)
         on = 0;
     para.detect_enable[0] = 1;
@@ -426,7 +465,33 @@ void TestCammerRecong::trainsFromStoredFiles()
         QCOMPARE(engine.gray_match[0][0].Match(good(cv::Rect(20, 20, 60, 50)), out), 0);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("engine"));
-    gpWPara = saved;
+}
+
+// A slot that keeps no templates (gTempNum 0) trains nothing from them and judges
+// without them, instead of reading a template that is not there.
+void TestCammerRecong::noTemplateBuffers()
+{
+    EngineRig rig(W, H, false, 2, 0);
+    rig.para.rotate_angle = 10;
+    rig.SetRegion(0, 0, cv::Rect(10, 10, 40, 40), kFuncDefect);
+    rig.SetRegion(0, 1, cv::Rect(60, 10, 40, 40), kFuncSimilarity, 0, 60);
+    rig.SetRegion(0, 2, cv::Rect(110, 10, 40, 40), kFuncDistMeasure, 0, 20, 4);
+    rig.SetRegion(0, 3, cv::Rect(10, 60, 3, 5), kFuncSpot, 0 | 255 << 8, 0, 100);
+    CammerRecong& engine = rig.Train();
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(!engine.gray_match[0][i].IsValid());
+        QVERIFY(!engine.surf_match[0][i].IsValid());
+        QVERIFY(!engine.find_shape[0][i].IsValid());
+    }
+    QCOMPARE(ReferenceEdgeCount(rig.slot->roi_detail[0][2]), 0);
+
+    rig.SetFrame(MouldScene(cv::Size(W, H), 7));
+    rig.Judge(0);
+    QVERIFY(rig.slot->roi_ok[0][0]);   // no model: finds nothing
+    QVERIFY(!rig.slot->roi_ok[0][1]);  // no model: scores 0
+    QVERIFY(!rig.slot->roi_ok[0][2]);  // no reference
+    QVERIFY(rig.slot->roi_ok[0][3]);   // judged where it lies: 15 pixels in 0..255
+    QCOMPARE(rig.slot->roi_value[0][3], 15);
 }
 
 QTEST_GUILESS_MAIN(TestCammerRecong)

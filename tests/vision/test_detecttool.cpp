@@ -4,7 +4,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "core/wizardpara.h"
@@ -152,14 +155,30 @@ QStringList FilesUnder(const QString& root)
     return files;
 }
 
-int RunTool(const QStringList& args, QString* output)
+int RunTool(const QStringList& args, QString* output, QString* errors = nullptr)
 {
     QProcess p;
     p.start(QStringLiteral(MOULD_TOOLS_DIR "/detect"), args);
     if (!p.waitForFinished(120000))
         return -1;
     *output = QString::fromLocal8Bit(p.readAllStandardOutput());
+    if (errors)
+        *errors = QString::fromLocal8Bit(p.readAllStandardError());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// Runs one statement on the PARAM.db of a working directory.
+bool ExecOn(const QString& dir, const QString& statement)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+        db.setDatabaseName(dir + QStringLiteral("/PARAM.db"));
+        ok = db.open() && QSqlQuery(db).exec(statement);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+    return ok;
 }
 
 }  // namespace
@@ -174,6 +193,8 @@ private slots:
     void leavesInstallationUnchanged();
     void refusesWhatItCannotJudge_data();
     void refusesWhatItCannotJudge();
+    void damagedInstallation_data();
+    void damagedInstallation();
 
 private:
     std::unique_ptr<WorkDir> wd;
@@ -319,6 +340,53 @@ void TestDetectTool::refusesWhatItCannotJudge()
         args = {wd->path(), QStringLiteral("0"), QStringLiteral("0")};
     QString out;
     QCOMPARE(RunTool(args, &out), 2);
+}
+
+void TestDetectTool::damagedInstallation_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");
+    // Never "0 regions ... OK": what cannot be judged is an error, with the reason.
+    QTest::newRow("settings file not a database") << "garbage settings" << 2 << "PARAM.db holds no readable settings";
+    QTest::newRow("no region table") << "no table" << 2 << "PARAM.db holds no region table cammer0";
+    QTest::newRow("region count out of range") << "count 60" << 2
+                                                << "stage 0 of camera 0: the stored region count is outside 0..50";
+    QTest::newRow("16-bit frame") << "16-bit frame" << 2 << "is a 16-bit image; frames are 8-bit";
+    // A template that does not fit is named when something stands in for it.
+    QTest::newRow("template 0 of another size") << "template 0 small" << 1 << "";
+}
+
+void TestDetectTool::damagedInstallation()
+{
+    QFETCH(QString, damage);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    QTemporaryDir copy;
+    QVERIFY(copy.isValid());
+    QVERIFY(CopyTree(wd->path(), copy.path()));
+    const QString dir = copy.path();
+    QString frame = dir + QStringLiteral("/frames/foreign_object.bmp");
+    if (damage == QLatin1String("garbage settings")) {
+        QFile param(dir + QStringLiteral("/PARAM.db"));
+        QVERIFY(param.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        param.write(QByteArray(4096, 'x'));
+    } else if (damage == QLatin1String("no table")) {
+        QVERIFY(ExecOn(dir, QStringLiteral("drop table cammer0")));
+    } else if (damage == QLatin1String("count 60")) {
+        QVERIFY(ExecOn(dir, QStringLiteral("update cammer0 set value = '60 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0' "
+                                           "where name = 'detect0'")));
+    } else if (damage == QLatin1String("16-bit frame")) {
+        frame = dir + QStringLiteral("/frames/deep.png");
+        QVERIFY(cv::imwrite(QFile::encodeName(frame).toStdString(), cv::Mat(kFrame, CV_16UC1, cv::Scalar(30000))));
+    } else {
+        QVERIFY(WriteImageFile(dir + QStringLiteral("/cammer11/template0.bmp"), cv::Mat(100, 100, CV_8UC1, cv::Scalar(9))));
+        says = QStringLiteral("template ./cammer11/template0.bmp: 100 x 100, 8-bit; this camera's templates are "
+                              "640 x 480, 8-bit: the centre mask stands in for it");
+    }
+    QString out, err;
+    QCOMPARE(RunTool({dir, QStringLiteral("0"), QStringLiteral("0"), frame}, &out, &err), exitCode);
+    QVERIFY2((out + err).contains(says), qPrintable(out + err));
 }
 
 QTEST_GUILESS_MAIN(TestDetectTool)

@@ -68,6 +68,8 @@ private slots:
     void resultsForPlantLink_data();
     void resultsForPlantLink();
     void colourFramesJudgedOnGrey();
+    void hugeKernelsAreBounded_data();
+    void hugeKernelsAreBounded();
 };
 
 void TestJudging::blackAreaOfExaminedPixels_data()
@@ -433,6 +435,51 @@ void TestJudging::colourFramesJudgedOnGrey()
     QVERIFY(!rig.slot->roi_ok[0][0]);
     // Correction does not run on colour frames: the judged frame is the new one.
     QVERIFY(rig.slot->detect_frame == rig.slot->new_frame);
+}
+
+void TestJudging::hugeKernelsAreBounded_data()
+{
+    QTest::addColumn<int>("function");
+    QTest::addColumn<int>("size");     // P0, or min_spot for the area functions
+    QTest::addColumn<bool>("allDark"); // the whole box dark, else all but one pixel
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("ok");
+    // A filter side far beyond the box keeps the box whole when all of it is found and
+    // nothing otherwise, as any side covering the box does; the region is judged at
+    // once, not after minutes and gigabytes.
+    const int area = 100 * 80;
+    QTest::newRow("black area, a million, all dark") << int(kFuncBlackArea) << 1000000 << true << area << false;
+    QTest::newRow("black area, a million, one pixel bright") << int(kFuncBlackArea) << 1000000 << false << 0 << true;
+    QTest::newRow("black area, 5000, all dark") << int(kFuncBlackArea) << 5000 << true << area << false;
+    QTest::newRow("black num, a million") << int(kFuncBlackNum) << 1000000 << true << 0 << false;
+    QTest::newRow("defect, a million") << int(kFuncDefect) << 1000000 << true << 0 << true;
+    QTest::newRow("defect, 5000") << int(kFuncDefect) << 5000 << false << 0 << true;
+}
+
+void TestJudging::hugeKernelsAreBounded()
+{
+    QFETCH(int, function);
+    QFETCH(int, size);
+    QFETCH(bool, allDark);
+    QFETCH(int, value);
+    QFETCH(bool, ok);
+    JudgeRig rig;
+    rig.para.enable_display_detail = 1;
+    const cv::Rect box(40, 30, 100, 80);
+    const bool area = function == kFuncBlackArea;
+    if (area)
+        rig.para.min_spot = size;
+    // black area and black num: at most 50 counts; at most 100 pixels, at least one blob.
+    rig.SetRegion(0, 0, box, function, area ? 0 : size, 50, function == kFuncBlackNum ? (9 << 16 | 1) : 100);
+    rig.Train();
+    cv::Mat frame = Flat(128);
+    frame(box).setTo(20);
+    if (!allDark)
+        frame.at<uchar>(box.y + 40, box.x + 50) = 200;
+    rig.SetFrame(frame);
+    rig.Judge(0);
+    QCOMPARE(rig.slot->roi_value[0][0], value);
+    QCOMPARE(rig.slot->roi_ok[0][0], ok);
 }
 
 QTEST_GUILESS_MAIN(TestJudging)

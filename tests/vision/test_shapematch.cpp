@@ -5,6 +5,7 @@
 #include "support/enginerig.h"
 #include "support/mouldscene.h"
 #include "vision/regionfunctions.h"
+#include "vision/regionverdict.h"
 
 namespace {
 
@@ -68,6 +69,10 @@ private slots:
     void regionNotLocated();
     void laterRegionWins_data();
     void laterRegionWins();
+    void smallRegionsAreLocated_data();
+    void smallRegionsAreLocated();
+    void lookAlikeCavities_data();
+    void lookAlikeCavities();
 };
 
 void TestShapeMatch::copiesFrameWhenOff_data()
@@ -162,7 +167,7 @@ void TestShapeMatch::regionNotLocated_data()
 {
     QTest::addColumn<bool>("modelKept");
     // Another picture altogether: the model is not found and the region is judged as it
-    // stands. Without a model the region stays black.
+    // stands. Without a model it is judged as it stands too, never on black pixels.
     QTest::newRow("not found") << true;
     QTest::newRow("no model") << false;
 }
@@ -181,8 +186,7 @@ void TestShapeMatch::regionNotLocated()
     rig.SetFrame(MouldScene(cv::Size(W, H), 99));
     rig.engine->ShapeMatch();
     const cv::Mat inside = UnionOfMasks(rig, 0, {0});
-    const cv::Mat expected = modelKept ? rig.NewFrame() : cv::Mat(H, W, CV_8UC1, cv::Scalar(0));
-    QCOMPARE(DifferingPixels(rig.DetectFrame(), expected, inside), 0);
+    QCOMPARE(DifferingPixels(rig.DetectFrame(), rig.NewFrame(), inside), 0);
     QCOMPARE(cv::countNonZero(rig.DetectFrame()) - cv::countNonZero(rig.DetectFrame() & inside), 0);
 }
 
@@ -215,6 +219,117 @@ void TestShapeMatch::laterRegionWins()
     QCOMPARE(DifferingPixels(rig.DetectFrame()(overlap), expected(overlap), cv::Mat()), 0);
     QVERIFY(DifferingPixels(rig.DetectFrame()(overlap), overlapCorrected ? rig.NewFrame()(overlap) : Scene()(overlap),
                             cv::Mat()) > overlap.area() / 2);
+}
+
+void TestShapeMatch::smallRegionsAreLocated_data()
+{
+    QTest::addColumn<QRect>("box");
+    QTest::addColumn<int>("function");
+    QTest::addColumn<int>("spot");  // grey of a spot painted over the region, -1 none
+    QTest::addColumn<QPoint>("shift");
+    QTest::addColumn<bool>("ok");
+    // Too small, or too thin once turns are searched, for a model of their own: they are
+    // located by their surroundings and judged on the frame's pixels, not on black.
+    const QRect tiny(0, 0, 3, 5), strip(0, 0, 3, 60);
+    QTest::newRow("3 x 5 black area, same frame") << tiny << int(kFuncBlackArea) << -1 << QPoint() << true;
+    QTest::newRow("3 x 5 black area, dark spot") << tiny << int(kFuncBlackArea) << 10 << QPoint() << false;
+    QTest::newRow("3 x 5 white area, same frame") << tiny << int(kFuncWhiteArea) << -1 << QPoint() << true;
+    QTest::newRow("3 x 5 white area, bright spot") << tiny << int(kFuncWhiteArea) << 250 << QPoint() << false;
+    QTest::newRow("strip black area, same frame") << strip << int(kFuncBlackArea) << -1 << QPoint() << true;
+    QTest::newRow("strip black area, moved") << strip << int(kFuncBlackArea) << -1 << QPoint(4, -3) << true;
+    QTest::newRow("strip black area, dark spot") << strip << int(kFuncBlackArea) << 10 << QPoint() << false;
+    QTest::newRow("strip white area, bright spot") << strip << int(kFuncWhiteArea) << 250 << QPoint() << false;
+}
+
+void TestShapeMatch::smallRegionsAreLocated()
+{
+    QFETCH(QRect, box);
+    QFETCH(int, function);
+    QFETCH(int, spot);
+    QFETCH(QPoint, shift);
+    QFETCH(bool, ok);
+
+    // A place on the machined face with nothing darker than 90 or brighter than 190
+    // around it, so only the spot can reach the grey windows.
+    const cv::Mat scene = Scene();
+    cv::Rect at;
+    for (int y = 30; y + box.height() + 30 < H && at.empty(); y += 5)
+        for (int x = 30; x + box.width() + 30 < W && at.empty(); x += 5) {
+            double lo, hi;
+            cv::minMaxLoc(scene(cv::Rect(x - 6, y - 6, box.width() + 12, box.height() + 12)), &lo, &hi);
+            if (lo > 90 && hi < 190)
+                at = cv::Rect(x, y, box.width(), box.height());
+        }
+    QVERIFY(!at.empty());
+
+    EngineRig rig(W, H);
+    rig.para.rotate_angle = 10;
+    rig.para.min_spot = 1;
+    rig.SetTemplate(0, 0, scene);
+    // black: at most 60; white: at least 200; nothing allowed (white num: no blob).
+    const int p1 = function == kFuncBlackArea ? 60 : 200;
+    rig.SetRegion(0, 0, at, function, 0, p1, 0);
+    rig.Train();
+    QVERIFY(rig.engine->find_shape[0][0].IsValid());
+
+    cv::Mat frame = Shifted(shift.x(), shift.y());
+    if (spot >= 0)
+        frame(at + cv::Point(shift.x(), shift.y())).setTo(spot);
+    rig.SetFrame(frame);
+    rig.Judge(0);
+    QCOMPARE(rig.slot->roi_ok[0][0], ok);
+}
+
+void TestShapeMatch::lookAlikeCavities_data()
+{
+    QTest::addColumn<QPoint>("shift");
+    QTest::addColumn<int>("partIn");  // cavity with a part left in it, -1 none
+    QTest::newRow("good") << QPoint() << -1;
+    QTest::newRow("good, moved") << QPoint(3, -2) << -1;
+    QTest::newRow("good, moved back") << QPoint(-4, 3) << -1;
+    QTest::newRow("part left in cavity 3") << QPoint() << 3;
+    QTest::newRow("part left in cavity 3, moved") << QPoint(2, 2) << 3;
+    QTest::newRow("part left in cavity 0, moved") << QPoint(-3, 1) << 0;
+}
+
+void TestShapeMatch::lookAlikeCavities()
+{
+    QFETCH(QPoint, shift);
+    QFETCH(int, partIn);
+
+    // Four identical cavities of a 2 x 2 mould, each watched by a Defect region over its
+    // cavity and rim; the locating models search the whole frame (the setting's new
+    // value), where each sees four equally good places.
+    const cv::Size tile(W / 2, H / 2);
+    cv::Mat one = MouldScene(tile, 3);
+    const cv::Point c(tile.width / 2, tile.height / 2);
+    cv::ellipse(one, c, cv::Size(28, 20), 0, 0, 360, cv::Scalar(215), 3, cv::LINE_AA);
+    cv::ellipse(one, c, cv::Size(25, 17), 0, 0, 360, cv::Scalar(55), cv::FILLED, cv::LINE_AA);
+    cv::Mat mould;
+    cv::repeat(one, 2, 2, mould);
+    auto cycle = [&](cv::Point d, int part, unsigned seed) {
+        cv::Mat m = mould.clone();
+        if (part >= 0) {
+            const cv::Point pc(c.x + (part % 2) * tile.width, c.y + (part / 2) * tile.height);
+            cv::ellipse(m, pc, cv::Size(22, 14), 0, 0, 360, cv::Scalar(170), cv::FILLED, cv::LINE_AA);
+        }
+        return SceneVariant(m, {double(d.x), double(d.y)}, 0, {0, 0}, 1.0, 0, 2.0, seed);
+    };
+
+    EngineRig rig(W, H);
+    rig.para.location_adge = 8000;
+    for (int t = 0; t < 4; ++t)
+        rig.SetTemplate(0, t, cycle({}, -1, 10 + t));
+    for (int i = 0; i < 4; ++i) {
+        const cv::Rect box(c.x - 40 + (i % 2) * tile.width, c.y - 30 + (i / 2) * tile.height, 80, 60);
+        rig.SetRegion(0, i, box, kFuncDefect, 3, 30, 20);
+    }
+    rig.Train();
+    rig.SetFrame(cycle(cv::Point(shift.x(), shift.y()), partIn, 99));
+    rig.Judge(0);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(rig.slot->roi_ok[0][i] == (i != partIn),
+                 qPrintable(QStringLiteral("region %1: value %2").arg(i).arg(rig.slot->roi_value[0][i])));
 }
 
 QTEST_GUILESS_MAIN(TestShapeMatch)

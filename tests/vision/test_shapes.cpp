@@ -1,3 +1,4 @@
+#include "support/visionfixture.h"
 #include "vision/imageglobals.h"
 #include "vision/imaging/checkinrange.h"
 #include "vision/imaging/circle.h"
@@ -11,17 +12,6 @@
 #include <opencv2/imgproc.hpp>
 
 namespace {
-
-// Screen and image geometry for one case; restores nothing, every test sets its own.
-void SetGeometry(int imageW, int imageH, int showW, int showH)
-{
-    gImageW = imageW;
-    gImageH = imageH;
-    gShowW = showW;
-    gShowH = showH;
-    gShowAW = float(showW) / float(imageW);
-    gShowAH = float(showH) / float(imageH);
-}
 
 QRect Corners(int x1, int y1, int x2, int y2)
 {
@@ -96,7 +86,7 @@ void TestShapes::rectangleMaskIsItsWholeImageBox()
     QFETCH(int, showH);
     QFETCH(QRect, corners);
     QFETCH(QRect, imageBox);
-    SetGeometry(1280, 1024, showW, showH);
+    const VisionGlobals geometry({1280, 1024}, {showW, showH});
     ClustomRect r;
     r.rect = corners;
     r.setImageRect();
@@ -128,7 +118,7 @@ void TestShapes::circleAndRingAreas()
     QFETCH(int, showH);
     QFETCH(int, radius);
     QFETCH(int, inner);
-    SetGeometry(1280, 1024, showW, showH);
+    const VisionGlobals geometry({1280, 1024}, {showW, showH});
     const Circle c = MakeCircle(300, 250, radius, inner);
     const cv::Mat mask = c.UpdateMask();
     QCOMPARE(mask.cols, c.right - c.left + 1);
@@ -165,7 +155,7 @@ void TestShapes::polygonMaskMatchesItsContour()
     QFETCH(int, showW);
     QFETCH(int, showH);
     QFETCH(QVector<QPoint>, points);
-    SetGeometry(1280, 1024, showW, showH);
+    const VisionGlobals geometry({1280, 1024}, {showW, showH});
     RePolygon poly(int(points.size()), points.constData());
     poly.setImageRect();
     const cv::Mat mask = poly.UpdateMask();
@@ -187,7 +177,7 @@ void TestShapes::polygonMaskMatchesItsContour()
 
 void TestShapes::boxesAreClippedToTheImage()
 {
-    SetGeometry(640, 480, 640, 480);
+    const VisionGlobals geometry({640, 480}, {640, 480});
     // A circle hanging over the top-left corner: box and mask start at 0, 0.
     const Circle c = MakeCircle(10, 10, 40, 0);
     QCOMPARE(c.left, 0);
@@ -230,7 +220,7 @@ void TestShapes::controlPoints()
 {
     QFETCH(QPoint, press);
     QFETCH(int, ctrl);
-    SetGeometry(1280, 1024, 1280, 1024);
+    const VisionGlobals geometry({1280, 1024}, {1280, 1024});
     ClustomRect r = MakeRect(100, 100, 300, 200);
     Circle c;
     c.rect = Corners(100, 100, 300, 200);
@@ -275,7 +265,7 @@ void TestShapes::rectangleResize()
     QFETCH(int, ctrl);
     QFETCH(QPoint, delta);
     QFETCH(QRect, expected);
-    SetGeometry(1280, 1024, 1280, 1024);
+    const VisionGlobals geometry({1280, 1024}, {1280, 1024});
     ClustomRect r = MakeRect(100, 100, 300, 200);
     const QPoint from = QPoint(200, 150);
     r.Resize(ctrl, from, from + delta);
@@ -291,7 +281,7 @@ void TestShapes::rectangleResize()
 
 void TestShapes::circleBoxAndRadiiStayInStep()
 {
-    SetGeometry(1280, 1024, 1280, 1024);
+    const VisionGlobals geometry({1280, 1024}, {1280, 1024});
     Circle c;
     c.centre_x = 200;
     c.centre_y = 150;
@@ -329,7 +319,7 @@ void TestShapes::circleBoxAndRadiiStayInStep()
 
 void TestShapes::polygonResizeStretchesAndRefuses()
 {
-    SetGeometry(640, 512, 1280, 1024);  // 2 screen units per image pixel
+    const VisionGlobals geometry({640, 512}, {1280, 1024});  // 2 screen units per image pixel
     const QPoint pts[] = {{100, 100}, {200, 100}, {200, 200}, {100, 200}, {150, 150}};
     RePolygon poly(5, pts);
     // Dragging the right edge by +100 doubles the width about the left edge.
@@ -375,7 +365,7 @@ void TestShapes::containsFollowsTheShape()
     QFETCH(bool, inRect);
     QFETCH(bool, inRing);
     QFETCH(bool, inPolygon);
-    SetGeometry(1280, 1024, 1280, 1024);
+    const VisionGlobals geometry({1280, 1024}, {1280, 1024});
     QCOMPARE(MakeRect(100, 100, 300, 200).Contains(p), inRect);
     QCOMPARE(MakeCircle(200, 150, 50, 20).Contains(p), inRing);
     const QPoint pts[] = {{100, 100}, {140, 100}, {140, 170}, {300, 170}, {300, 199}, {100, 199}};
@@ -404,7 +394,7 @@ void TestShapes::checkInRange()
     QFETCH(QRect, in);
     QFETCH(bool, move);
     QFETCH(QRect, out);
-    SetGeometry(1280, 1024, 1024, 768);
+    const VisionGlobals geometry({1280, 1024}, {1024, 768});
     QRect r = in;
     QCOMPARE(CheckInRange(&r, move), in != out);
     QCOMPARE(r, out);
@@ -419,7 +409,7 @@ void TestShapes::checkInRange()
 
 void TestShapes::shapesAreValuesComparedFieldByField()
 {
-    SetGeometry(1280, 1024, 1280, 1024);
+    const VisionGlobals geometry({1280, 1024}, {1280, 1024});
     const QPoint pts[] = {{10, 10}, {50, 10}, {30, 40}};
     RePolygon a(3, pts);
     a.setImageRect();
@@ -445,7 +435,7 @@ void TestShapes::shapesAreValuesComparedFieldByField()
 
 void TestShapes::drawOutlinesAndControlPoints()
 {
-    SetGeometry(1280, 1024, 1280, 1024);
+    const VisionGlobals geometry({1280, 1024}, {1280, 1024});
     QImage img(400, 300, QImage::Format_RGB32);
     img.fill(Qt::black);
     ClustomRect r = MakeRect(50, 50, 250, 150);

@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +47,7 @@
 #include "vision/paramroi.h"
 #include "vision/regionfunctions.h"
 #include "vision/regionrecordseams.h"
+#include "vision/regiontable.h"
 #include "vision/regionverdict.h"
 
 namespace {
@@ -81,12 +84,26 @@ bool ParseInt(const QString& text, int lo, int hi, int* value)
     return ok && *value >= lo && *value <= hi;
 }
 
+// Why a stored image cannot be a frame of this run; empty when it can.
+QString ImageProblem(const QString& path, const cv::Mat& raw)
+{
+    if (raw.empty())
+        return QStringLiteral("%1 is not an image").arg(path);
+    if (raw.depth() != CV_8U)
+        return QStringLiteral("%1 is a %2-bit image; frames are 8-bit").arg(path).arg(8 * int(raw.elemSize1()));
+    if (raw.cols != gImageW || raw.rows != gImageH)
+        return QStringLiteral("%1 is %2 x %3; the frames of this run are %4 x %5")
+            .arg(path).arg(raw.cols).arg(raw.rows).arg(gImageW).arg(gImageH);
+    return QString();
+}
+
 // A stored image in the frame format in force: 8-bit grey, or 32-bit B, G, R, A for
-// colour processing.
-cv::Mat LoadFrame(const QString& path)
+// colour processing. Empty with *problem set when it cannot be one.
+cv::Mat LoadFrame(const QString& path, QString* problem)
 {
     const cv::Mat raw = cv::imread(QFile::encodeName(path).toStdString(), cv::IMREAD_UNCHANGED);
-    if (raw.empty() || raw.depth() != CV_8U)
+    *problem = ImageProblem(path, raw);
+    if (!problem->isEmpty())
         return cv::Mat();
     cv::Mat frame;
     const int channels = raw.channels();
@@ -154,47 +171,48 @@ void PrintRegions(const CammerSingleton& record, const CameraSlotData& slot, int
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-
+struct Options {
     QSize screen;
+    QString dir;
+    int camera = 0;
+    int stage = 0;
+    QStringList images;
+};
+
+bool ParseArguments(QStringList args, Options* o)
+{
     if (args.size() >= 2 && args[0] == QLatin1String("--screen")) {
         const QStringList wh = args[1].split(QLatin1Char('x'));
         int w = 0, h = 0;
         if (wh.size() != 2 || !ParseInt(wh[0], 1, 100000, &w) || !ParseInt(wh[1], 1, 100000, &h))
-            return Usage();
-        screen = QSize(w, h);
+            return false;
+        o->screen = QSize(w, h);
         args = args.mid(2);
     }
     if (args.size() < 4)
-        return Usage();
-    int camera = 0, stage = 0;
-    if (!ParseInt(args[1], 0, 7, &camera) || !ParseInt(args[2], 0, 7, &stage))
-        return Usage();
-    QStringList images;
+        return false;
+    if (!ParseInt(args[1], 0, 7, &o->camera) || !ParseInt(args[2], 0, 7, &o->stage))
+        return false;
+    o->dir = args[0];
     for (const QString& image : args.mid(3))
-        images << QFileInfo(image).absoluteFilePath();
-    if (!QDir::setCurrent(args[0]) || !QFile::exists(QStringLiteral("PARAM.db")))
-        return Fail(QStringLiteral("%1 holds no PARAM.db").arg(args[0]));
+        o->images << QFileInfo(image).absoluteFilePath();
+    return true;
+}
 
-    FillLanStr();
-
-    // The settings and the regions, read without writing anything back: the stored
-    // rows, their range rules and the stages of the system function.
-    WizardPara para;
-    gpWPara = &para;
-    {
-        QSqlDatabase param = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbIn"));
-        param.setDatabaseName(QStringLiteral("PARAM.db"));
-        param.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!param.open())
-            return Fail(QStringLiteral("PARAM.db does not open"));
-        ReadParamDbRows(para, param);
-    }
+// The settings in force and the stages of the system function, read without writing
+// anything back. Empty when they were read, else why not.
+QString ReadSettings(WizardPara& para)
+{
+    QSqlDatabase param = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbIn"));
+    param.setDatabaseName(QStringLiteral("PARAM.db"));
+    param.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!param.open())
+        return QStringLiteral("PARAM.db does not open: %1").arg(param.lastError().text());
+    // A file that is not a settings database opens all the same; its rows do not read.
+    QSqlQuery probe(param);
+    if (!probe.exec(QStringLiteral("select count(*) from sysparam")))
+        return QStringLiteral("PARAM.db holds no readable settings: %1").arg(probe.lastError().text());
+    ReadParamDbRows(para, param);
     para.ApplyLoadRules();
     ModeStages stages;
     SetupStagesBySystemFunction(para, stages);
@@ -202,95 +220,147 @@ int main(int argc, char** argv)
     gTempNum = para.max_mold_num;
     gisColor = para.enable_color_camera;
     gisGrayHue = para.enable_gray_channel;
-    if (stage >= gDNum)
-        return Fail(QStringLiteral("stage %1 is not in use: %2 stages in this mode").arg(stage).arg(gDNum));
+    return QString();
+}
 
-    // The frame size is the images'.
-    {
-        const cv::Mat first = cv::imread(QFile::encodeName(images.first()).toStdString(), cv::IMREAD_UNCHANGED);
-        if (first.empty())
-            return Fail(QStringLiteral("%1 is not an image").arg(images.first()));
-        gImageW = first.cols;
-        gImageH = first.rows;
-    }
-    gImageLen = gImageW * gImageH;
-    gColorLen = gisColor ? 4 * gImageLen : gImageLen;
+// The frame size is the first image's.
+QString SetFrameGeometry(const QString& firstImage, QSize screen)
+{
+    const cv::Mat first = cv::imread(QFile::encodeName(firstImage).toStdString(), cv::IMREAD_UNCHANGED);
+    if (first.empty())
+        return QStringLiteral("%1 is not an image").arg(firstImage);
     if (!screen.isValid())
-        screen = QSize(gImageW, gImageH);
-    gShowW = screen.width();
-    gShowH = screen.height();
-    gShowAW = float(gShowW) / float(gImageW);
-    gShowAH = float(gShowH) / float(gImageH);
+        screen = QSize(first.cols, first.rows);
+    if (!SetImageGeometry(first.cols, first.rows, screen.width(), screen.height(), gisColor != 0))
+        return QStringLiteral("%1: %2 x %3 %4 frames do not fit a camera's buffers")
+            .arg(firstImage).arg(first.cols).arg(first.rows)
+            .arg(gisColor ? QStringLiteral("colour") : QStringLiteral("grey"));
+    return QString();
+}
 
-    RegionRecordSeams::SetWarnHook([](const QString& text) { Fail(text); });
-    CameraSlotData slot(camera);
-    slot.LoadTemplates();
+// The camera's regions, templates and ignore masks. Empty when the stage can be judged,
+// else why not; the templates that could not be used are reported as they are replaced.
+QString LoadCamera(const Options& o, CameraSlotData& slot, CammerSingleton& record)
+{
+    const QSqlDatabase param = QSqlDatabase::database(QStringLiteral("dbIn"));
+    const QString table = RegionTable::TableName(o.camera);
+    if (!param.tables().contains(table))
+        return QStringLiteral("PARAM.db holds no region table %1").arg(table);
+    RegionTable::LoadReport report;
+    RegionTable::Load(record, param, slot.roi_mask, &report);
+    if (report.bad_stages.contains(o.stage))
+        return QStringLiteral("stage %1 of camera %2: the stored region count is outside 0..%3")
+            .arg(o.stage).arg(o.camera).arg(CammerSingleton::kMaxRoi);
+    for (int s : report.bad_stages)
+        Out(QStringLiteral("stage %1 of camera %2: the stored region count is outside 0..%3; the stage is empty")
+                .arg(s).arg(o.camera).arg(CammerSingleton::kMaxRoi));
+
+    for (const CameraSlotData::TemplateProblem& p : slot.LoadTemplates()) {
+        if (p.stage == o.stage)
+            Out(QStringLiteral("template %1: %2").arg(p.path, p.reason));
+    }
     slot.LoadIgnorePoint();
-    CammerSingleton record(camera);
-    if (!record.LoadDatafromFile(QSqlDatabase::database(QStringLiteral("dbIn")), slot.roi_mask))
-        Fail(QStringLiteral("the regions of camera %1 were not read completely").arg(camera));
-    if (!QFile::exists(CameraSlotData::TemplatePath(camera, stage, 0)))
-        Fail(QStringLiteral("%1 is missing: the centre mask stands in for it")
-                 .arg(CameraSlotData::TemplatePath(camera, stage, 0)));
+    return QString();
+}
+
+// Correction and judging of each image, one line per region and one per image.
+// Returns the number of NG images, or -1 with *problem set when an image cannot be a
+// frame.
+int JudgeImages(const Options& o, CammerRecong& engine, const CammerSingleton& record, CameraSlotData& slot,
+                QString* problem)
+{
+    QStringList recordLines;
+    JudgingSeams::SetCurrentStageHook([stage = o.stage] { return stage; });
+    JudgingSeams::SetCycleTriggerHook([] { return 1; });
+    JudgingSeams::SetRecordHook([&recordLines](const QString& text) { recordLines << text; });
+
+    int ngImages = 0;
+    for (const QString& path : o.images) {
+        Out(path);
+        const cv::Mat frame = LoadFrame(path, problem);
+        if (frame.empty())
+            return -1;
+        std::memcpy(slot.new_frame.data(), frame.data, slot.new_frame.size());
+        g_listParamROI.clear();
+        recordLines.clear();
+
+        Clock::time_point start = Clock::now();
+        engine.ShapeMatch();
+        const double correction = MsSince(start);
+        start = Clock::now();
+        engine.Run(o.stage);
+        const double judging = MsSince(start);
+
+        for (const QString& line : recordLines)
+            Out(QStringLiteral("  record: %1").arg(line));
+        PrintRegions(record, slot, o.stage);
+        if (!slot.camera_ok)
+            ++ngImages;
+        Out(QStringLiteral("  stage %1: %2  correction %3 ms, judging %4 ms")
+                .arg(o.stage)
+                .arg(slot.camera_ok ? QStringLiteral("OK") : QStringLiteral("NG"))
+                .arg(correction, 0, 'f', 2)
+                .arg(judging, 0, 'f', 2));
+    }
+    return ngImages;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Options o;
+    if (!ParseArguments(app.arguments().mid(1), &o))
+        return Usage();
+    if (!QDir::setCurrent(o.dir) || !QFile::exists(QStringLiteral("PARAM.db")))
+        return Fail(QStringLiteral("%1 holds no PARAM.db").arg(o.dir));
+    FillLanStr();
+
+    WizardPara para;
+    gpWPara = &para;
+    QString problem = ReadSettings(para);
+    if (!problem.isEmpty())
+        return Fail(problem);
+    if (o.stage >= gDNum)
+        return Fail(QStringLiteral("stage %1 is not in use: %2 stages in this mode").arg(o.stage).arg(gDNum));
+    problem = SetFrameGeometry(o.images.first(), o.screen);
+    if (!problem.isEmpty())
+        return Fail(problem);
+
+    RegionRecordSeams::SetWarnHook([](const QString& text) { Out(text); });
+    CameraSlotData slot(o.camera);
+    CammerSingleton record(o.camera);
+    problem = LoadCamera(o, slot, record);
+    if (!problem.isEmpty())
+        return Fail(problem);
 
     Out(QStringLiteral("camera %1, stage %2: %3 regions, %4 templates, %5 x %6 %7, correction %8")
-            .arg(camera)
-            .arg(stage)
-            .arg(record.roi_count[stage])
-            .arg(slot.temp_count[stage])
+            .arg(o.camera)
+            .arg(o.stage)
+            .arg(record.roi_count[o.stage])
+            .arg(slot.temp_count[o.stage])
             .arg(gImageW)
             .arg(gImageH)
             .arg(gisColor ? QStringLiteral("colour") : QStringLiteral("grey"))
             .arg(para.enable_correct == -1 || gisColor ? QStringLiteral("off") : QStringLiteral("on")));
 
-    Clock::time_point start = Clock::now();
+    const Clock::time_point start = Clock::now();
     CammerRecong engine(&record, &slot);
-    if (!para.detect_enable[stage]) {
-        Out(QStringLiteral("stage %1 is switched off in the settings; trained for this run").arg(stage));
-        engine.CreateShape(stage);
-        engine.VarTrain(stage);
+    if (!para.detect_enable[o.stage]) {
+        Out(QStringLiteral("stage %1 is switched off in the settings; trained for this run").arg(o.stage));
+        engine.CreateShape(o.stage);
+        engine.VarTrain(o.stage);
     }
     Out(QStringLiteral("trained in %1 ms").arg(MsSince(start), 0, 'f', 1));
 
     // Judged as in a reported cycle, so that the engine leaves the limits of every
     // region in its records for the plant link.
     para.cnt_net_enable = 1;
-    QStringList recordLines;
-    JudgingSeams::SetCurrentStageHook([stage] { return stage; });
-    JudgingSeams::SetCycleTriggerHook([] { return 1; });
-    JudgingSeams::SetRecordHook([&recordLines](const QString& text) { recordLines << text; });
-
-    int ngImages = 0;
-    for (const QString& path : images) {
-        Out(path);
-        const cv::Mat frame = LoadFrame(path);
-        if (frame.empty() || frame.cols != gImageW || frame.rows != gImageH) {
-            Fail(QStringLiteral("%1: not a %2 x %3 image").arg(path).arg(gImageW).arg(gImageH));
-            return 2;
-        }
-        std::memcpy(slot.new_frame.data(), frame.data, slot.new_frame.size());
-        g_listParamROI.clear();
-        recordLines.clear();
-
-        start = Clock::now();
-        engine.ShapeMatch();
-        const double correction = MsSince(start);
-        start = Clock::now();
-        engine.Run(stage);
-        const double judging = MsSince(start);
-
-        for (const QString& line : recordLines)
-            Out(QStringLiteral("  record: %1").arg(line));
-        PrintRegions(record, slot, stage);
-        if (!slot.camera_ok)
-            ++ngImages;
-        Out(QStringLiteral("  stage %1: %2  correction %3 ms, judging %4 ms")
-                .arg(stage)
-                .arg(slot.camera_ok ? QStringLiteral("OK") : QStringLiteral("NG"))
-                .arg(correction, 0, 'f', 2)
-                .arg(judging, 0, 'f', 2));
-    }
-    Out(QStringLiteral("%1 images, %2 NG").arg(images.size()).arg(ngImages));
+    const int ngImages = JudgeImages(o, engine, record, slot, &problem);
+    if (ngImages < 0)
+        return Fail(problem);
+    Out(QStringLiteral("%1 images, %2 NG").arg(o.images.size()).arg(ngImages));
     std::fflush(stdout);
     return ngImages ? 1 : 0;
 }

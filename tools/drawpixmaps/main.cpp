@@ -105,25 +105,67 @@ QImage lamp(bool on)
     return img;
 }
 
-QImage sliderKnob(const QColor& c)
+// The slider paints the groove (sliderd) over the track's whole width, the fill
+// (slideru) inside it up to the value, and the handle (slidert) as a narrow upright bar.
+QImage sliderGroove()
 {
-    QImage img = canvas(36, 36);
+    QImage img = canvas(300, 40);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(kFrame, 2));
-    p.setBrush(c);
-    p.drawEllipse(QRectF(2, 2, 32, 32));
+    p.setPen(QPen(QColor(0x10, 0x16, 0x1d), 2));
+    p.setBrush(QColor(0x2a, 0x36, 0x44));
+    p.drawRoundedRect(QRectF(1, 1, 298, 38), 8, 8);
     return img;
 }
 
-QImage sliderTrack()
+QImage sliderFill()
 {
-    QImage img = canvas(300, 12);
+    QImage img = canvas(300, 24);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 0, 24);
+    g.setColorAt(0, QColor(0x5d, 0xb5, 0xf0));
+    g.setColorAt(1, QColor(0x1f, 0x6f, 0xa8));
+    p.fillRect(img.rect(), g);
+    return img;
+}
+
+QImage sliderHandle()
+{
+    QImage img = canvas(10, 60);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x10, 0x16, 0x1d), 1));
+    p.setBrush(kFrame);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 9, 59), 3, 3);
+    return img;
+}
+
+QImage checkMark()
+{
+    QImage img = canvas(32, 32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kFrame, 2));
+    p.setBrush(kAccent);
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 5, 5);
+    p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(8, 16), QPointF(14, 23), QPointF(24, 9)}));
+    return img;
+}
+
+// The step arrows of the date and time editors: pointing right (up) or left (down).
+QImage stepArrow(bool right)
+{
+    QImage img = canvas(40, 40);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x5d, 0x6d, 0x7e));
-    p.drawRoundedRect(QRectF(0, 2, 300, 8), 4, 4);
+    p.setBrush(kAccent);
+    p.drawRoundedRect(QRectF(2, 2, 36, 36), 6, 6);
+    p.setBrush(Qt::white);
+    const qreal a = right ? 14 : 26;
+    const qreal b = right ? 27 : 13;
+    p.drawPolygon(QPolygonF({QPointF(a, 10), QPointF(b, 20), QPointF(a, 30)}));
     return img;
 }
 
@@ -188,9 +230,12 @@ int main(int argc, char** argv)
     ok &= save(title(), dir, "title.png");
     ok &= save(line(), dir, "line.png");
     ok &= save(roundedBox(120, 44, QColor(0x10, 0x16, 0x1d), kFrame), dir, "edit.png");
-    ok &= save(sliderKnob(QColor(0x4a, 0x6f, 0x96)), dir, "slideru.png");
-    ok &= save(sliderKnob(kAccent), dir, "sliderd.png");
-    ok &= save(sliderTrack(), dir, "slidert.png");
+    ok &= save(sliderFill(), dir, "slideru.png");
+    ok &= save(sliderGroove(), dir, "sliderd.png");
+    ok &= save(sliderHandle(), dir, "slidert.png");
+    ok &= save(checkMark(), dir, "check.png");
+    ok &= save(stepArrow(true), dir, "right.png");
+    ok &= save(stepArrow(false), dir, "left.png");
     ok &= save(button(false), dir, "buttonu.png");
     ok &= save(button(true), dir, "buttond.png");
     ok &= save(lamp(true), dir, "OUT1.png");

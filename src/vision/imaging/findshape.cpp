@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <array>
 #include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -49,14 +49,28 @@ cv::Mat EveryNthRow(const cv::Mat& m, int n)
 }
 
 
+// The model of a level turned by angle about its pivot, on the scored rows only: the
+// turn is sampled straight onto every rowStep-th row instead of turning the whole
+// model and dropping rows afterwards.
 FindShape::Turned Prepare(const FindShape::Level& level, double angle, int rowStep)
 {
     FindShape::Turned t;
     t.angle = angle;
-    const cv::Mat turned = Turn(level.grey, level.pivot, angle, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-    cv::Mat grey;
-    EveryNthRow(turned, rowStep).convertTo(grey, CV_32F);
     const cv::Mat& w = level.weight_rows;
+    cv::Mat grey;
+    if (angle == 0.0) {
+        EveryNthRow(level.grey, rowStep).convertTo(grey, CV_32F);
+    } else {
+        const cv::Mat r = cv::getRotationMatrix2D(cv::Point2f(float(level.pivot.x), float(level.pivot.y)), angle, 1.0);
+        cv::Mat inv;
+        cv::invertAffineTransform(r, inv);
+        inv.at<double>(0, 1) *= rowStep;
+        inv.at<double>(1, 1) *= rowStep;
+        cv::Mat turned;
+        cv::warpAffine(level.grey, turned, inv, w.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                       cv::BORDER_REPLICATE);
+        turned.convertTo(grey, CV_32F);
+    }
     t.count = cv::countNonZero(w);
     if (t.count == 0)
         return t;
@@ -73,12 +87,6 @@ double Parabola(double left, double mid, double right)
         return 0;
     return std::clamp(0.5 * (left - right) / den, -0.5, 0.5);
 }
-
-struct SearchLevel {
-    cv::Mat u8;      // the searched image at this level
-    cv::Mat grey;    // float, coarsest level only (exhaustive search)
-    cv::Mat square;  // float, grey squared, coarsest level only
-};
 
 // The three sums a score needs at one position, in one pass over the 8-bit image:
 // sum(w g), sum(w g^2) and sum(z g) over the scored rows (w the model's weight, z its
@@ -131,6 +139,14 @@ struct Hit {
     double score = -2;
     double sub_x = 0, sub_y = 0;
 };
+
+// Look-alikes: matches within this much correlation of the best count as equally good,
+// and the one nearest the trained place is taken. Wide, because a part left in a cavity
+// lowers that cavity's own match a good deal (to about two thirds for a part over most
+// of the cavity), and the region must still be judged on its own cavity rather than on
+// a clean look-alike next to it: the mould moves by pixels, never by a cavity's pitch.
+constexpr double kNearEqual = 0.5;
+constexpr int kMaxPeaks = 8;               // coarse peaks looked at
 
 }  // namespace
 
@@ -247,7 +263,279 @@ cv::Point2d FindShape::ShiftBack(double x, double y, cv::Point origin) const
     return cv::Point2d(centre_.x - (origin.x + x), centre_.y - (origin.y + y));
 }
 
-bool FindShape::Find(const cv::Mat& img, double min_score, double* x, double* y, double* score, double* angle) const
+// One call of Find: the searched image's pyramid and the steps of the search (coarse
+// search over every position and angle, then following the best candidates down the
+// pyramid, then the score at full size).
+class FindShapeSearch {
+public:
+    FindShapeSearch(const FindShape& model, const cv::Mat& img, const cv::Point* origin) : m_(model)
+    {
+        const int coarsest = int(m_.levels_.size()) - 1;
+        pyramid_.resize(size_t(coarsest + 1));
+        cv::Mat grey = img;
+        for (int l = 0; l <= coarsest; ++l) {
+            if (l > 0)
+                grey = HalfSize(grey);
+            pyramid_[size_t(l)] = grey;
+        }
+        if (origin) {
+            prefer_ = true;
+            preferred_ = cv::Point2d(m_.centre_.x - origin->x - m_.half_.x, m_.centre_.y - origin->y - m_.half_.y);
+        }
+    }
+
+    // Candidates of the coarsest level: the peaks of the best score over every angle.
+    std::vector<Hit> CoarseSearch() const;
+    // Follows the candidates down to full size; the best (or the nearest of the equally
+    // good) comes out.
+    Hit FollowDown(std::vector<Hit> hits) const;
+
+private:
+    double ScoreAt(int l, const FindShape::Turned& t, cv::Point p) const;
+    Hit Climb(int l, const FindShape::Turned& t, cv::Point start) const;
+    Hit Refine(int l, cv::Point start, double a, double step, bool turn, bool* turned) const;
+    FindShape::Turned ModelAt(int l, double a) const;
+    // The hit to go on with: the best, or among those close to it the nearest to where
+    // the model was trained (at level l).
+    size_t Pick(const std::vector<Hit>& hits, int l) const;
+    double DistanceToTrained(const Hit& h, int l) const;
+
+    const FindShape& m_;
+    std::vector<cv::Mat> pyramid_;
+    bool prefer_ = false;
+    cv::Point2d preferred_;  // model's top-left at full size where it was trained
+};
+
+double FindShapeSearch::ScoreAt(int l, const FindShape::Turned& t, cv::Point p) const
+{
+    const FindShape::Level& level = m_.levels_[size_t(l)];
+    const Sums sums = WeightedSums(pyramid_[size_t(l)], p, level.row_step, level.weight_rows, t.zero_mean);
+    const double var = sums.gg - sums.g * sums.g / t.count;
+    if (var < 0.25 * t.count)  // a featureless stretch of the image matches nothing
+        return 0.0;
+    const double ncc = sums.zg / (t.norm * std::sqrt(var));
+    return m_.ignore_polarity_ ? std::abs(ncc) : ncc;
+}
+
+// Climbs from start to the best neighbouring position at one level and angle; the
+// sub-pixel offsets come from the scores around the peak.
+Hit FindShapeSearch::Climb(int l, const FindShape::Turned& t, cv::Point start) const
+{
+    const FindShape::Level& level = m_.levels_[size_t(l)];
+    const int maxX = pyramid_[size_t(l)].cols - level.grey.cols;
+    const int maxY = pyramid_[size_t(l)].rows - level.grey.rows;
+    Hit h;
+    h.angle = t.angle;
+    h.pos = cv::Point(std::clamp(start.x, 0, std::max(0, maxX)), std::clamp(start.y, 0, std::max(0, maxY)));
+    // Scores already taken, around the start (the climb never leaves this square).
+    constexpr int kReach = kMaxClimb + 2;
+    constexpr int kSide = 2 * kReach + 1;
+    std::array<double, kSide * kSide> seen;
+    seen.fill(std::nan(""));
+    const cv::Point from = h.pos;
+    auto at = [&](cv::Point p) {
+        if (p.x < 0 || p.y < 0 || p.x > maxX || p.y > maxY)
+            return -2.0;
+        const int cx = p.x - from.x + kReach, cy = p.y - from.y + kReach;
+        if (cx < 0 || cy < 0 || cx >= kSide || cy >= kSide)
+            return ScoreAt(l, t, p);
+        double& v = seen[size_t(cy * kSide + cx)];
+        if (std::isnan(v))
+            v = ScoreAt(l, t, p);
+        return v;
+    };
+    h.score = at(h.pos);
+    for (int step = 0; step < kMaxClimb; ++step) {
+        cv::Point bestP = h.pos;
+        double best = h.score;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const cv::Point p = h.pos + cv::Point(dx, dy);
+                const double v = at(p);
+                if (v > best) {
+                    best = v;
+                    bestP = p;
+                }
+            }
+        if (bestP == h.pos)
+            break;
+        h.pos = bestP;
+        h.score = best;
+    }
+    const double l1 = at(h.pos - cv::Point(1, 0)), r1 = at(h.pos + cv::Point(1, 0));
+    const double u1 = at(h.pos - cv::Point(0, 1)), d1 = at(h.pos + cv::Point(0, 1));
+    h.sub_x = (l1 > -2 && r1 > -2) ? Parabola(l1, h.score, r1) : 0;
+    h.sub_y = (u1 > -2 && d1 > -2) ? Parabola(u1, h.score, d1) : 0;
+    return h;
+}
+
+FindShape::Turned FindShapeSearch::ModelAt(int l, double a) const
+{
+    if (a == 0.0 && l < int(m_.upright_.size()))
+        return m_.upright_[size_t(l)];
+    return Prepare(m_.levels_[size_t(l)], a, m_.levels_[size_t(l)].row_step);
+}
+
+// Tries the angles a - step, a, a + step at one level (a alone without turns).
+Hit FindShapeSearch::Refine(int l, cv::Point start, double a, double step, bool turn, bool* turned) const
+{
+    // At the end of the range the angle beyond it is tried too, so that the peak can
+    // still be fitted; the result is kept inside the range.
+    std::vector<double> tried{a};
+    if (turn)
+        tried = {a - step, a, a + step};
+    std::vector<Hit> hits;
+    for (double t : tried) {
+        const FindShape::Turned m = ModelAt(l, t);
+        if (m.count < kMinPixels || m.norm <= 0)
+            continue;
+        hits.push_back(Climb(l, m, start));
+    }
+    *turned = false;
+    if (hits.empty())
+        return Hit();
+    size_t best = 0;
+    for (size_t i = 1; i < hits.size(); ++i)
+        if (hits[i].score > hits[best].score)
+            best = i;
+    Hit h = hits[best];
+    if (hits.size() == 3 && best == 1) {
+        const double d = Parabola(hits[0].score, hits[1].score, hits[2].score);
+        if (d != 0) {
+            h.angle = std::clamp(a + d * step, -m_.angle_range_, m_.angle_range_);
+            *turned = true;
+        }
+    }
+    return h;
+}
+
+double FindShapeSearch::DistanceToTrained(const Hit& h, int l) const
+{
+    const double scale = 1.0 / double(1 << l);
+    return std::hypot(h.pos.x - preferred_.x * scale, h.pos.y - preferred_.y * scale);
+}
+
+size_t FindShapeSearch::Pick(const std::vector<Hit>& hits, int l) const
+{
+    size_t best = 0;
+    for (size_t i = 1; i < hits.size(); ++i)
+        if (hits[i].score > hits[best].score)
+            best = i;
+    if (!prefer_)
+        return best;
+    size_t nearest = best;
+    for (size_t i = 0; i < hits.size(); ++i)
+        if (hits[i].score >= hits[best].score - kNearEqual
+            && DistanceToTrained(hits[i], l) < DistanceToTrained(hits[nearest], l))
+            nearest = i;
+    return nearest;
+}
+
+std::vector<Hit> FindShapeSearch::CoarseSearch() const
+{
+    const int coarsest = int(m_.levels_.size()) - 1;
+    const FindShape::Level& top = m_.levels_[size_t(coarsest)];
+    cv::Mat grey, square;
+    pyramid_[size_t(coarsest)].convertTo(grey, CV_32F);
+    square = grey.mul(grey);
+
+    // Per position the best score over every angle, and that angle.
+    cv::Mat s1, s2;
+    cv::matchTemplate(grey, top.weight_rows, s1, cv::TM_CCORR);
+    cv::matchTemplate(square, top.weight_rows, s2, cv::TM_CCORR);
+    cv::Mat best(s1.size(), CV_32F, cv::Scalar(-2)), bestAngle(s1.size(), CV_32F, cv::Scalar(0));
+    cv::Mat num, var, flat, ncc, better;
+    for (const FindShape::Turned& t : m_.coarse_) {
+        cv::matchTemplate(grey, t.zero_mean, num, cv::TM_CCORR);
+        var = s2 - s1.mul(s1) / t.count;
+        flat = var < 0.25 * t.count;
+        cv::max(var, 1e-6, var);
+        cv::sqrt(var, var);
+        ncc = num / (var * t.norm);
+        if (m_.ignore_polarity_)
+            ncc = cv::abs(ncc);
+        ncc.setTo(0, flat);
+        better = ncc > best;
+        ncc.copyTo(best, better);
+        bestAngle.setTo(t.angle, better);
+    }
+
+    // Peaks, strongest first; a peak clears its surroundings (a quarter of the model)
+    // so that every peak is a place of its own.
+    const int clear = std::max(2, std::min(top.grey.cols, top.grey.rows) / 4);
+    std::vector<Hit> peaks;
+    for (int k = 0; k < kMaxPeaks; ++k) {
+        double score;
+        cv::Point at;
+        cv::minMaxLoc(best, nullptr, &score, nullptr, &at);
+        if (score <= -2 || (!peaks.empty() && score < peaks.front().score - kNearEqual))
+            break;
+        Hit h;
+        h.pos = at;
+        h.angle = bestAngle.at<float>(at);
+        h.score = score;
+        peaks.push_back(h);
+        const cv::Rect around(at.x - clear, at.y - clear, 2 * clear + 1, 2 * clear + 1);
+        best(around & cv::Rect(0, 0, best.cols, best.rows)).setTo(-2);
+    }
+    // The candidates followed down: the best peaks, or with a trained place the nearest
+    // of the equally good ones first.
+    if (prefer_)
+        std::stable_sort(peaks.begin(), peaks.end(), [&](const Hit& a, const Hit& b) {
+            return DistanceToTrained(a, coarsest) < DistanceToTrained(b, coarsest);
+        });
+    if (peaks.size() > size_t(kCandidates))
+        peaks.resize(size_t(kCandidates));
+    return peaks;
+}
+
+Hit FindShapeSearch::FollowDown(std::vector<Hit> hits) const
+{
+    // The coarse angle of a candidate can be a whole coarse step off (its position there
+    // is only known to a pixel), so the first refinement tries the full coarse step either
+    // side; every further level halves it. After the first refinement only one candidate
+    // goes on.
+    const int coarsest = int(m_.levels_.size()) - 1;
+    const double range = m_.angle_range_;
+    double step = m_.coarse_step_;
+    bool turnedAtFull = false;
+    for (int l = coarsest - 1; l >= 0; --l) {
+        if (l < coarsest - 1)
+            step /= 2;
+        // Angles are refined above full size (cheaper), and at full size only when the
+        // pyramid is too short to have done it.
+        const bool turn = range > 0 && (l >= 1 || coarsest <= 1);
+        for (Hit& h : hits) {
+            bool turned = false;
+            h = Refine(l, h.pos * 2, h.angle, step, turn, &turned);
+            if (l == 0)
+                turnedAtFull = turned;
+        }
+        if (!hits.empty())
+            hits = {hits[Pick(hits, l)]};
+    }
+    if (hits.empty())
+        return Hit();
+    Hit best = hits.front();
+    if (coarsest == 0) {
+        if (hits.size() > 1)
+            best = hits[Pick(hits, 0)];
+        if (range > 0)
+            best = Refine(0, best.pos, best.angle, step, true, &turnedAtFull);
+        else
+            best = Climb(0, m_.coarse_.front(), best.pos);
+    }
+    if (turnedAtFull && best.score > -2) {
+        // The angle moved between the angles tried: score once more at that angle.
+        const FindShape::Turned m = ModelAt(0, best.angle);
+        if (m.count >= kMinPixels && m.norm > 0)
+            best = Climb(0, m, best.pos);
+    }
+    return best;
+}
+
+bool FindShape::Find(const cv::Mat& img, double min_score, double* x, double* y, double* score, double* angle,
+                     const cv::Point* origin) const
 {
     double dummy[4];
     if (!x) x = &dummy[0];
@@ -259,201 +547,12 @@ bool FindShape::Find(const cv::Mat& img, double min_score, double* x, double* y,
         || img.rows < size_.height)
         return false;
 
-    const int coarsest = int(levels_.size()) - 1;
-    std::vector<SearchLevel> search(size_t(coarsest + 1));
-    {
-        cv::Mat grey = img;
-        for (int l = 0; l <= coarsest; ++l) {
-            if (l > 0)
-                grey = HalfSize(grey);
-            search[size_t(l)].u8 = grey;
-        }
-        SearchLevel& top = search[size_t(coarsest)];
-        top.u8.convertTo(top.grey, CV_32F);
-        top.square = top.grey.mul(top.grey);
-    }
-
-    const bool polarityFree = ignore_polarity_;
-    auto scoreAt = [&](int l, const Turned& t, cv::Point p) {
-        const Level& level = levels_[size_t(l)];
-        const Sums sums = WeightedSums(search[size_t(l)].u8, p, level.row_step, level.weight_rows, t.zero_mean);
-        const double var = sums.gg - sums.g * sums.g / t.count;
-        if (var < 0.25 * t.count)  // a featureless stretch of the image matches nothing
-            return 0.0;
-        const double ncc = sums.zg / (t.norm * std::sqrt(var));
-        return polarityFree ? std::abs(ncc) : ncc;
-    };
-
-    // Climbs from start to the best neighbouring position at one level and angle; the
-    // sub-pixel offsets come from the scores around the peak.
-    auto climb = [&](int l, const Turned& t, cv::Point start) {
-        const Level& level = levels_[size_t(l)];
-        const int maxX = search[size_t(l)].u8.cols - level.grey.cols;
-        const int maxY = search[size_t(l)].u8.rows - level.grey.rows;
-        std::map<std::pair<int, int>, double> seen;
-        auto at = [&](cv::Point p) {
-            if (p.x < 0 || p.y < 0 || p.x > maxX || p.y > maxY)
-                return -2.0;
-            auto key = std::make_pair(p.x, p.y);
-            auto it = seen.find(key);
-            if (it != seen.end())
-                return it->second;
-            const double v = scoreAt(l, t, p);
-            seen.emplace(key, v);
-            return v;
-        };
-        Hit h;
-        h.angle = t.angle;
-        h.pos = cv::Point(std::clamp(start.x, 0, std::max(0, maxX)), std::clamp(start.y, 0, std::max(0, maxY)));
-        h.score = at(h.pos);
-        for (int step = 0; step < kMaxClimb; ++step) {
-            cv::Point bestP = h.pos;
-            double best = h.score;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const cv::Point p = h.pos + cv::Point(dx, dy);
-                    const double v = at(p);
-                    if (v > best) {
-                        best = v;
-                        bestP = p;
-                    }
-                }
-            if (bestP == h.pos)
-                break;
-            h.pos = bestP;
-            h.score = best;
-        }
-        const double l1 = at(h.pos - cv::Point(1, 0)), r1 = at(h.pos + cv::Point(1, 0));
-        const double u1 = at(h.pos - cv::Point(0, 1)), d1 = at(h.pos + cv::Point(0, 1));
-        h.sub_x = (l1 > -2 && r1 > -2) ? Parabola(l1, h.score, r1) : 0;
-        h.sub_y = (u1 > -2 && d1 > -2) ? Parabola(u1, h.score, d1) : 0;
-        return h;
-    };
-
-    auto modelAt = [&](int l, double a) {
-        if (a == 0.0 && l < int(upright_.size()))
-            return upright_[size_t(l)];
-        return Prepare(levels_[size_t(l)], a, levels_[size_t(l)].row_step);
-    };
-
-    // Tries the angles a - step, a, a + step (inside the range) at one level.
-    auto refine = [&](int l, cv::Point start, double a, double step, bool turn, bool* turned) {
-        // At the end of the range the angle beyond it is tried too, so that the peak can
-        // still be fitted; the result is kept inside the range.
-        std::vector<double> tried{a};
-        if (turn)
-            tried = {a - step, a, a + step};
-        std::vector<Hit> hits;
-        for (double t : tried) {
-            const Turned m = modelAt(l, t);
-            if (m.count < kMinPixels || m.norm <= 0)
-                continue;
-            hits.push_back(climb(l, m, start));
-        }
-        if (hits.empty())
-            return Hit();
-        size_t best = 0;
-        for (size_t i = 1; i < hits.size(); ++i)
-            if (hits[i].score > hits[best].score)
-                best = i;
-        Hit h = hits[best];
-        *turned = false;
-        if (hits.size() == 3 && best == 1) {
-            const double d = Parabola(hits[0].score, hits[1].score, hits[2].score);
-            if (d != 0) {
-                h.angle = std::clamp(a + d * step, -angle_range_, angle_range_);
-                *turned = true;
-            }
-        }
-        return h;
-    };
-
-    // Exhaustive search of the coarsest level over every angle.
-    const Level& top = levels_[size_t(coarsest)];
-    const SearchLevel& st = search[size_t(coarsest)];
-    cv::Mat s1, s2;
-    cv::matchTemplate(st.grey, top.weight_rows, s1, cv::TM_CCORR);
-    cv::matchTemplate(st.square, top.weight_rows, s2, cv::TM_CCORR);
-    std::vector<Hit> found;
-    for (const Turned& t : coarse_) {
-        cv::Mat num;
-        cv::matchTemplate(st.grey, t.zero_mean, num, cv::TM_CCORR);
-        cv::Mat var = s2 - s1.mul(s1) / t.count;
-        cv::Mat flat = var < 0.25 * t.count;
-        cv::max(var, 1e-6, var);
-        cv::sqrt(var, var);
-        cv::Mat ncc = num / (var * t.norm);
-        if (polarityFree)
-            ncc = cv::abs(ncc);
-        ncc.setTo(0, flat);
-        for (int peak = 0; peak < 2; ++peak) {
-            double best;
-            cv::Point at;
-            cv::minMaxLoc(ncc, nullptr, &best, nullptr, &at);
-            Hit h;
-            h.pos = at;
-            h.angle = t.angle;
-            h.score = best;
-            found.push_back(h);
-            const cv::Rect around(at.x - 2, at.y - 2, 5, 5);
-            ncc(around & cv::Rect(0, 0, ncc.cols, ncc.rows)).setTo(-2);
-        }
-    }
-    std::sort(found.begin(), found.end(), [](const Hit& a, const Hit& b) { return a.score > b.score; });
-    std::vector<Hit> candidates;
-    for (const Hit& h : found) {
-        if (int(candidates.size()) >= kCandidates)
-            break;
-        bool near = false;
-        for (const Hit& c : candidates)
-            near = near
-                   || (std::abs(c.pos.x - h.pos.x) <= 2 && std::abs(c.pos.y - h.pos.y) <= 2
-                       && std::abs(c.angle - h.angle) <= 2 * coarse_step_ + 1e-9);
-        if (!near)
-            candidates.push_back(h);
-    }
-
-    // Follow the candidates down the pyramid. The coarse angle of a candidate can be a
-    // whole coarse step off (its position there is only known to a pixel), so the first
-    // refinement tries the full coarse step either side; every further level halves it.
-    // After the first refinement only the best candidate goes on.
-    std::vector<Hit> hits = candidates;
-    double step = coarse_step_;
-    bool turnedAtFull = false;
-    for (int l = coarsest - 1; l >= 0; --l) {
-        if (l < coarsest - 1)
-            step /= 2;
-        // Angles are refined above full size (cheaper), and at full size only when the
-        // pyramid is too short to have done it.
-        const bool turn = angle_range_ > 0 && (l >= 1 || coarsest <= 1);
-        for (Hit& h : hits) {
-            bool turned = false;
-            h = refine(l, h.pos * 2, h.angle, step, turn, &turned);
-            if (l == 0)
-                turnedAtFull = turned;
-        }
-        std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.score > b.score; });
-        hits.resize(std::min<size_t>(hits.size(), 1));
-    }
-    Hit best = hits.empty() ? Hit() : hits.front();
-    if (coarsest == 0 && !hits.empty()) {
-        if (angle_range_ > 0)
-            best = refine(0, best.pos, best.angle, step, true, &turnedAtFull);
-        else
-            best = climb(0, coarse_.front(), best.pos);
-    }
-    if (turnedAtFull && best.score > -2) {
-        // The angle moved between the angles tried: score once more at that angle.
-        const Turned m = modelAt(0, best.angle);
-        if (m.count >= kMinPixels && m.norm > 0)
-            best = climb(0, m, best.pos);
-    }
+    const FindShapeSearch search(*this, img, origin);
+    const Hit best = search.FollowDown(search.CoarseSearch());
     if (best.score <= -2)
         return false;
-
     const double percent = 100.0 * best.score;
-    const double needed = min_score > 0 ? min_score : min_score_;
-    if (percent < needed)
+    if (percent < (min_score > 0 ? min_score : min_score_))
         return false;
     *x = best.pos.x + best.sub_x + half_.x;
     *y = best.pos.y + best.sub_y + half_.y;

@@ -46,7 +46,12 @@ public:
     // Searches img (8-bit grey, at least the model's size). min_score: percent, 0 for the
     // model's own. True when found; *x, *y the found centre in img, *score the match in
     // percent, *angle the part's turn in degrees. On false all four are 0.
-    bool Find(const cv::Mat& img, double min_score, double* x, double* y, double* score, double* angle) const;
+    // origin: where img lies in the frame, when the caller knows it. Look-alikes (four
+    // identical cavities, a row of ribs) match nearly equally well; among matches whose
+    // scores lie close to the best one, the one nearest the trained place is taken, so a
+    // wide search window does not move a region onto its neighbour.
+    bool Find(const cv::Mat& img, double min_score, double* x, double* y, double* score, double* angle,
+              const cv::Point* origin = nullptr) const;
 
     bool IsValid() const { return !levels_.empty(); }
     void Clear();
@@ -75,6 +80,8 @@ public:
     };
 
 private:
+    friend class FindShapeSearch;  // one search of Find, in the implementation file
+
     std::vector<Level> levels_;
     std::vector<Turned> coarse_;         // every angle tried at the coarsest level
     std::vector<Turned> upright_;        // angle 0 of every level, rows as scored

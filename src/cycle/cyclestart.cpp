@@ -1,0 +1,538 @@
+// Cycle start and stage triggering: the normal branch of a polling pass turns machine
+// inputs into moulding cycles and starts the delay of every stage an input triggers.
+
+#include "cycle/detectioncycle.h"
+
+#include "core/appclock.h"
+#include "core/catalogue.h"
+#include "core/controlport.h"
+#include "core/wizardpara.h"
+#include "cycle/cyclerules.h"
+
+#include <algorithm>
+#include <iterator>
+
+DetectionCycle::DetectionCycle(CycleState& state, WizardPara& para, const Seams& seams)
+    : s(state), p(para), io(seams)
+{
+}
+
+int DetectionCycle::SystemFunction() const
+{
+    return p.system_function;
+}
+
+int DetectionCycle::CameraCount() const
+{
+    const int n = io.cameras->Count();
+    return n < 0 ? 0 : (n > 8 ? 8 : n);
+}
+
+void DetectionCycle::SetOut(int index, bool on)
+{
+    io.io->SetOut(index, on);
+}
+
+void DetectionCycle::Publish()
+{
+    // A lost board or camera leaves clamping forbidden whatever was decided. In the
+    // pulse mode output 0 reports an OK pair instead, so it is left alone there.
+    if (!p.enable_ok_ng_pulse && (io.io->LinkLost() || io.cameras->Lost()))
+        io.io->SetOut(0, true);
+    io.io->FlashOut();
+}
+
+void DetectionCycle::StoreCycleTime()
+{
+    const qint64 now10 = TenthsOf(AppNow());
+    s.cycleTenths = now10 - s.lastStartTenths;
+    s.lastStartTenths = now10;
+    if (p.enable_detect_cycle)
+        io.sinks->CycleTime(s.cycleStart, s.cycleTenths / 10.0);
+    // The start advances by the measured cycles; it is never set back to the clock.
+    s.cycleStart = s.cycleStart.addMSecs(s.cycleTenths * 100);
+}
+
+bool DetectionCycle::Busy() const
+{
+    for (int n = 0; n < gDNum && n < 8; ++n)
+        if (io.timers->IsActive(TimerUp0 + n))
+            return true;
+    return false;
+}
+
+void DetectionCycle::CheckInput(int i)
+{
+    if (i < 0 || i > 7)
+        return;
+    s.inputLatch[i] = io.io->InState(i) ? 1 : 0;
+}
+
+void DetectionCycle::Pass(bool edge[8], bool newFrame[8])
+{
+    // The first N ejector pulses of a cycle are not taken.
+    if (edge[2] && p.ignore_thimble_num > 0) {
+        const bool counts = s.ejectorPulseCount >= p.ignore_thimble_num;
+        s.ejectorPulseCount += 1;
+        edge[2] = counts;
+    }
+    if (s.displayState == 2)
+        AlarmBranch(edge);
+    else if (s.recheckPending)
+        ScheduleReCheck();
+    else
+        NormalBranch(edge, newFrame);
+}
+
+void DetectionCycle::AlarmBranch(const bool edge[8])
+{
+    const bool semiSecond = p.semi_auto && s.curStage > 0 && (edge[2] || s.latchedInput == 2);
+    if (edge[1] || s.latchedInput == 1 || semiSecond) {
+        s.latchedInput = -1;
+        for (int c = 0; c < CameraCount(); ++c)
+            for (int k = 0; k < 8; ++k)
+                io.cameras->ClearAlarmHandled(c, k);
+        if (SystemFunction() == 2) {
+            const bool in0 = io.io->InState(0);
+            const bool in3 = io.io->InState(3);
+            if (in0 && !in3)
+                s.sideFlag = 1;
+            else if (!in0 && in3)
+                s.sideFlag = 0;
+        }
+        io.screen->ReDetect();
+    }
+    for (int i = 0; i < 8; ++i)
+        if (i != 1 && edge[i])
+            s.latchedInput = i;
+    io.timers->Stop(TimerInCheck);
+}
+
+void DetectionCycle::NormalBranch(const bool edge[8], bool newFrame[8])
+{
+    const int sf = SystemFunction();
+    bool stopped = s.runState == 3;
+    if (!stopped && p.enable_trigger_safety && (edge[1] || s.latchedInput == 1)) {
+        s.latchedInput = -1;
+        if (!io.timers->IsActive(TimerSafeDoor)) {
+            io.timers->Start(TimerSafeDoor, 2000);
+            for (int c = 0; c < CameraCount(); ++c) {
+                io.cameras->ClearAlarmHandled(c, 1);
+                s.imageState[c][1] = 1;
+                if (sf == 1 || sf == 2) {
+                    io.cameras->ClearAlarmHandled(c, 3);
+                    s.imageState[c][3] = 1;
+                }
+            }
+            if (sf == 2)
+                s.sideFlag = io.io->InState(0) ? 1 : 0;
+            s.safetyDoorCycle = 1;
+            const int last = LastStage(sf, gDNum);
+            io.timers->Stop(TimerUp0 + last);
+            s.stageCountdown[last] = 0;
+            TimerUp(last);
+            stopped = s.runState == 3;
+        }
+    }
+    if (stopped) {
+        if (sf == 1) {
+            if (edge[2] && p.mold_side != 1)
+                s.sideFlag = 1;
+            if (edge[3] && p.mold_side != 0)
+                s.sideFlag = 0;
+        }
+        io.timers->Stop(TimerInCheck);
+        return;
+    }
+
+    bool busy = Busy();
+    if (busy)
+        s.latchedInput = -1;
+    if (io.screen->ContinuousNgBoxVisible())
+        busy = true;
+    else if (p.timed_continuous && !busy && s.displayState != 2)
+        s.latchedInput = 0;
+
+    if (s.manualStage != gDNum && ManualTrigger(busy))
+        return;
+
+    if (p.enable_ext_trigger) {
+        const int all = (1 << CameraCount()) - 1;
+        if ((cTrigImage & all) == all) {
+            cTrigImage = 0;
+            s.latchedInput = 0;
+        }
+    }
+
+    if (busy) {
+        LatchWhileBusy(edge);
+        return;
+    }
+    for (int i = 0; i < 8; ++i) {
+        bool process;
+        if (edge[i]) {
+            io.timers->Stop(TimerCheckInput0 + i);
+            if (p.shake_erase_time > 0) {
+                io.timers->Start(TimerCheckInput0 + i, p.shake_erase_time * 100);
+                process = s.inputLatch[i] || s.pendingInput == i || s.latchedInput == i;
+            } else {
+                process = true;
+            }
+        } else {
+            process = s.inputLatch[i] || s.pendingInput == i || s.latchedInput == i;
+        }
+        if (process && !ProcessInput(i, newFrame))
+            break;
+    }
+}
+
+// While a stage runs the input loop is skipped and an edge would be lost. The second
+// trigger of a semi-automatic machine (input 2 arms the mould stage) must not be: a
+// lost one leaves the clamp forbidden for good. It is kept for the loop, debounced as
+// usual.
+void DetectionCycle::LatchWhileBusy(const bool edge[8])
+{
+    const int sf = SystemFunction();
+    if (!edge[2] || !p.semi_auto || (sf != 0 && sf != 3))
+        return;
+    io.timers->Stop(TimerCheckInput0 + 2);
+    if (p.shake_erase_time > 0)
+        io.timers->Start(TimerCheckInput0 + 2, p.shake_erase_time * 100);
+    else
+        s.inputLatch[2] = 1;
+}
+
+bool DetectionCycle::ManualTrigger(bool busy)
+{
+    const int sf = SystemFunction();
+    const int h = s.manualStage;
+    s.manualStage = gDNum;
+    if (h < 0 || h > 7)
+        return false;
+    s.customPos = h;
+    s.reportCode = ~h;
+    bool taken;
+    if (sf == 1 || sf == 2)
+        taken = p.detect_enable[h] || (h + 2 < 8 && p.detect_enable[h + 2]);
+    else if (sf == 4)
+        taken = !busy;
+    else
+        taken = p.detect_enable[h] != 0;
+    if (!taken)
+        return false;
+
+    StoreCycleTime();
+    s.manualTrigger = 1;
+    if (h == 0)
+        std::fill(std::begin(s.cavityNg), std::end(s.cavityNg), 0);
+    s.recheckCount[0] = 0;
+    s.recheckCount[1] = 0;
+    if (sf == 2)
+        s.sideFlag = io.io->InState(0) ? 1 : 0;
+    for (int c = 0; c < CameraCount(); ++c)
+        s.imageState[c][h] = 1;
+    // Judged at once, even if the stage's delay was counting.
+    io.timers->Stop(TimerUp0 + h);
+    s.stageCountdown[h] = 0;
+    TimerUp(h);
+    if (s.displayState == 2) {
+        if (sf == 4)
+            SetOut(PositionOutput(s.customPos, gDNum), true);
+        else if (!p.enable_ok_ng_pulse) {
+            if (Holds(OutputRule::ManualNgForcesClamp, p))
+                SetOut(0, true);
+            else if (Holds(OutputRule::EjectorControlled, p))
+                SetOut(1, true);
+        }
+        Publish();
+    }
+    return true;
+}
+
+bool DetectionCycle::StartsCycle(int i) const
+{
+    switch (SystemFunction()) {
+    case 0:
+        return i == 0 || (i == 2 && p.enable_separate_signal == 1);
+    case 1:
+    case 3:
+        return i == 0;
+    case 2:
+        return (i == 0 && p.mold_side != 1) || (i == 3 && p.mold_side != 0);
+    case 4: {
+        const int last = LastStage(4, gDNum);
+        return !p.detect_out_of_order ||
+               (i == 0 && s.pendingInput == -1 && last >= 0 && s.stageMask[last] == 0);
+    }
+    default:
+        return false;
+    }
+}
+
+bool DetectionCycle::ProcessInput(int i, bool newFrame[8])
+{
+    s.inputLatch[i] = 0;
+    s.latchedInput = -1;
+    s.reportCode = i + 1;
+    if (StartsCycle(i)) {
+        // A skip count of 0 skips nothing: skipping ends before this start.
+        if (s.skipActive && p.skip_detect_num <= 0) {
+            s.skipActive = 0;
+            io.screen->SetSkipButtonText(LanStr(573));
+        }
+        if (s.skipActive) {
+            s.skipCount += 1;
+            if (s.skipCount >= p.skip_detect_num) {
+                io.screen->SetSkipButtonText(LanStr(573));
+                s.skipActive = 0;
+            }
+            io.sinks->Record(LanStr(577).arg(s.skipCount));
+            io.screen->Repaint();
+        } else {
+            CycleStart(i);
+        }
+    }
+    const int step = StageTrigger(i, newFrame);
+    // The carried input is used up however its processing ended, so it cannot be
+    // taken again on every following pass.
+    s.pendingInput = -1;
+    if (step == 0)
+        io.screen->Repaint();
+    return step != 2;
+}
+
+void DetectionCycle::CycleStart(int i)
+{
+    const int sf = SystemFunction();
+    StoreCycleTime();
+    if (s.noInputWarned) {
+        io.screen->HideWarning();
+        s.noInputWarned = 0;
+    } else if (p.input_timeout_len > 0) {
+        io.timers->Start(TimerInCheck, p.input_timeout_len * 1000);
+    }
+    std::fill(std::begin(s.stageMask), std::end(s.stageMask), 0);
+    s.ejectorPulseCount = 0;
+    gisSafeDoorOpen = false;
+    std::fill(std::begin(s.cavityNg), std::end(s.cavityNg), 0);
+    s.recheckCount[0] = 0;
+    s.recheckCount[1] = (!p.enable_ok_ng_pulse && !p.enable_mold_not_alarm) ? p.front_auto_check_time : 0;
+    s.recheckDelayTenths = p.recheck_delay;
+    if (sf == 4)
+        std::fill(std::begin(s.recheckCount), std::end(s.recheckCount), 0);
+
+    const int cameras = CameraCount();
+    for (int c = 0; c < cameras; ++c) {
+        for (int k = 0; k < gDNum && k < 8; ++k) {
+            if (p.detect_enable[k])
+                s.stageMask[sf == 4 ? k : (k & 1)] |= 1 << c;
+            io.cameras->ClearAlarmHandled(c, k);
+            s.imageState[c][k] = 1;
+            s.statPending[k] = 1;
+        }
+        s.countDetect[c] = 1;
+        s.countNg[c] = 1;
+        s.cameraOkInCycle[c] = 1;
+    }
+
+    if (!p.enable_ok_ng_pulse && sf != 4) {
+        const bool separate = sf == 0 && p.enable_separate_signal == 1;
+        const bool productTrigger = separate ? i == 0 : true;
+        const bool mouldTrigger = separate ? i == 2 : true;
+        if (Holds(OutputRule::ClampMayBeForcedAtStart, p) && mouldTrigger)
+            SetOut(0, true);
+        if (s.stageMask[0] != 0) {
+            if (Holds(OutputRule::ProductCutsEjectorAtStart, p)) {
+                SetOut(1, false);
+                for (int o = 4; o <= 7; ++o)
+                    SetOut(o, false);
+            } else if (!p.enable_cutoff_ontime && productTrigger) {
+                SetOut(1, true);
+            }
+        }
+        Publish();
+    }
+    if (sf == 2)
+        s.sideFlag = i == 0 ? 1 : 0;
+}
+
+int DetectionCycle::StageTrigger(int i, bool newFrame[8])
+{
+    const int sf = SystemFunction();
+    if (sf == 4) {
+        if (s.pendingInput == -1) {
+            if (!p.detect_out_of_order) {
+                int found = -1;
+                for (int n = 0; n < 8 && found < 0; ++n)
+                    if (p.detect_input[n] == i)
+                        found = n;
+                if (found < 0)
+                    return 2;
+                s.customPos = found;
+            } else {
+                int n = NextActivePosition(p, s.customPos);
+                if (n < 0)
+                    n = 8;  // none follows: the search ran off the end
+                if (n < gDNum && n != 0 && p.detect_input[n] != i)
+                    return 2;
+            }
+        }
+        const int step = SysFunc4Outputs(i);
+        if (step != 0)
+            return step;
+        return StageDelays(i, newFrame);
+    }
+    if (s.stageMask[1] == 0)
+        return 1;
+    if (!ReArmMouldStage(i))
+        return 1;
+    return StageDelays(i, newFrame);
+}
+
+// Second trigger of the mould stage. False when the processing of the input ends.
+bool DetectionCycle::ReArmMouldStage(int i)
+{
+    const int sf = SystemFunction();
+    bool rearm = false;
+    if (sf == 1) {
+        if (i == 2 && p.mold_side != 1) {
+            rearm = true;
+            s.sideFlag = 1;
+        } else if (i == 3 && p.mold_side != 0) {
+            rearm = true;
+            s.sideFlag = 0;
+        }
+    } else if (sf == 0 || sf == 3) {
+        rearm = p.semi_auto && i == 2;
+    } else if (sf == 2) {
+        rearm = i == 2;
+    }
+    if (!rearm)
+        return true;
+    s.stageMask[1] = 0;
+    const bool enabled = p.detect_enable[1] || ((sf == 1 || sf == 2) && p.detect_enable[3]);
+    for (int c = 0; c < CameraCount(); ++c) {
+        for (int k = 0; k < gDNum && k < 8; ++k)
+            io.cameras->ClearAlarmHandled(c, k);
+        if (enabled)
+            s.stageMask[1] |= 1 << c;
+    }
+    if (!p.enable_ok_ng_pulse) {
+        if (Holds(OutputRule::ClampMayBeForcedAtStart, p))
+            SetOut(0, true);
+        Publish();
+    }
+    return s.stageMask[1] != 0;
+}
+
+int DetectionCycle::SysFunc4Outputs(int i)
+{
+    const int last = LastStage(4, gDNum);
+    if (last < 0 || s.stageMask[last] == 0 || i > gDNum)
+        return 1;
+    int n = s.customPos;
+    bool switchOutputs = true;
+    if (p.detect_out_of_order) {
+        n = NextOrderedPosition(p, s.customPos, gDNum);
+        if (s.customPos >= 0 && s.customPos < 8 && p.output_order[n] == p.output_order[s.customPos])
+            switchOutputs = i == 0 && s.customPos == last;
+    }
+    if (n < 0 || n > 7)
+        return 1;
+    const int c = p.output_order[n];
+    if (switchOutputs && c >= 0 && c < 8 && p.custom_cut_mode[c] != 2) {
+        const int mode = p.custom_cut_mode[c];
+        for (int j = n; j < gDNum && j < 8; ++j) {
+            bool pick = false;
+            if (mode == 0 || mode == 4)
+                pick = p.output_order[j] != -1;
+            else if (mode == 1 || mode == 3)
+                pick = p.output_order[j] == c;
+            if (pick && (j > 0 || p.enable_product_detect))
+                SetOut(PositionOutput(j, gDNum), true);
+        }
+        Publish();
+    }
+    s.customPos = n;
+    return 0;
+}
+
+int DetectionCycle::StageDelays(int i, bool newFrame[8])
+{
+    const int sf = SystemFunction();
+    const int d = (sf == 1 || sf == 2) ? 2 : gDNum;
+    for (int n = 0; n < d && n < 8; ++n) {
+        bool enabled;
+        if (sf == 1 || sf == 2)
+            enabled = s.sideFlag ? p.detect_enable[n] : p.detect_enable[n + 2];
+        else
+            enabled = p.detect_enable[n];
+        if (!enabled || io.timers->IsActive(TimerUp0 + n))
+            continue;
+        bool triggered = false;
+        switch (sf) {
+        case 0:
+        case 3:
+            if (p.detect_input[n] == i && s.stageMask[n] != 0) {
+                triggered = true;
+            } else if (n == s.forcedStage) {
+                triggered = true;
+                lastDelay = 0;
+                s.forcedStage = -1;
+            }
+            break;
+        case 1:
+            triggered = p.detect_input[n] == i || (p.detect_input[n] == 255 && (i == 2 || i == 3));
+            break;
+        case 2:
+            triggered = p.detect_input[n] == i || (p.detect_input[n] == 255 && (i == 0 || i == 3));
+            break;
+        case 4:
+            triggered = p.detect_input[n] == i && s.stageMask[n] != 0;
+            break;
+        }
+        if (!triggered)
+            continue;
+        int delay = p.trigInDelay[n];
+        // Full automatic with product detection: the mould stage counts from the same
+        // edge, after the product stage's delay.
+        if ((sf == 0 || sf == 3) && !p.semi_auto && p.enable_product_detect && n > 0)
+            delay += lastDelay;
+        if (sf == 4)
+            s.customPos = n;
+        lastDelay = delay;
+        if (delay > 0) {
+            s.stageCountdown[n] = delay / 10.0f;
+            io.timers->Start(TimerUp0 + n, 100);
+            s.countdownState = 1;
+        } else {
+            for (int c = 0; c < 8; ++c)
+                newFrame[c] = false;
+            s.stageCountdown[n] = 0;
+            TimerUp(n);
+            if (s.runState == 3 || sf == 4)
+                return 2;
+        }
+        if (sf == 4)
+            break;
+    }
+    return 0;
+}
+
+void DetectionCycle::ScheduleReCheck()
+{
+    const int cls = StageClass(SystemFunction(), s.curStage);
+    if (cls >= 0 && cls < 8 && s.recheckCount[cls] > 0 && !io.timers->IsActive(TimerReCheck)) {
+        s.recheckCount[cls] -= 1;
+        if (s.recheckDelayTenths == 0) {
+            ReCheck();
+        } else {
+            SetOut(3, true);
+            Publish();
+            s.recheckCountdown = s.recheckDelayTenths / 10.0f;
+            io.timers->Start(TimerReCheck, 100);
+            io.timers->Start(TimerOutput3, s.recheckDelayTenths * 50);
+        }
+    }
+    io.timers->Stop(TimerInCheck);
+}

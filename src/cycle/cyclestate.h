@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QDateTime>
+#include <QRgb>
+#include <QString>
+#include <QVector>
+
+class WizardPara;
+
+// The main window's cycle state: what the polling loop, the stage timers, the stage
+// decision, run control, the login gates and the view layout share. The main window
+// holds one; the cycle logic (DetectionCycle) works on it by reference, and the camera
+// views, the settings confirm step and the network senders read parts of it.
+struct CycleState {
+    int runState = 1;        // 1 detecting, 2 resampling templates, 3 stopped
+    int displayState = 0;    // 0 normal, 1 stage result shown, 2 alarm, 3 editing screen open
+    int countdownState = 3;  // 1 a stage countdown runs, 2 a stage was just judged, 3 idle
+    int loginLevel = 0;      // 0 not logged in, 1 primary, 2 advanced
+    int curStage = 1;        // stage being or last judged
+    int shownStage = 0;      // stage whose result the 2 s result display shows
+    int lastStageNg = 0;     // the last decided stage was NG
+    int customPos = 0;       // current detection position of system function 4
+    int shownCamera = 0;     // camera shown full screen; numCamera when all are shown
+    int manualStage = 0;     // stage asked for by a manual trigger; gDNum means none
+    int latchedInput = -1;   // input index carried to the next pass; -1 none
+    int pendingInput = -1;   // input index carried to the next pass; -1 none
+    int forcedStage = -1;    // stage the next processed input starts whatever its trigger
+    int inputLatch[8] = {};  // confirmed input edges waiting for the polling loop
+    int stageMask[8] = {};   // per stage one bit per camera that still has to judge it
+    int cameraOkInCycle[8] = {1, 1, 1, 1, 1, 1, 1, 1};  // camera had no NG in this cycle
+    int countDetect[8] = {};  // camera's detection still to be counted in gAllNum
+    int countNg[8] = {};      // camera's first NG still to be counted in gFailNum
+    int cavityNg[4] = {};     // NG of cavities 0..3
+    int imageState[8][8] = {};  // per camera and stage: state of the result image
+    int statPending[8] = {};    // per stage: result not yet counted for the network statistics
+    int recheckCount[8] = {};   // automatic re-checks left per stage class
+    int recheckPending = 0;
+    int recheckDelayTenths = 0;
+    float recheckCountdown = 0;
+    float stageCountdown[8] = {};  // seconds left of each stage delay
+    int manualTrigger = 0;    // the running judgement was started by a manual trigger
+    int manualNgCause = 0;    // its NG came from a manual trigger
+    int safetyDoorCycle = 0;  // it was started by the safety-door trigger
+    int sideFlag = 0;         // system functions 1 and 2: 1 stages 0/1 worked, 0 stages 2/3
+    int skipActive = 0;
+    int skipCount = 0;
+    int ejectorPulseCount = 0;  // rising edges of input 2 counted in this cycle
+    int reportCode = 0;         // what started the running stage, for the per-cycle result
+    int customOutput = -1;      // delayed output of system function 4
+    int customOutputPending = 0;
+    int extTriggerAtStart = 0;  // enable_ext_trigger as it was at start-up
+    qint64 cycleTenths = 0;     // last cycle time, 0.1 s
+    qint64 lastStartTenths = 0; // last cycle start, 0.1 s
+    QDateTime cycleStart;
+    qint64 alarmStartMs = 0;    // UTC milliseconds at which the current alarm began
+    qint64 nextImageNo = 1;     // running number of the next result image
+    int saveOriginals = 0;      // raw frames dumped at every judgement (capture mode)
+    int noInputWarned = 0;
+    int calibPending = 0;
+    int screenOff = 0;
+    int cameraCheckRequest = 0;
+    int frameCount[8] = {};
+    int lastFrameCount[8] = {};
+    int fps[8] = {};
+    int noFrameSeconds[8] = {};
+    double zoom = 1;
+    int panX = 0;
+    int panY = 0;
+    int zoomCentreX = 0;
+    int zoomCentreY = 0;
+    int zoomButtons = 0;
+    double viewScaleX = 1;
+    double viewScaleY = 1;
+    double layoutScaleX = 1;
+    double layoutScaleY = 1;
+    QString recordDate;          // date of the operation-record database, "yyyy-MM-dd"
+    QString failDir[8][8][2];    // result-image folders per camera, stage and kind (0 NG, 1 OK)
+    QVector<QRgb> greyTable;     // entry i = opaque grey (i, i, i)
+};
+
+// Time in tenths of a second as the cycle counts it: seconds x 10 + microseconds / 100 000.
+qint64 TenthsOf(const QDateTime& time);
+
+// The values the state has right after start-up, from the settings in force, the stage
+// count, the cameras opened, the screen and image sizes and the current time. The
+// start-up steps that fill recordDate, failDir and nextImageNo later leave them empty
+// (nextImageNo 1).
+void SetStartValues(CycleState& state, const WizardPara& para, int dNum, int numCamera,
+                    int showW, int showH, int imageW, int imageH, const QDateTime& now);
+
+// The stage the cycle starts from: system function 4 the last position, otherwise the
+// mould stage, or the product stage when product detection is on.
+int StartStage(const WizardPara& para, int dNum);

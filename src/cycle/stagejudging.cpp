@@ -1,0 +1,241 @@
+// Stage judging: the stage delay ticks, every camera judges the stage, the immediate
+// NG outputs, the automatic re-check and the end of the result display.
+
+#include "cycle/detectioncycle.h"
+
+#include "core/wizardpara.h"
+#include "cycle/cycleglobals.h"
+#include "cycle/cyclerules.h"
+#include "vision/imageglobals.h"
+
+
+void DetectionCycle::RecordAlarmLineIfRaised(int displayBefore)
+{
+    // One line per alarm stop: the stage decision leaves it to the judging that raised it.
+    if (s.displayState != 2 || displayBefore == 2)
+        return;
+    const int cameras = qMin(CameraCount(), 8);
+    bool ok[8] = {};
+    for (int c = 0; c < cameras; ++c)
+        ok[c] = io.cameras->CameraOk(c);
+    io.sinks->Record(AlarmLine(ok, cameras, s.manualNgCause));
+    s.manualNgCause = 0;
+}
+
+void DetectionCycle::TimerUp(int stage)
+{
+    // The countdown is compared in whole tenths: 30 float steps of 0.1 leave it a hair
+    // above 0.5, which would give the pre-cut a tick late.
+    if (stage < 0 || stage > 7)
+        return;
+    const int sf = SystemFunction();
+    const int last = LastStage(sf, gDNum);
+    if (stage == last && p.pre_cut_time >= 1 && p.pre_cut_time <= 99 &&
+        qRound(s.stageCountdown[stage] * 10) <= p.pre_cut_time && !p.enable_ok_ng_pulse) {
+        SetOut(0, true);
+        Publish();
+    }
+    if (!CountdownRunsOut(s.stageCountdown[stage])) {
+        const QRect area = CountdownArea(s.layoutScaleX, s.layoutScaleY, gShowW < 1024);
+        for (int c = 0; c < CameraCount(); ++c)
+            io.cameras->RepaintArea(c, area);
+        return;
+    }
+    io.timers->Stop(TimerUp0 + stage);
+    const int cameras = CameraCount();
+    for (int c = 0; c < cameras; ++c)
+        RunAlgorithm(c, stage);
+    bool allOk = true;
+    for (int c = 0; c < cameras; ++c)
+        allOk = allOk && io.cameras->CameraOk(c);
+    const int displayBefore = s.displayState;
+    callerRecordsAlarm = true;
+    CheckNG();
+    callerRecordsAlarm = false;
+    s.countdownState = 2;
+    if (s.displayState == 2) {
+        RecordAlarmLineIfRaised(displayBefore);
+    } else if (allOk && stage == last && !s.recheckPending && p.enable_template_update) {
+        // The stage that was judged gets the new template (in the two-mould functions
+        // and with several positions that is not always stage 1).
+        const int judged = s.curStage;
+        gisReShape = true;
+        reshapeStages |= 1 << judged;
+        for (int c = 0; c < cameras; ++c)
+            io.cameras->SaveReTrainImage(c, judged);
+    }
+}
+
+void DetectionCycle::RunAlgorithm(int camera, int stage)
+{
+    const int sf = SystemFunction();
+    int judged = stage;
+    if (sf == 1 || sf == 2) {
+        judged = stage > 1 ? stage - 2 : stage;
+        if (!s.sideFlag)
+            judged += 2;
+    }
+    if (judged < 0 || judged > 7 || camera < 0 || camera > 7)
+        return;
+    const int cls = StageClass(sf, judged);
+    s.curStage = judged;
+    s.stageMask[cls] &= ~(1 << camera);
+
+    if (s.saveOriginals) {
+        io.cameras->SaveOriginal(camera, judged, originalRing);
+        originalRing = (originalRing + 1) % 200;
+    }
+
+    if (s.runState == 2) {
+        if (io.cameras->RetrainNeeded(camera, judged)) {
+            if (p.detect_enable[judged])
+                io.cameras->SaveReTrainImage(camera, judged);
+            io.cameras->ClearRetrainNeeded(camera, judged);
+            io.cameras->SetCameraOk(camera, true);
+            bool left = false;
+            for (int c = 0; c < CameraCount() && !left; ++c)
+                for (int k = 0; k < gDNum && k < 8 && !left; ++k)
+                    left = p.detect_enable[k] && io.cameras->RetrainNeeded(c, k);
+            if (!left) {
+                StartDetect();
+                if (!p.enable_ok_ng_pulse) {
+                    SetOut(0, true);
+                    Publish();
+                }
+                s.runState = 2;
+                io.screen->CheckArea();
+                return;
+            }
+        }
+        io.cameras->Repaint(camera);
+        return;
+    }
+
+    io.cameras->Judge(camera, judged, p.enable_ext_trigger || p.refresh_after_detect);
+    if (!io.cameras->CameraOk(camera)) {
+        if (!p.enable_ok_ng_pulse) {
+            const bool quietProduct = Holds(OutputRule::ProductStageDoesNotStop, p);
+            if (sf == 4) {
+                if (!(cls == 0 && quietProduct))
+                    SetOut(2, true);
+            } else if (cls == 0 && !p.enable_cutoff_ontime) {
+                if (!quietProduct) {
+                    SetOut(1, true);
+                    if (Holds(OutputRule::ProductNgForcesClamp, p))
+                        SetOut(0, true);
+                    if (s.recheckCount[0] == 0)
+                        SetOut(2, true);
+                }
+            } else if (cls == 0) {
+                if (!quietProduct && s.recheckCount[0] == 0)
+                    SetOut(2, true);
+            } else if (cls == 1) {
+                if (s.recheckCount[1] == 0 && Holds(OutputRule::MouldStageStops, p)) {
+                    if (!p.pre_cut_time)
+                        SetOut(0, true);
+                    SetOut(2, true);
+                }
+            }
+        }
+        const int regions = io.cameras->RegionCount(camera, judged);
+        if (s.countNg[camera] && s.recheckCount[cls] == 0) {
+            gFailNum[camera] += 1;
+            s.countNg[camera] = 0;
+            for (int r = 0; r < regions; ++r)
+                if (!io.cameras->RegionOk(camera, judged, r))
+                    io.cameras->AddRegionNg(camera, judged, r);
+        }
+        // Cavity flags come from the product stage that was judged (in the two-mould
+        // functions the right mould's is stage 2, not stage 0).
+        if (cls == 0 && Holds(OutputRule::ProductStageDoesNotStop, p)) {
+            for (int r = 0; r < regions; ++r) {
+                if (io.cameras->RegionOk(camera, judged, r))
+                    continue;
+                const int cavity = io.cameras->OutputPoint(camera, judged, r);
+                if (cavity >= 0 && cavity < 4)
+                    s.cavityNg[cavity] = 1;
+            }
+        }
+        if (s.imageState[camera][judged] == 1 && s.recheckCount[cls] == 0)
+            io.cameras->PushNgFrame(camera, judged);
+    }
+    if (s.countDetect[camera]) {
+        gAllNum[camera] += 1;
+        s.countDetect[camera] = 0;
+    }
+    Publish();
+    io.cameras->Repaint(camera);
+}
+
+void DetectionCycle::ReCheck()
+{
+    if (!CountdownRunsOut(s.recheckCountdown)) {
+        io.screen->Repaint();
+        return;
+    }
+    io.timers->Stop(TimerReCheck);
+    const int sf = SystemFunction();
+    const int cur = StageClass(sf, s.curStage);
+    if (cur < 0 || cur > 7 || s.curStage < 0 || s.curStage > 7)
+        return;
+    s.stageMask[cur] = 0;
+    const int last = LastStage(sf, gDNum);
+    if (cur == last) {
+        if ((p.pre_cut_time == 0 || s.recheckCount[cur] == 0) &&
+            !Holds(OutputRule::ProductStageDoesNotStop, p))
+            SetOut(0, true);
+    } else if (cur == 0) {
+        if (Holds(OutputRule::EjectorControlled, p))
+            SetOut(1, true);
+    }
+    Publish();
+    if (p.detect_enable[s.curStage]) {
+        const int cameras = CameraCount();
+        for (int c = 0; c < cameras; ++c)
+            s.stageMask[cur] |= 1 << c;
+        const int stage = s.curStage;
+        for (int c = 0; c < cameras; ++c)
+            RunAlgorithm(c, stage);
+    }
+    const int displayBefore = s.displayState;
+    callerRecordsAlarm = true;
+    CheckNG();
+    callerRecordsAlarm = false;
+    RecordAlarmLineIfRaised(displayBefore);
+}
+
+void DetectionCycle::TimerShow()
+{
+    io.timers->Stop(TimerShowId);
+    if (s.displayState == 2) {
+        s.countdownState = 3;
+    } else {
+        io.sinks->Led(6, true);
+        io.sinks->Led(7, true);
+        if (!s.recheckPending && s.shownStage == s.curStage && gDNum > 0) {
+            s.curStage = (s.curStage + 1) % gDNum;
+            if (SystemFunction() != 4 && s.curStage % 2 == 0 && !p.enable_product_detect)
+                s.curStage = (s.curStage + 1) % gDNum;
+        }
+        s.countdownState = 3;
+        if (s.displayState == 1) {
+            s.displayState = 0;
+            io.screen->Repaint();
+        }
+    }
+    const int cameras = CameraCount();
+    if (gisReTrain) {
+        gisReTrain = false;
+        for (int c = 0; c < cameras; ++c)
+            for (int k = 0; k < gDNum && k < 8; ++k)
+                if (p.detect_enable[k])
+                    io.cameras->Retrain(c, k);
+    } else if (gisReShape) {
+        gisReShape = false;
+        for (int c = 0; c < cameras; ++c)
+            for (int k = 0; k < 8; ++k)
+                if (reshapeStages & (1 << k))
+                    io.cameras->Retrain(c, k);
+    }
+    reshapeStages = 0;
+}

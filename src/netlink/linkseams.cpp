@@ -1,0 +1,85 @@
+#include "netlink/linkseams.h"
+
+#include "core/globals.h"
+#include "cycle/darorodava.h"
+
+#include <glog/logging.h>
+
+#include <utility>
+
+namespace LinkSeams {
+namespace {
+
+IntHook& runStateHook()
+{
+    static IntHook hook;
+    return hook;
+}
+
+IntHook& imageStateHook()
+{
+    static IntHook hook;
+    return hook;
+}
+
+RecordHook& recordHook()
+{
+    static RecordHook hook;
+    return hook;
+}
+
+AnswerHook& answerHook()
+{
+    static AnswerHook hook;
+    return hook;
+}
+
+}  // namespace
+
+int RunState()
+{
+    if (runStateHook())
+        return runStateHook()();
+    return gpWin ? gpWin->run_state : 1;
+}
+
+int FirstImageState()
+{
+    return imageStateHook() ? imageStateHook()() : 0;
+}
+
+const CammerSingleton* ActiveRegionRecord(int camera)
+{
+    return recordHook() ? recordHook()(camera) : nullptr;
+}
+
+void Answer(int session, const QString& body)
+{
+    if (answerHook()) {
+        answerHook()(session, body);
+        return;
+    }
+    LOG(INFO) << "CNT: answer " << session << " with " << body.toUtf8().size() << " bytes, nobody asked";
+}
+
+IntHook SetRunStateHook(IntHook hook)
+{
+    return std::exchange(runStateHook(), std::move(hook));
+}
+
+IntHook SetFirstImageStateHook(IntHook hook)
+{
+    return std::exchange(imageStateHook(), std::move(hook));
+}
+
+RecordHook SetRegionRecordHook(RecordHook hook)
+{
+    return std::exchange(recordHook(), std::move(hook));
+}
+
+AnswerHook SetAnswerHook(AnswerHook hook)
+{
+    return std::exchange(answerHook(), std::move(hook));
+}
+
+}  // namespace LinkSeams

@@ -1,0 +1,390 @@
+#include "uikit/edit.h"
+
+#include "core/catalogue.h"
+#include "vision/imageglobals.h"
+#include "uikit/colorbutton.h"
+#include "uikit/kitglobals.h"
+#include "uikit/kitmetrics.h"
+#include "uikit/numberinput.h"
+#include "uikit/typecom.h"
+#include "uikit/windowseam.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QFont KitFont(int pixelSize)
+{
+    QFont font(QStringLiteral("wqy-microhei"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// An entry longer than this cannot be any setting; further digits are not taken.
+constexpr qint64 kEntryLimit = 100000000;
+
+}  // namespace
+
+// ---- Edit ----
+
+Edit::Edit(int flags, QWidget* parent, int useStyle)
+    : QLineEdit(parent), editFlags(flags), validator(new QIntValidator(this))
+{
+    connect(this, &QLineEdit::textChanged, this, &Edit::SlotRange);
+    if (useStyle == 1)
+        C_Type_COM::setTxtQss(this, C_Type_COM::C_Blue);
+}
+
+int Edit::value() const
+{
+    bool ok = false;
+    const int v = text().toInt(&ok);
+    return ok ? v : 0;
+}
+
+void Edit::setValue(int v)
+{
+    setText(QString::number(v));
+}
+
+void Edit::setValue(double v)
+{
+    setText(QString::number(v, 'g', 6));
+}
+
+void Edit::setRange(int lo, int hi)
+{
+    min = lo;
+    max = hi;
+    ranged = true;
+    validator->setRange(lo, hi);
+}
+
+void Edit::SlotRange(const QString& t)
+{
+    if (!ranged)
+        return;
+    if (min > max)
+        std::swap(min, max);
+    bool ok = false;
+    int v = t.toInt(&ok);
+    if (!ok)
+        v = 0;
+    const QString clamped = QStringLiteral("%1").arg(std::clamp(v, min, max));
+    if (clamped != t)
+        setText(clamped);
+}
+
+QPoint Edit::KeypadPosition(QPoint below, int fieldHeight, QSize keypad, QSize container)
+{
+    const KitMetrics& m = Kit();
+    int x = below.x();
+    int y = below.y();
+    if (x + keypad.width() > container.width())
+        x = container.width() - keypad.width();
+    if (!(y + keypad.height() < gShowH - m.keypadBottomMargin))
+        y = y - keypad.height() - m.keypadAboveGap;
+    if (y + keypad.height() > container.height())
+        y = container.height() - keypad.height();
+    // Never outside the container's top-left corner: the keypad stays reachable.
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    (void)fieldHeight;
+    return {x, y};
+}
+
+void Edit::OpenKeypad()
+{
+    QWidget* keypad = nullptr;
+    if (editFlags & TakesText) {
+        keypad = gpNumCharPad;
+    } else {
+        keypad = gpNumPad;
+        if (gpNumPad)
+            gpNumPad->StartEntry();
+    }
+    QWidget* parent = parentWidget();
+    if (!keypad || !parent)
+        return;
+    int x = this->x();
+    int y = this->y() + height() + 5;
+    QWidget* container = parent;
+    if ((editFlags & KeypadInGrandparent) && parent->parentWidget()) {
+        container = parent->parentWidget();
+        x += parent->x();
+        y += parent->y();
+    } else if (!(editFlags & KeypadInGrandparent) && (editFlags & KeypadInGreatGrandparent) &&
+               parent->parentWidget() && parent->parentWidget()->parentWidget()) {
+        QWidget* grand = parent->parentWidget();
+        container = grand->parentWidget();
+        x += parent->x() + grand->x();
+        y += parent->y() + grand->y();
+    }
+    const QPoint at = KeypadPosition({x, y}, height(), keypad->size(), container->size());
+    if (keypad->parentWidget() != container)
+        keypad->setParent(container);
+    keypad->move(at);
+    keypad->show();
+    keypad->raise();
+}
+
+bool Edit::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::FocusIn:
+        if (echoMode() == QLineEdit::Password) {
+            clear();
+            clearFocus();
+            setPlaceholderText(LanStr(125));
+        }
+        KitWindow::SetCurEdit(this);
+        break;
+    case QEvent::FocusOut:
+        KitWindow::SetCurEdit(nullptr);
+        if (gpNumPad)
+            gpNumPad->hide();
+        if (gpNumCharPad)
+            gpNumCharPad->hide();
+        break;
+    case QEvent::MouseButtonRelease:
+        if (KitWindow::CurEdit())
+            OpenKeypad();
+        break;
+    default:
+        break;
+    }
+    return QLineEdit::event(e);
+}
+
+void Edit::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Period || e->key() == 13)
+        emit sig_Dot();
+    if (e->key() == Qt::Key_Return) {
+        if (gpNumCharPad && gpNumCharPad->isVisible()) {
+            gpNumCharPad->HideUpdate();
+        } else if (gpNumPad && gpNumPad->isVisible()) {
+            gpNumPad->HideUpdate();
+        } else {
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(0, 0), mapToGlobal(QPointF(0, 0)),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(this, &release);
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+// ---- EditParam ----
+
+EditParam::EditParam(int flags, const QString& unit, EditBox* owner)
+    : Edit(flags, owner, 1), box(owner), charWidth(Kit().unitCharWidth)
+{
+    if (!unit.isEmpty()) {
+        unitLabel = new QLabel(unit, this);
+        unitLabel->setFixedSize(charWidth * unit.size() + 10, Kit().unitLabelHeight);
+        unitLabel->setFont(KitFont(charWidth));
+        unitLabel->setAlignment(Qt::AlignCenter);
+        const QMargins m = textMargins();
+        setTextMargins(m.left(), m.top(), unitLabel->width(), m.bottom());
+        auto* row = new QHBoxLayout(this);
+        row->setSpacing(0);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch();
+        row->addWidget(unitLabel);
+        connect(this, &QLineEdit::textChanged, this, &EditParam::ChangeLabelP);
+    }
+    setFocusPolicy(Qt::StrongFocus);
+    setAlignment(Qt::AlignCenter);
+}
+
+void EditParam::ChangeLabelP(const QString& text)
+{
+    if (!unitLabel)
+        return;
+    const int x = ((width() - 1) - (unitLabel->width() - 1) + int(std::trunc(text.size() * 27 * 0.5))) / 2;
+    unitLabel->move(x, 1);
+    labelX = x;
+}
+
+void EditParam::focusInEvent(QFocusEvent* event)
+{
+    Edit::focusInEvent(event);
+}
+
+void EditParam::focusOutEvent(QFocusEvent* event)
+{
+    emit focusOut();
+    Edit::focusOutEvent(event);
+}
+
+// ---- EditBox ----
+
+EditBox::EditBox(int lo, int hi, QWidget* parent, const QString& labelString, const QString& unit, int boxType,
+                 int boxScale)
+    : QWidget(parent), min(lo), max(hi), scale(boxScale > 0 ? boxScale : 1), type(boxType), labelText(labelString)
+{
+    const KitMetrics& m = Kit();
+    const QFont font = KitFont(m.boxFont);
+
+    label = new QLabel(labelText, this);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::All, QPalette::WindowText, Qt::yellow);
+    label->setPalette(pal);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedSize(m.boxLabel);
+
+    auto caption = [this](const char* sign, int step) {
+        return QStringLiteral("%1 %2").arg(QLatin1String(sign)).arg(QString::number(double(step) / scale, 'g', 6));
+    };
+    subFive = new ColorButton(caption("-", 5), this, 3);
+    subOne = new ColorButton(caption("-", 1), this, 3);
+    addOne = new ColorButton(caption("+", 1), this, 3);
+    addFive = new ColorButton(caption("+", 5), this, 3);
+    for (ColorButton* b : {subFive, subOne, addOne, addFive}) {
+        b->SetRepeat();
+        b->setFixedSize(m.boxStep);
+    }
+    connect(subFive, &QPushButton::clicked, this, &EditBox::SubFive);
+    connect(subOne, &QPushButton::clicked, this, &EditBox::SubOne);
+    connect(addOne, &QPushButton::clicked, this, &EditBox::AddOne);
+    connect(addFive, &QPushButton::clicked, this, &EditBox::AddFive);
+
+    editField = new EditParam(9, unit, this);
+    editField->setFont(font);
+    editField->setFixedSize(m.boxEdit);
+    connect(editField, &EditParam::focusOut, this, &EditBox::CheckRange);
+
+    layout = new QHBoxLayout(this);
+    layout->setSpacing(m.boxSpacing);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label);
+    layout->addWidget(subFive);
+    layout->addWidget(subOne);
+    layout->addWidget(editField);
+    layout->addWidget(addOne);
+    layout->addWidget(addFive);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void EditBox::setUse0(bool use)
+{
+    use0 = use;
+}
+
+bool EditBox::InRange(qint64 v) const
+{
+    return (v >= min && v <= max) || (use0 && v == 0);
+}
+
+void EditBox::Show(qint64 v)
+{
+    if (type == 0)
+        editField->setText(QString::number(v));
+    else if (type == 2)
+        editField->setText(QString::number(double(v) / scale, 'g', 6));
+}
+
+void EditBox::BeginEntry()
+{
+    entering = false;
+    entry = boxValue;
+}
+
+void EditBox::TypeDigit(int digit, bool startsNumber)
+{
+    if (startsNumber || !entering)
+        entry = digit;
+    else if (entry < kEntryLimit)
+        entry = entry * 10 + digit;
+    entering = true;
+    Show(entry);
+    // A value on its way to the range (5 of 50 in 10..100) is not passed on: the
+    // settings behind the box only ever see values of their range.
+    if (InRange(entry)) {
+        boxValue = int(entry);
+        emit valueChanged(boxValue);
+    }
+}
+
+void EditBox::AddOne()
+{
+    boxValue += 1;
+    CheckRange();
+}
+
+void EditBox::SubOne()
+{
+    boxValue -= 1;
+    CheckRange();
+}
+
+void EditBox::AddFive()
+{
+    boxValue += 5;
+    CheckRange();
+}
+
+void EditBox::SubFive()
+{
+    boxValue -= 5;
+    CheckRange();
+}
+
+void EditBox::setValue(int v)
+{
+    entering = false;
+    boxValue = v;
+    CheckRange();
+}
+
+void EditBox::setValue()
+{
+    Show(boxValue);
+}
+
+void EditBox::CheckRange()
+{
+    if (entering) {
+        entering = false;
+        boxValue = int(std::clamp<qint64>(entry, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    }
+    if (boxValue < min) {
+        if (!(use0 && boxValue == 0))
+            boxValue = min;
+    } else if (boxValue > max) {
+        boxValue = max;
+    }
+    setValue();
+    emit valueChanged(boxValue);
+}
+
+void EditBox::setText(const QString& text)
+{
+    labelText = text;
+    label->setText(text);
+}
+
+void EditBox::setSampleShow()
+{
+    for (ColorButton* b : {subFive, subOne, addOne, addFive})
+        b->hide();
+}
+
+void EditBox::setLabelColor(QColor color)
+{
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::All, QPalette::WindowText, color);
+    label->setPalette(pal);
+}
+
+void EditBox::paintEvent(QPaintEvent*) {}

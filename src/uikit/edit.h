@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QWidget>
+
+class ColorButton;
+class EditBox;
+class QHBoxLayout;
+class QIntValidator;
+class QLabel;
+
+// The panel's input field: a tap opens an on-screen keypad next to it, and while it has
+// the focus it is the edit the keypads type into (KitWindow::CurEdit).
+class Edit : public QLineEdit {
+    Q_OBJECT
+public:
+    // flags: 2 takes text (full keyboard; otherwise the numeric keypad); 8 places the
+    // keypad in the grandparent, 0x10 (without 8) in the great-grandparent, else the parent.
+    enum Flag { TakesText = 2, KeypadInGrandparent = 8, KeypadInGreatGrandparent = 0x10 };
+
+    Edit(int flags, QWidget* parent, int useStyle);
+
+    int value() const;
+    void setValue(int v);
+    void setValue(double v);
+    void setRange(int min, int max);
+    int flags() const { return editFlags; }
+
+    // Where the keypad of size kw x kh opens for an edit at `below` (the point under the
+    // field, in container coordinates) in a container of size cw x ch: right-aligned when
+    // it would overflow, above the field when it would reach the screen's lowest 49 px,
+    // never outside the container.
+    static QPoint KeypadPosition(QPoint below, int fieldHeight, QSize keypad, QSize container);
+
+signals:
+    void sig_Dot();
+
+public slots:
+    void SlotRange(const QString& text);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void OpenKeypad();
+
+    int editFlags;
+    QIntValidator* validator;
+    int min = -1;
+    int max = -1;
+    bool ranged = false;
+};
+
+// An Edit with a unit shown inside the field; the value field of an EditBox.
+class EditParam : public Edit {
+    Q_OBJECT
+public:
+    EditParam(int flags, const QString& unit, EditBox* box);
+    EditBox* Box() const { return box; }
+
+signals:
+    void focusOut();
+
+public slots:
+    void ChangeLabelP(const QString& text);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    EditBox* box;
+    QLabel* unitLabel = nullptr;
+    int charWidth;
+    int labelX = 0;
+};
+
+// A labelled numeric setting: label, -5, -1, value field, +1, +5. The value lives in
+// the box; the field shows it. Digits typed on the keypad form an entry that becomes
+// the value as soon as it lies in the range; the range is enforced when the entry ends.
+class EditBox : public QWidget {
+    Q_OBJECT
+public:
+    EditBox(int min, int max, QWidget* parent, const QString& label, const QString& unit, int type, int scale);
+
+    void setUse0(bool use);
+    int getType() const { return type; }
+    EditParam* edit() const { return editField; }
+
+    // Keypad entry (the numeric keypad calls these for the box's field).
+    void BeginEntry();
+    void TypeDigit(int digit, bool startsNumber);
+    bool Entering() const { return entering; }
+
+signals:
+    void valueChanged(int value);
+
+public slots:
+    void AddOne();
+    void SubOne();
+    void AddFive();
+    void SubFive();
+    int value() const { return boxValue; }
+    void setInputValue(int v) { boxValue = v; }
+    void setValue(int v);
+    void setValue();
+    void CheckRange();
+    void setText(const QString& text);
+    void setSampleShow();
+    void setLabelColor(QColor color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool InRange(qint64 v) const;
+    void Show(qint64 v);
+
+    EditParam* editField;
+    ColorButton* addOne;
+    ColorButton* subOne;
+    ColorButton* addFive;
+    ColorButton* subFive;
+    QLabel* label;
+    QHBoxLayout* layout;
+    int min, max;
+    int boxValue = 0;
+    bool use0 = false;
+    int scale;
+    int type;
+    QString labelText;
+    qint64 entry = 0;
+    bool entering = false;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDialog>
+
+class ColorButton;
+
+// The message box: a fixed-size box without title bar, centred on the screen, its
+// text in red over the background picture, one Confirm button. Showing it wakes a dark
+// screen.
+class WarnBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit WarnBox(QWidget* parent);
+
+    // Takes effect at the next repaint.
+    void setText(const QString& text) { message = text; }
+    QString text() const { return message; }
+    ColorButton* ConfirmButton() const { return confirmButton; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+    ColorButton* confirmButton;
+    QString message;
+};
+
+// The yes/no box: exec() returns 1 for YES and 0 for NO.
+class ChooseBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit ChooseBox(QWidget* parent);
+
+    void setText(const QString& text) { question = text; }
+    QString text() const { return question; }
+    ColorButton* YesButton() const { return yesButton; }
+    ColorButton* NoButton() const { return noButton; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    // The question's rectangle and alignment; the calibration box aligns it left.
+    void PaintQuestion(QPainter& p, const QRect& area, int alignment);
+
+    ColorButton* yesButton;
+    ColorButton* noButton;
+    QString question;
+};
+
+// Centres a box of the given size on the screen.
+QRect CentredBoxRect(QSize size);
+// The background and white frame every box of the kit paints.
+void PaintBoxBackground(QPainter& p, const QWidget* box);
+void PaintBoxFrame(QPainter& p, const QWidget* box);

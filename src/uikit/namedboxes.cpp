@@ -1,0 +1,130 @@
+#include "uikit/namedboxes.h"
+
+#include "core/catalogue.h"
+#include "core/controlport.h"
+#include "core/iolinkglobals.h"
+#include "core/process.h"
+#include "core/wizardpara.h"
+#include "cycle/cycleglobals.h"
+#include "platform/host.h"
+#include "uikit/colorbutton.h"
+#include "uikit/combobox.h"
+#include "uikit/editdatetime.h"
+#include "uikit/kitmetrics.h"
+#include "uikit/windowseam.h"
+
+#include <QPainter>
+
+// ---- LostComWarnBox ----
+
+LostComWarnBox::LostComWarnBox(QWidget* parent) : WarnBox(parent)
+{
+    confirmButton->setText(LanStr(121));
+}
+
+void LostComWarnBox::hideEvent(QHideEvent* event)
+{
+    WarnBox::hideEvent(event);
+    // Shown again once the hiding is through: a box shown from inside its own hiding
+    // would have its buttons hidden right after.
+    if (gisLostCom.load() != 0)
+        QMetaObject::invokeMethod(this, &QWidget::show, Qt::QueuedConnection);
+}
+
+// ---- LostCameraWarnBox ----
+
+LostCameraWarnBox::LostCameraWarnBox(QWidget* parent) : WarnBox(parent)
+{
+    message = LanStr(587);
+    confirmButton->setText(LanStr(209));
+    disconnect(confirmButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(confirmButton, &QPushButton::clicked, this, &LostCameraWarnBox::acceptShutdown);
+}
+
+void LostCameraWarnBox::acceptShutdown()
+{
+    if (KitWindow::CameraLost()) {
+        KitWindow::Record(QStringLiteral("因丢失相机手动关闭电源"));
+        StopWTD();
+        KitWindow::FlushAll();
+        KitWindow::Pause(1000);
+        Host::run(QStringLiteral("init"), {QStringLiteral("0")});
+    }
+    QDialog::accept();
+}
+
+// ---- ReconnectCameraWarnBox, TimingWarnBox ----
+
+ReconnectCameraWarnBox::ReconnectCameraWarnBox(QWidget* parent) : WarnBox(parent)
+{
+    message = LanStr(588);
+    confirmButton->setText(LanStr(121));
+}
+
+TimingWarnBox::TimingWarnBox(QWidget* parent) : WarnBox(parent)
+{
+    message = QStringLiteral("定时报警时间到");
+    hide();
+}
+
+// ---- ContinuousNgWarnBox ----
+
+ContinuousNgWarnBox::ContinuousNgWarnBox(QWidget* parent) : WarnBox(parent)
+{
+    message = QStringLiteral("成品检测多次检测NG，导致报警停机!");
+}
+
+void ContinuousNgWarnBox::hideEvent(QHideEvent* event)
+{
+    if (KitWindow::DisplayState() != 2) {
+        if (gpControlIO) {
+            if (gpWPara && (gpWPara->pre_cut_time != 0 || gpWPara->enable_cut_mold_alarm != 0 ||
+                            gpWPara->enable_mold_not_alarm != 0))
+                gpControlIO->IOSetOut(0, 0);
+            gpControlIO->IOSetOut(2, 0);
+            gpControlIO->IOFlashOut();
+        }
+        gContinuousNg[0] = 0;
+    }
+    WarnBox::hideEvent(event);
+}
+
+// ---- ModifyTimeWidget ----
+
+ModifyTimeWidget::ModifyTimeWidget(QWidget* parent) : ChooseBox(parent)
+{
+    dateTimeEdit = new EditDateTime(QString(), this);
+    const QRect at = Kit().modifyTimeEditor;
+    dateTimeEdit->move(at.topLeft());
+    dateTimeEdit->setMinimumSize(at.size());
+    yesButton->setText(LanStr(121));
+    noButton->setText(LanStr(124));
+}
+
+void ModifyTimeWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    PaintBoxBackground(p, this);
+}
+
+// ---- ChooseCaliNumWidget ----
+
+ChooseCaliNumWidget::ChooseCaliNumWidget(QWidget* parent) : ChooseBox(parent)
+{
+    pointBox = new ComboBox(this);
+    QFont font(QStringLiteral("wqy-microhei"));
+    font.setPixelSize(Kit().caliComboFont);
+    pointBox->setFont(font);
+    pointBox->move(width() / 2 + 100, height() / 4 - 30);
+    pointBox->setFixedSize(200, 50);
+    pointBox->setItemHeight(50);
+    pointBox->addItems({QStringLiteral(" 4 "), QStringLiteral(" 9 "), QStringLiteral(" 25 ")});
+}
+
+void ChooseCaliNumWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    PaintBoxBackground(p, this);
+    PaintQuestion(p, QRect(QPoint(50, 0), QPoint(width() + 49, height() / 2 - 1)), Qt::AlignLeft | Qt::AlignVCenter);
+    PaintBoxFrame(p, this);
+}

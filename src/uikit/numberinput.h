@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QWidget>
+
+class ColorButton;
+class QButtonGroup;
+
+// The shared numeric keypad. Its keys never take the focus: they write straight into
+// the edit that has it (KitWindow::CurEdit); for the value field of an EditBox they
+// work on the box's entry instead of the text.
+class NumberInput : public QWidget {
+    Q_OBJECT
+public:
+    explicit NumberInput(QWidget* parent = nullptr);
+
+    // Opening for an edit: the next digit starts a new number. What the edit holds stays
+    // until a digit is typed, so a tap that types nothing changes nothing.
+    void StartEntry();
+    bool NewNumber() const { return newNumber; }
+    ColorButton* DigitKey(int digit) const { return digitKey[(digit + 9) % 10]; }
+    ColorButton* ConfirmKey() const { return confirmKey; }
+    ColorButton* BackspaceKey() const { return backspaceKey; }
+
+signals:
+    void chkpassword();
+
+public slots:
+    void setContent(int id);
+    void eraseContent();
+    void HideUpdate();
+
+protected:
+    void mousePressEvent(QMouseEvent*) override {}
+    void mouseReleaseEvent(QMouseEvent*) override {}
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QButtonGroup* group;
+    ColorButton* digitKey[10];
+    ColorButton* confirmKey;
+    ColorButton* backspaceKey;
+    bool newNumber = true;
+};
+
+// The shared full keyboard: digits, letters in two cases and a page of symbols.
+class NumCharInput : public QWidget {
+    Q_OBJECT
+public:
+    explicit NumCharInput(QWidget* parent = nullptr);
+
+    ColorButton* key(int index) const { return keys[index]; }
+    static constexpr int kKeys = 41;
+    static constexpr int kSymbolToggle = 37;
+    static constexpr int kCaseToggle = 38;
+    static constexpr int kBackspace = 39;
+    static constexpr int kConfirm = 40;
+
+public slots:
+    void SlotChgChar_Punc();
+    void setContent(int id);
+    void eraseContent();
+    void HideUpdate();
+    void SlotCap();
+
+protected:
+    void mousePressEvent(QMouseEvent*) override {}
+    void mouseReleaseEvent(QMouseEvent*) override {}
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    enum Page { Upper, Lower, Symbols };
+    void SetPage(Page page);
+
+    QButtonGroup* group;
+    ColorButton* keys[kKeys];
+};
+
+// Paints the keypads' background: translucent cream with a thin dark frame.
+void PaintKeypadBackground(QWidget* keypad, QPaintEvent* event);

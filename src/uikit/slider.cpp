@@ -1,0 +1,196 @@
+#include "uikit/slider.h"
+
+#include "core/globals.h"
+#include "uikit/colorbutton.h"
+#include "uikit/edit.h"
+#include "uikit/kitmetrics.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+Slider::Slider(int min, int max, int pageStep, int value, QWidget* parent, const QString& name)
+    : QAbstractSlider(parent)
+{
+    const KitMetrics& m = Kit();
+    setOrientation(Qt::Horizontal);
+    plusButton = new ColorButton(QStringLiteral("+ 1"), this, 3);
+    minusButton = new ColorButton(QStringLiteral("- 1"), this, 3);
+    for (ColorButton* b : {plusButton, minusButton}) {
+        b->resize(m.sliderStep);
+        b->SetRepeat();
+    }
+    connect(plusButton, &QPushButton::clicked, this, &Slider::Add);
+    connect(minusButton, &QPushButton::clicked, this, &Slider::Sub);
+    valueEdit = new Edit(9, this, 1);
+    valueEdit->setGeometry(0, 0, 0, m.sliderEditHeight);
+    valueEdit->installEventFilter(this);
+    connect(valueEdit, &QLineEdit::textChanged, this, &Slider::SetText);
+    Reset(min, max, pageStep, value, name);
+}
+
+void Slider::Reset(int min, int max, int pageStep, int value, const QString& name)
+{
+    setObjectName(name);
+    setRange(min, max);
+    setPageStep(pageStep);
+    setValue(value);
+    dragX = dragY = -1;
+    entryPending = false;
+    update();
+}
+
+void Slider::Add()
+{
+    setValue(value() + 1);
+    update();
+}
+
+void Slider::Sub()
+{
+    setValue(value() - 1);
+    update();
+}
+
+void Slider::SetText(const QString& text)
+{
+    // Nothing typed yet (the backspace emptied the box): the value stays.
+    if (text.isEmpty())
+        return;
+    bool ok = false;
+    const qint64 typed = text.toLongLong(&ok);
+    const qint64 n = ok && typed >= 0 ? typed : 0;
+    if (n >= minimum() && n <= maximum()) {
+        entryPending = false;
+        setValue(int(n));
+    } else {
+        entryPending = true;
+        pendingValue = n;
+    }
+    update();
+}
+
+void Slider::EndEntry()
+{
+    if (!entryPending)
+        return;
+    entryPending = false;
+    setValue(int(std::clamp<qint64>(pendingValue, minimum(), maximum())));
+    update();
+}
+
+bool Slider::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == valueEdit && event->type() == QEvent::FocusOut)
+        EndEntry();
+    return QAbstractSlider::eventFilter(watched, event);
+}
+
+int Slider::TrackX() const
+{
+    return Kit().sliderTrackX;
+}
+
+int Slider::FillWidth() const
+{
+    if (maximum() <= minimum())
+        return 0;
+    return int(std::trunc(float(fillSpan) * float(value() - minimum()) / float(maximum() - minimum())));
+}
+
+QRect Slider::HandleRect() const
+{
+    return {handleX, handleY, handleW, handleH};
+}
+
+void Slider::resizeEvent(QResizeEvent* event)
+{
+    const KitMetrics& m = Kit();
+    const int w = width();
+    const int h = height();
+    trackWidth = w - m.sliderTrackLess;
+    fillOffset = int(std::trunc(0.03 * trackWidth));
+    fillSpan = int(std::trunc(0.95 * trackWidth));
+    const int y = (h - 28) / 2 + m.sliderPlusDy;
+    plusButton->move(w - m.sliderPlusFromRight, y);
+    minusButton->move(m.sliderMinusX, y);
+    handleX = TrackX() + fillOffset + FillWidth();
+    handleY = 3;
+    handleW = 10;
+    handleH = h - 6;
+    QAbstractSlider::resizeEvent(event);
+}
+
+void Slider::paintEvent(QPaintEvent*)
+{
+    const KitMetrics& m = Kit();
+    QPainter p(this);
+    p.setPen(Qt::green);
+    QFont font(QStringLiteral("wqy-microhei"));
+    font.setPixelSize(m.sliderFont);
+    p.setFont(font);
+    p.drawText(QRect(0, 0, m.sliderCaption, height()), Qt::AlignLeft | Qt::AlignVCenter, objectName());
+
+    const QRect box(m.sliderBoxX, m.sliderBoxY, m.sliderBoxW, height() - m.sliderBoxHLess);
+    if (gpPixmapEdit)
+        p.drawPixmap(box, *gpPixmapEdit);
+    p.drawText(box, Qt::AlignCenter, QString::number(value()));
+
+    const int trackX = TrackX();
+    if (gpPixmapSliderd && trackWidth > 0)
+        p.drawPixmap(QRect(trackX, box.y(), trackWidth, box.height()), *gpPixmapSliderd);
+    const int fill = FillWidth();
+    if (gpPixmapSlideru && fill > 0)
+        p.drawPixmap(QRect(trackX + fillOffset, box.y() + 8, fill, box.height() - 16), *gpPixmapSlideru);
+    handleX = trackX + fillOffset + fill;
+    handleY = 3;
+    handleW = 10;
+    handleH = height() - 6;
+    if (gpPixmapSlidert)
+        p.drawPixmap(HandleRect(), *gpPixmapSlidert);
+}
+
+void Slider::mousePressEvent(QMouseEvent* event)
+{
+    const int x = event->position().toPoint().x();
+    if (x >= handleX - 20 && x <= handleX + handleW + 19) {
+        dragX = x;
+        dragY = event->position().toPoint().y();
+    } else {
+        dragX = dragY = -1;
+    }
+}
+
+void Slider::mouseMoveEvent(QMouseEvent* event)
+{
+    // A track too narrow to have a fill span cannot be dragged.
+    if (dragX <= 0 || fillSpan <= 0)
+        return;
+    const QPoint pos = event->position().toPoint();
+    const int step = int(std::trunc(float(pos.x() - dragX) / float(fillSpan) * float(maximum() - minimum())));
+    if (step == 0)
+        return;
+    setValue(std::clamp(value() + step, minimum(), maximum()));
+    dragX = pos.x();
+    dragY = pos.y();
+    update();
+}
+
+void Slider::mouseReleaseEvent(QMouseEvent* event)
+{
+    dragX = dragY = -1;
+    const KitMetrics& m = Kit();
+    const int x = event->position().toPoint().x();
+    if (x >= m.sliderBoxX && x < m.sliderBoxX + m.sliderBoxW) {
+        valueEdit->setFocus(Qt::OtherFocusReason);
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(valueEdit, &focusIn);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(0, 0), valueEdit->mapToGlobal(QPointF(0, 0)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(valueEdit, &release);
+    }
+}

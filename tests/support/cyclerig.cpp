@@ -1,0 +1,241 @@
+#include "support/cyclerig.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "core/appclock.h"
+#include "core/catalogue.h"
+#include "core/controlport.h"
+#include "core/modesetup.h"
+#include "cycle/cycleglobals.h"
+#include "vision/imageglobals.h"
+#include "vision/paramroi.h"
+
+void FakeCycleIO::SetOut(int index, bool on)
+{
+    if (index >= 0 && index < 9)
+        pending[index] = on;
+}
+
+void FakeCycleIO::FlashOut()
+{
+    for (int i = 0; i < 9; ++i) {
+        if (published[i] != pending[i])
+            changes << Change{now ? now() : 0, i, pending[i]};
+        published[i] = pending[i];
+    }
+}
+
+FakeCameras::FakeCameras()
+{
+    std::fill(&regionOk[0][0][0], &regionOk[0][0][0] + 8 * 8 * 50, true);
+}
+
+void FakeCameras::Judge(int camera, int stage, bool)
+{
+    judgings << Judging{now ? now() : 0, camera, stage};
+    ok[camera] = ngRegions[camera][stage].isEmpty();
+    for (int r = 0; r < 50; ++r)
+        regionOk[camera][stage][r] = !ngRegions[camera][stage].contains(r);
+}
+
+void FakeCameras::ResetResults(int camera, int dNum)
+{
+    ok[camera] = true;
+    for (int k = 0; k < dNum && k < 8; ++k)
+        for (int r = 0; r < 50; ++r)
+            regionOk[camera][k][r] = true;
+}
+
+void FakeCameras::SetNg(int camera, int stage, QList<int> ng)
+{
+    ngRegions[camera][stage] = QSet<int>(ng.begin(), ng.end());
+    for (int r : ng)
+        regions[camera][stage] = std::max(regions[camera][stage], r + 1);
+}
+
+void FakeCameras::Log(const char* what, int a, int b, int c)
+{
+    QString line = QString("%1 %2").arg(what).arg(a);
+    if (b >= 0)
+        line += QString(" %1").arg(b);
+    if (c >= 0)
+        line += QString(" %1").arg(c);
+    calls << line;
+}
+
+void FakeCycleTimers::Start(int id, int ms)
+{
+    const qint64 t = now ? now() : 0;
+    active[id] = true;
+    period[id] = std::max(ms, 1);
+    due[id] = t + period[id];
+    startedAt[id] = t;
+}
+
+void FakeCycleSinks::Statistics(int hour, bool ok, int camera, int stage)
+{
+    statistics << QString("%1 %2 %3 %4").arg(hour).arg(ok ? "OK" : "NG").arg(camera).arg(stage);
+}
+
+struct CycleRig::Saved {
+    int dNum = gDNum;
+    int allNum[8];
+    int failNum[8];
+    int continuousNg[8];
+    bool reTrain = gisReTrain;
+    bool reShape = gisReShape;
+    int fromTrain = gFromTrain;
+    int picNg = gPicNumNG;
+    int picOk = gPicNumOK;
+    int useStatistics = gisUseStatistics;
+    bool safeDoor = gisSafeDoorOpen;
+    int lan = gLan;
+    int showW = gShowW;
+    QList<param_roi> rois = g_listParamROI;
+    Saved()
+    {
+        std::copy(std::begin(gAllNum), std::end(gAllNum), allNum);
+        std::copy(std::begin(gFailNum), std::end(gFailNum), failNum);
+        std::copy(std::begin(gContinuousNg), std::end(gContinuousNg), continuousNg);
+    }
+    ~Saved()
+    {
+        gDNum = dNum;
+        std::copy(std::begin(allNum), std::end(allNum), gAllNum);
+        std::copy(std::begin(failNum), std::end(failNum), gFailNum);
+        std::copy(std::begin(continuousNg), std::end(continuousNg), gContinuousNg);
+        gisReTrain = reTrain;
+        gisReShape = reShape;
+        gFromTrain = fromTrain;
+        gPicNumNG = picNg;
+        gPicNumOK = picOk;
+        gisUseStatistics = useStatistics;
+        gisSafeDoorOpen = safeDoor;
+        gLan = lan;
+        gShowW = showW;
+        g_listParamROI = rois;
+        SetAppClock({});
+    }
+};
+
+CycleRig::CycleRig() : saved(std::make_unique<Saved>())
+{
+    FillLanStr();
+    gLan = 1;
+    gShowW = 1280;
+    std::fill(std::begin(gAllNum), std::end(gAllNum), 0);
+    std::fill(std::begin(gFailNum), std::end(gFailNum), 0);
+    std::fill(std::begin(gContinuousNg), std::end(gContinuousNg), 0);
+    gisReTrain = gisReShape = false;
+    gFromTrain = 0;
+    base = QDateTime(QDate(2026, 3, 2), QTime(10, 0));
+    SetAppClock([this] { return base.addMSecs(nowMs); });
+    const auto clock = [this] { return nowMs; };
+    io.now = clock;
+    cameras.now = clock;
+    timers.now = clock;
+    Configure();
+}
+
+CycleRig::~CycleRig() = default;
+
+void CycleRig::Configure(int count)
+{
+    ModeStages stages;
+    SetupStagesBySystemFunction(para, stages);
+    gDNum = stages.dNum;
+    cameras.count = count;
+    SetStartValues(state, para, gDNum, count, 1280, 1024, 1280, 1024, AppNow());
+    state.sideFlag = stages.currentMoldLeft;
+    gPicNumNG = para.ng_max_num;
+    gPicNumOK = para.ok_record_max_num;
+    gisUseStatistics = para.enable_statistics;
+    DetectionCycle::Seams seams;
+    seams.io = &io;
+    seams.cameras = &cameras;
+    seams.timers = &timers;
+    seams.sinks = &sinks;
+    seams.net = &net;
+    seams.screen = &screen;
+    cycle = std::make_unique<DetectionCycle>(state, para, seams);
+    screen.onReDetect = [this] { ReDetect(); };
+}
+
+void CycleRig::Pass()
+{
+    bool edge[8];
+    for (int i = 0; i < 8; ++i) {
+        edge[i] = io.in[i] && !lastIn[i];
+        lastIn[i] = io.in[i];
+    }
+    bool newFrame[8] = {};
+    cycle->Pass(edge, newFrame);
+    io.FlashOut();
+}
+
+void CycleRig::Step(qint64 ms)
+{
+    const qint64 target = nowMs + ms;
+    for (;;) {
+        qint64 next = nextPass;
+        int timer = -1;
+        for (int id = 0; id < CycleTimerCount; ++id) {
+            if (timers.active[id] && timers.due[id] < next) {
+                next = timers.due[id];
+                timer = id;
+            }
+        }
+        if (next > target)
+            break;
+        nowMs = next;
+        if (timer >= 0) {
+            timers.due[timer] += timers.period[timer];
+            cycle->OnTimer(timer);
+        } else {
+            Pass();
+            nextPass += 3;
+        }
+    }
+    nowMs = target;
+}
+
+void CycleRig::Pulse(int index, qint64 lengthMs)
+{
+    SetInput(index, true);
+    Step(lengthMs);
+    SetInput(index, false);
+}
+
+void CycleRig::ReDetect()
+{
+    for (int c = 0; c < cameras.count; ++c)
+        cycle->RunAlgorithm(c, state.curStage);
+    cycle->CheckNG();
+    io.FlashOut();
+}
+
+qint64 CycleRig::ChangedAt(int output, bool on, qint64 fromMs) const
+{
+    for (const auto& c : io.changes)
+        if (c.output == output && c.on == on && c.ms >= fromMs)
+            return c.ms;
+    return -1;
+}
+
+QList<qint64> CycleRig::JudgedAt(int stage) const
+{
+    QList<qint64> at;
+    for (const auto& j : cameras.judgings)
+        if (j.stage == stage && j.camera == 0)
+            at << j.ms;
+    return at;
+}
+
+int CycleRig::Word() const
+{
+    int word = 0;
+    for (int i = 0; i < 9; ++i)
+        word |= io.published[i] ? 1 << i : 0;
+    return word;
+}

@@ -1,0 +1,379 @@
+// Typing on the on-screen keypads into the kit's fields, driven by mouse and key events.
+
+#include "support/kitrig.h"
+#include "uikit/colorbutton.h"
+#include "uikit/edit.h"
+#include "uikit/editip.h"
+#include "uikit/kitglobals.h"
+#include "uikit/numberinput.h"
+#include "uikit/slider.h"
+#include "vision/imageglobals.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A top-level screen with the field under test and a button to tap away to.
+struct Screen {
+    QWidget window;
+    QPushButton* elsewhere;
+    Screen()
+    {
+        window.resize(gShowW, gShowH);
+        elsewhere = new QPushButton(QStringLiteral("elsewhere"), &window);
+        elsewhere->setGeometry(gShowW - 120, 10, 100, 40);
+    }
+    bool Show()
+    {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+};
+
+void Tap(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+// Keys on the numeric keypad: digits, 'b' backspace, 'c' confirm, 'l' leave by tapping
+// elsewhere.
+void Keys(const QString& keys, Screen& screen)
+{
+    for (const QChar k : keys) {
+        if (k.isDigit())
+            Tap(gpNumPad->DigitKey(k.digitValue()));
+        else if (k == 'b')
+            Tap(gpNumPad->BackspaceKey());
+        else if (k == 'c')
+            Tap(gpNumPad->ConfirmKey());
+        else if (k == 'l')
+            Tap(screen.elsewhere);
+    }
+}
+
+QList<int> Values(const QSignalSpy& spy)
+{
+    QList<int> out;
+    for (const QList<QVariant>& args : spy)
+        out << args.at(0).toInt();
+    return out;
+}
+
+}  // namespace
+
+class TestEntry : public QObject {
+    Q_OBJECT
+private slots:
+    void editBoxEntry_data();
+    void editBoxEntry();
+    void keypadPlacement_data();
+    void keypadPlacement();
+    void returnKeyOpensAndClosesTheKeypad();
+    void passwordFieldIsEmptiedOnTap();
+    void fullKeyboardPages();
+    void ipOctets_data();
+    void ipOctets();
+    void ipOctetTypingAndDot();
+    void sliderGeometryAndDrag();
+    void sliderTypedValue();
+};
+
+void TestEntry::editBoxEntry_data()
+{
+    QTest::addColumn<int>("min");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<bool>("use0");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("emitted");
+
+    QTest::newRow("first digits below the minimum can be typed")
+        << 10 << 100 << false << 0 << 1 << 20 << "50c" << 50 << "50" << QList<int>{50, 50};
+    QTest::newRow("a value left below the minimum is raised at the end")
+        << 10 << 100 << false << 0 << 1 << 20 << "5c" << 10 << "10" << QList<int>{10};
+    QTest::newRow("a value typed beyond the maximum is lowered at the end")
+        << 10 << 100 << false << 0 << 1 << 20 << "500c" << 100 << "100" << QList<int>{50, 100};
+    QTest::newRow("0 below the minimum becomes the minimum")
+        << 1 << 100 << false << 0 << 1 << 20 << "0c" << 1 << "1" << QList<int>{1};
+    QTest::newRow("0 stays with use0") << 1 << 100 << true << 0 << 1 << 20 << "0c" << 0 << "0" << QList<int>{0, 0};
+    QTest::newRow("scaled value typed in raw digits")
+        << 0 << 10000 << false << 2 << 10 << 20 << "125c" << 125 << "12.5" << QList<int>{1, 12, 125, 125};
+    QTest::newRow("tap and confirm keeps the value") << 10 << 100 << false << 0 << 1 << 20 << "c" << 20 << "20"
+                                                     << QList<int>{20};
+    QTest::newRow("tap and leave keeps the value") << 10 << 100 << false << 0 << 1 << 20 << "l" << 20 << "20"
+                                                   << QList<int>{20};
+    QTest::newRow("first digit replaces, leaving ends the entry")
+        << 0 << 1000 << false << 0 << 1 << 20 << "7l" << 7 << "7" << QList<int>{7, 7};
+    QTest::newRow("emptied by backspace, the next digit starts anew")
+        << 0 << 1000 << false << 0 << 1 << 20 << "45bb8c" << 8 << "8" << QList<int>{4, 45, 8, 8};
+    QTest::newRow("endless digits never overflow")
+        << 0 << 1000 << false << 0 << 1 << 20 << "99999999999999c" << 1000 << "1000" << QList<int>{9, 99, 999, 1000};
+}
+
+void TestEntry::editBoxEntry()
+{
+    QFETCH(int, min);
+    QFETCH(int, max);
+    QFETCH(bool, use0);
+    QFETCH(int, type);
+    QFETCH(int, scale);
+    QFETCH(int, start);
+    QFETCH(QString, keys);
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    QFETCH(QList<int>, emitted);
+
+    KitRig rig;
+    Screen screen;
+    auto* box = new EditBox(min, max, &screen.window, QStringLiteral("Delay"), QStringLiteral("s"), type, scale);
+    box->move(20, 20);
+    box->setUse0(use0);
+    box->setValue(start);
+    QVERIFY(screen.Show());
+    QSignalSpy spy(box, &EditBox::valueChanged);
+
+    Tap(box->edit());
+    QVERIFY(gpNumPad->isVisible());
+    // Opening the keypad leaves the value on show.
+    QCOMPARE(box->edit()->text(), type == 0 ? QString::number(start) : QString::number(double(start) / scale, 'g', 6));
+    Keys(keys, screen);
+
+    QCOMPARE(box->value(), value);
+    QCOMPARE(box->edit()->text(), text);
+    QCOMPARE(Values(spy), emitted);
+    QVERIFY(!gpNumPad->isVisible());
+    QVERIFY(!KitWindow::CurEdit());
+}
+
+void TestEntry::keypadPlacement_data()
+{
+    QTest::addColumn<QPoint>("below");
+    QTest::addColumn<QSize>("container");
+    QTest::addColumn<QPoint>("expected");
+    // Large screen 1280 x 1024, numeric keypad 427 x 230, field 50 high.
+    QTest::newRow("below the field") << QPoint(100, 300) << QSize(1280, 1024) << QPoint(100, 300);
+    QTest::newRow("pushed left to the right edge") << QPoint(1000, 300) << QSize(1280, 1024) << QPoint(853, 300);
+    QTest::newRow("above when it would reach the lowest 49 px")
+        << QPoint(100, 760) << QSize(1280, 1024) << QPoint(100, 760 - 230 - 45);
+    QTest::newRow("pulled up into a short container") << QPoint(100, 300) << QSize(600, 400) << QPoint(100, 170);
+    QTest::newRow("never above the container's top") << QPoint(100, 150) << QSize(600, 200) << QPoint(100, 0);
+    QTest::newRow("never left of the container") << QPoint(100, 20) << QSize(300, 600) << QPoint(0, 20);
+}
+
+void TestEntry::keypadPlacement()
+{
+    QFETCH(QPoint, below);
+    QFETCH(QSize, container);
+    QFETCH(QPoint, expected);
+    KitRig rig(1280, 1024);
+    QCOMPARE(Edit::KeypadPosition(below, 50, gpNumPad->size(), container), expected);
+}
+
+void TestEntry::returnKeyOpensAndClosesTheKeypad()
+{
+    KitRig rig;
+    Screen screen;
+    auto* edit = new Edit(5, &screen.window, 1);
+    edit->setGeometry(20, 20, 200, 50);
+    edit->setText(QStringLiteral("42"));
+    QVERIFY(screen.Show());
+    edit->setFocus();
+    QVERIFY(edit->hasFocus());
+    QCOMPARE(KitWindow::CurEdit(), edit);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(gpNumPad->isVisible());
+    QCOMPARE(gpNumPad->parentWidget(), &screen.window);
+    QCOMPARE(gpNumPad->pos(), QPoint(20, 75));
+    QCOMPARE(edit->text(), QStringLiteral("42"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(!gpNumPad->isVisible());
+    QVERIFY(!KitWindow::CurEdit());
+}
+
+void TestEntry::passwordFieldIsEmptiedOnTap()
+{
+    KitRig rig;
+    Screen screen;
+    auto* edit = new Edit(5, &screen.window, 1);
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setGeometry(20, 20, 200, 50);
+    edit->setText(QStringLiteral("secret"));
+    QVERIFY(screen.Show());
+    Tap(edit);
+    QVERIFY(edit->text().isEmpty());
+    QCOMPARE(edit->placeholderText(), QStringLiteral("Password:"));
+    QVERIFY(gpNumPad->isVisible());
+    Keys(QStringLiteral("27"), screen);
+    QCOMPARE(edit->text(), QStringLiteral("27"));
+}
+
+void TestEntry::fullKeyboardPages()
+{
+    KitRig rig;
+    Screen screen;
+    auto* edit = new Edit(6, &screen.window, 1);
+    edit->setGeometry(20, 20, 300, 50);
+    edit->setText(QStringLiteral("ab"));
+    QVERIFY(screen.Show());
+    Tap(edit);
+    QVERIFY(gpNumCharPad->isVisible());
+    QVERIFY(!gpNumPad->isVisible());
+    auto key = [](int i) { return gpNumCharPad->key(i); };
+    QCOMPARE(key(11)->text(), QStringLiteral("Q"));
+    Tap(key(11));                                    // Q
+    Tap(key(NumCharInput::kCaseToggle));              // lower case
+    Tap(key(21));                                    // a
+    Tap(key(NumCharInput::kSymbolToggle));            // symbols
+    QCOMPARE(key(15)->text(), QStringLiteral("\\"));
+    Tap(key(15));                                    // backslash
+    Tap(key(NumCharInput::kCaseToggle));              // the case toggle leaves the symbols: lower case
+    QCOMPARE(key(11)->text(), QStringLiteral("q"));
+    Tap(key(0));                                     // 1
+    Tap(key(NumCharInput::kBackspace));
+    Tap(key(NumCharInput::kConfirm));
+    // Text is appended: the full keyboard keeps what the field held.
+    QCOMPARE(edit->text(), QStringLiteral("abQa\\"));
+    QVERIFY(!gpNumCharPad->isVisible());
+    QVERIFY(edit->hasFocus());
+    // Shown again, it starts on the capitals.
+    gpNumCharPad->show();
+    QCOMPARE(key(11)->text(), QStringLiteral("Q"));
+    QCOMPARE(key(NumCharInput::kSymbolToggle)->text(), QStringLiteral("symbol"));
+}
+
+void TestEntry::ipOctets_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("load");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("changes");  // textchange signals: one per character that changed an octet
+    QTest::newRow("whole address") << "0.0.0.0" << "192.168.1.20" << "192.168.1.20" << 9;
+    QTest::newRow("partial address changes only its octets") << "10.1.2.3" << "10.0" << "10.0.2.3" << 3;
+    QTest::newRow("leading zeros and values above 255") << "0.0.0.0" << "010.300.7.9" << "10.255.7.9" << 10;
+    QTest::newRow("groups after the fourth overwrite it") << "0.0.0.0" << "1.2.3.4.5" << "1.2.3.5" << 5;
+    QTest::newRow("letters read as 0") << "0.0.0.0" << "1.x.3.4" << "1.0.3.4" << 5;
+}
+
+void TestEntry::ipOctets()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, load);
+    QFETCH(QString, after);
+    QFETCH(int, changes);
+    KitRig rig;
+    EditIP ip(QStringLiteral("IP"), nullptr);
+    ip.setTextIP(before);
+    QSignalSpy spy(&ip, &EditIP::textchange);
+    ip.setTextIP(load);
+    QCOMPARE(ip.getTextIP(), after);
+    QCOMPARE(spy.size(), changes);
+    QCOMPARE(spy.last().at(0).toString(), after);
+}
+
+void TestEntry::ipOctetTypingAndDot()
+{
+    KitRig rig;
+    Screen screen;
+    auto* ip = new EditIP(QStringLiteral("IP"), &screen.window);
+    ip->setGeometry(20, 20, 700, 80);
+    ip->setTextIP(QStringLiteral("192.168.1.20"));
+    QVERIFY(screen.Show());
+
+    // Tap and leave: the octet keeps 20.
+    Tap(ip->octet(3));
+    QVERIFY(gpNumPad->isVisible());
+    QCOMPARE(gpNumPad->parentWidget(), &screen.window);  // flag 8: the field's parent
+    Keys(QStringLiteral("c"), screen);
+    QCOMPARE(ip->getTextIP(), QStringLiteral("192.168.1.20"));
+
+    // Typing 3, 0, 0 shows 3, 30, then 255.
+    Tap(ip->octet(2));
+    QStringList shown;
+    for (const QString& d : {QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("0")}) {
+        Keys(d, screen);
+        shown << ip->octet(2)->text();
+    }
+    QCOMPARE(shown, (QStringList{"3", "30", "255"}));
+
+    // '.' in octet 2 writes 0 into octet 3 and moves there; in octet 3 nothing special.
+    QTest::keyClick(ip->octet(2), Qt::Key_Period);
+    QCOMPARE(ip->octet(3)->text(), QStringLiteral("0"));
+    QVERIFY(ip->octet(3)->hasFocus());
+    QTest::keyClick(ip->octet(3), Qt::Key_Period);
+    QCOMPARE(ip->getTextIP(), QStringLiteral("192.168.255.0"));
+}
+
+void TestEntry::sliderGeometryAndDrag()
+{
+    KitRig rig(1280, 1024);
+    Screen screen;
+    auto* slider = new Slider(0, 255, 1, 255, &screen.window, QStringLiteral("Sens"));
+    slider->setGeometry(0, 100, 800, 60);
+    QVERIFY(screen.Show());
+    QCOMPARE(slider->TrackWidth(), 430);
+    QCOMPARE(slider->FillOffset(), 12);
+    QCOMPARE(slider->FillSpan(), 408);
+    slider->repaint();
+    QCOMPARE(slider->HandleRect().x(), 295 + 12 + 408);
+
+    // Moves shorter than one step add up until they make one (408 px span / 255 steps).
+    slider->setValue(100);
+    slider->repaint();
+    const int hx = slider->HandleRect().x();
+    QSignalSpy spy(slider, &QAbstractSlider::valueChanged);
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(hx + 5, 30));
+    QTest::mouseMove(slider, QPoint(hx + 5 + 1, 30));
+    QTest::mouseMove(slider, QPoint(hx + 5 + 1, 30));
+    QCOMPARE(slider->value(), 100);
+    QTest::mouseMove(slider, QPoint(hx + 5 + 2, 30));
+    QCOMPARE(slider->value(), 101);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(hx + 5 + 2, 30));
+    QCOMPARE(spy.size(), 1);
+
+    // A slider too narrow for a fill span: dragging changes nothing and never divides by 0.
+    slider->resize(380, 60);
+    QVERIFY(slider->FillSpan() <= 9);
+    slider->resize(370, 60);
+    QCOMPARE(slider->FillSpan(), 0);
+    slider->repaint();
+    const int nx = slider->HandleRect().x();
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(nx, 30));
+    QTest::mouseMove(slider, QPoint(nx + 50, 30));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(nx + 50, 30));
+    QCOMPARE(slider->value(), 101);
+}
+
+void TestEntry::sliderTypedValue()
+{
+    KitRig rig(1280, 1024);
+    Screen screen;
+    auto* slider = new Slider(0, 255, 1, 40, &screen.window, QStringLiteral("Sens"));
+    slider->setGeometry(0, 100, 800, 60);
+    QVERIFY(screen.Show());
+    QSignalSpy spy(slider, &QAbstractSlider::valueChanged);
+
+    // A tap on the value box and away again: the value stays, nothing is re-run.
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(150, 30));
+    QVERIFY(gpNumPad->isVisible());
+    Keys(QStringLiteral("c"), screen);
+    QCOMPARE(slider->value(), 40);
+    QCOMPARE(spy.size(), 0);
+
+    // Typing 300: 3, 30, and at the end the maximum; nothing out of range on the way.
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(150, 30));
+    Keys(QStringLiteral("300c"), screen);
+    QCOMPARE(slider->value(), 255);
+    QCOMPARE(Values(spy), (QList<int>{3, 30, 255}));
+}
+
+QTEST_MAIN(TestEntry)
+#include "test_entry.moc"
