@@ -115,7 +115,7 @@ void CammerWidget::BuildFull(bool start)
     if (start)
         CameraStart();
     // 14. The plant link's shared frame of this camera.
-    if (gpWPara && gpWPara->video_type == 2 && IsOpen() && gpWPara->cnt_net_enable && gpNet && gpNet->isServerOpen)
+    if (gpWPara && gpWPara->video_type == 2 && IsOpen() && gpWPara->cnt_net_enable && gpNet && gpNet->linkOpen)
         gpNet->CNT_AddUseMemory(camera_slot, gImageW, gImageH, show_buffer.data());
     // 15.
     alarm_timer = new QTimer(this);

@@ -26,7 +26,7 @@ bool CammerWidget::SaveIgnorePoint(int stage)
     const QString path = CameraSlotData::IgnoreMaskPath(camera_slot, stage);
     QDir().mkpath(QFileInfo(path).path());
     const bool written = WriteBmp(path, slot_data->ignore_mask[stage].data(), gImageW, gImageH, 8);
-    if (written && gpWPara && gpWPara->cnt_net_enable && gpNet && gpNet->isServerOpen && gpNet->isClientConnected)
+    if (written && gpWPara && gpWPara->cnt_net_enable && gpNet && gpNet->linkOpen && gpNet->clientAlive)
         gpNet->CNT_SendTempPic(QFileInfo(path).absoluteFilePath());
     return written;
 }
