@@ -5,11 +5,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config sqlite3
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6serialport6-dev qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-serialport-dev qt6-qpa-plugins
   libopencv-dev
   libavformat-dev libavcodec-dev libavdevice-dev libavfilter-dev libavutil-dev libswscale-dev
   libgoogle-glog-dev libcjson-dev libxlsxwriter-dev libbenchmark-dev
-  fonts-wqy-microhei fontconfig xvfb xauth
+  fonts-wqy-microhei fontconfig xvfb xauth  # the panel font every catalogue text is drawn in
 )
 
 missing=()

@@ -8,6 +8,9 @@
 // filled is a null QString.
 extern QString gaLanStr[2048][3];
 
+// The font the panel draws every text in; it holds every character of the catalogue.
+inline constexpr char kPanelFontFamily[] = "WenQuanYi Micro Hei";
+
 // Fills the catalogue from the project's text table (compiled into the program).
 void FillLanStr();
 

@@ -8,6 +8,8 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 
+#include <glog/logging.h>
+
 const char* const kIOReconnectRecord = "IO通讯重新连接";
 
 void QueueOnOwnerThread(QObject* owner, std::function<void()> job)
@@ -37,13 +39,19 @@ void IOLinkPass::RunPass()
     }
 
     bool resend = false;
+    bool replied = false;
     const int available = port.bytesAvailable();
-    if (available < 1) {
-        if (schedule.SilentPass())
-            gisLostCom.store(1);
-    } else {
+    if (available > 0) {
         reader.ReadFrom(port, available);
-        reader.Scan([&](const IOReply& reply) { TakeReply(reply, wanted, &resend); });
+        reader.Scan([&](const IOReply& reply) {
+            replied = true;
+            TakeReply(reply, wanted, &resend);
+        });
+    }
+    if (!replied && schedule.PassWithoutReply()) {
+        gisLostCom.store(1);
+        if (schedule.ReopenDue() && port.reopen())
+            LOG(WARNING) << "I/O board port reopened while the link is lost";
     }
 
     if (resend)

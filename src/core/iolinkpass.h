@@ -26,10 +26,10 @@ extern const char* const kIOReconnectRecord;
 
 // One pass of the I/O thread over its port:
 //  1. take the wanted output word,
-//  2. read what arrived (never more than the receive buffer can hold) or count a
-//     silent pass towards the loss,
+//  2. read what arrived (never more than the receive buffer can hold),
 //  3. take every valid reply: inputs into gDataIn, measurements into gFTemp, and
-//     clear a loss with one reconnect record,
+//     clear a loss with one reconnect record; a pass without one counts towards the
+//     loss, and while lost the port is reopened now and then,
 //  4. send the wanted outputs once when a reply's echo differs from them,
 //  5. send this pass's request of the schedule.
 // The output word is never sent on its own: only a differing echo sends it.

@@ -17,12 +17,15 @@ int IOLinkSchedule::NextRequest()
     return CmdPollInputs;
 }
 
-bool IOLinkSchedule::SilentPass()
+bool IOLinkSchedule::PassWithoutReply()
 {
     // Held just past the limit: months of silence must not wrap the count.
     if (lost <= kLostAfter)
         ++lost;
-    return lost > kLostAfter;
+    if (lost <= kLostAfter)
+        return false;
+    lostPasses = lostPasses >= 1000 * kReopenEvery ? 1 : lostPasses + 1;
+    return true;
 }
 
 int IOLinkSchedule::TakeMeasurementSlot()

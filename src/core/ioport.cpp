@@ -97,6 +97,11 @@ int TtyPort::write(const unsigned char* data, int len)
     return done;
 }
 
+bool TtyPort::reopen()
+{
+    return !name.isEmpty() && open(name);
+}
+
 TtyPort* ComInit()
 {
     if (gpCom)

@@ -14,6 +14,9 @@ public:
     virtual int read(unsigned char* data, int max) = 0;
     // Writes len bytes; returns the count written, -1 on error.
     virtual int write(const unsigned char* data, int len) = 0;
+    // Closes the channel and opens it again by its name (a device that went away and
+    // came back is a new device); true when it is open afterwards.
+    virtual bool reopen() { return false; }
 };
 
 // The board's serial port: raw 115200 baud, 8 data bits, no parity, 1 stop bit, no
@@ -33,6 +36,7 @@ public:
     int bytesAvailable() override;
     int read(unsigned char* data, int max) override;
     int write(const unsigned char* data, int len) override;
+    bool reopen() override;
 
 private:
     int fd = -1;

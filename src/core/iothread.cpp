@@ -42,6 +42,7 @@ void IOThread::run()
     clock_gettime(CLOCK_MONOTONIC, &next);
     while (!isInterruptionRequested()) {
         pass.RunPass();
+        ++passes;
         AddNanoseconds(&next, period);
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);

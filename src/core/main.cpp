@@ -13,9 +13,11 @@
 #include "records/copy2movedisk.h"
 
 #include <QDir>
+#include <QLockFile>
 #include <QMutex>
 #include <QTimer>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/io.h>
 
@@ -23,6 +25,13 @@
 
 // GPIO chip address of a digital-I/O variant this system never selects.
 int m_F75111 = 0;
+
+namespace {
+
+// Exit code of a start that found another program in its working directory.
+constexpr int kAlreadyRunningExit = 4;
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -47,6 +56,20 @@ int main(int argc, char** argv)
     gGlog = new GLog("./cnt_net/cnt_log_app/", argv, &app);
     LOG(INFO) << "2.5.0" << " release";
 
+    // One program per working directory: a second one would poll the same board,
+    // drive its outputs and write the same records. The lock dies with its program,
+    // however that ends.
+    QLockFile instance(QStringLiteral("./mould.lock"));
+    instance.setStaleLockTime(0);
+    if (!instance.tryLock(0)) {
+        qint64 pid = 0;
+        instance.getLockInfo(&pid, nullptr, nullptr);
+        LOG(ERROR) << "another program (pid " << pid << ") runs in this working directory; this one ends";
+        std::fprintf(stderr, "mould: another program (pid %lld) runs in this working directory\n",
+                     static_cast<long long>(pid));
+        return kAlreadyRunningExit;
+    }
+
     // 8. The locks exist before the main window starts the I/O and camera threads.
     pMutexIO = new QMutex;
     pMutexSaveFail = new QMutex;
@@ -70,6 +93,9 @@ int main(int argc, char** argv)
     Copy2MoveDisk::getInstance()->setSaveDays(gpWPara->days);
     if (gpWPara->useDiskSaveImage != 0)
         Copy2MoveDisk::getInstance()->start();
+    // The application object waits for the global pool when it ends; the copier's
+    // worker must have left it by then.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { Copy2MoveDisk::getInstance()->stop(); });
 
     // 15.
     if (gpWPara->cnt_net_enable != 0 && gpNet->linkOpen) {

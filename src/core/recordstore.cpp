@@ -3,19 +3,93 @@
 #include "core/catalogue.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <glog/logging.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 constexpr char kDateFormat[] = "yyyy-MM-dd";
+// user_version of a pending day file that already holds the day file's rows too.
+constexpr int kMergedMark = 0x52434d31;
+
+std::function<bool(RecordDayStep)>& faultHook()
+{
+    static std::function<bool(RecordDayStep)> hook;
+    return hook;
+}
+
+// False when a test stops the day change at this step.
+bool reached(RecordDayStep step)
+{
+    const auto& hook = faultHook();
+    return !hook || hook(step);
+}
 
 std::string str(const QString& s)
 {
     return s.toStdString();
+}
+
+QString freshCopyOf(const QString& recordFile)
+{
+    return recordFile + QStringLiteral(".new");
+}
+
+// rename(2): replaces the target in one step, which QFile::rename refuses to do.
+bool replaceFile(const QString& from, const QString& to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    LOG(ERROR) << "record: cannot rename " << str(from) << " to " << str(to) << ": " << std::strerror(errno);
+    return false;
+}
+
+// The whole file written and synced under its name, or nothing.
+bool writeWhole(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+bool prepareEmptyCopy(const QDir& home, const QString& target)
+{
+    QFile empty(home.filePath(QStringLiteral("RECORDNULL.db")));
+    if (!empty.open(QIODevice::ReadOnly)) {
+        LOG(ERROR) << "record: no empty copy " << str(empty.fileName()) << ": " << str(empty.errorString());
+        return false;
+    }
+    const QByteArray bytes = empty.readAll();
+    if (bytes.isEmpty() || !writeWhole(target, bytes)) {
+        LOG(ERROR) << "record: cannot prepare " << str(target) << " (disk full?)";
+        return false;
+    }
+    return true;
+}
+
+// Runs job on a connection of its own to file.
+template <class Job>
+bool withDatabase(const QString& file, Job job)
+{
+    const QString connection = QStringLiteral("dbRecordDay");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        if (db.open())
+            ok = job(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
 }
 
 int recordCount(QSqlDatabase& db, const QString& schema)
@@ -26,48 +100,88 @@ int recordCount(QSqlDatabase& db, const QString& schema)
     return q.value(0).toInt();
 }
 
-// A file of that date is there already (the clock went back and forth over the date):
-// its records and the day's are kept together.
-bool appendDayInto(const QString& target, const QString& source)
+bool isMerged(const QString& pending)
 {
-    const QString connection = QStringLiteral("dbRecordDay");
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(target);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("ATTACH DATABASE ? AS day"));
-            q.addBindValue(source);
-            if (q.exec()) {
-                const int before = recordCount(db, QStringLiteral("main"));
-                const int added = recordCount(db, QStringLiteral("day"));
-                ok = before >= 0 && added >= 0 && db.transaction() &&
-                     q.exec(QStringLiteral("INSERT INTO main.RECORD(recordtime, recordpassword, remarks) "
-                                           "SELECT recordtime, recordpassword, remarks FROM day.RECORD")) &&
-                     db.commit() && recordCount(db, QStringLiteral("main")) == before + added;
-                if (!ok) {
-                    LOG(ERROR) << "record: cannot add " << str(source) << " to " << str(target) << ": "
-                               << str(q.lastError().text());
-                    db.rollback();
-                }
-                q.finish();
-                q.exec(QStringLiteral("DETACH DATABASE day"));
-            }
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return ok && QFile::remove(source);
+    int version = 0;
+    withDatabase(pending, [&](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+            version = q.value(0).toInt();
+        return true;
+    });
+    return version == kMergedMark;
 }
 
-// Moves the day's file. Across file systems QFile copies it and removes the original
-// only once the copy is whole; a failed copy is removed again.
-bool moveDay(const QString& source, const QString& target)
+// Builds "<day>.db.merging": the day file's rows, then the pending file's, marked.
+bool buildMerge(const QString& dayFile, const QString& pending, const QString& merging)
 {
-    if (QFile::exists(target))
-        return appendDayInto(target, source);
-    return QFile::rename(source, target);
+    QFile::remove(merging);  // a merge a kill cut short; the program's own file
+    if (!QFile::copy(dayFile, merging)) {
+        LOG(ERROR) << "record: cannot copy " << str(dayFile) << " to " << str(merging);
+        return false;
+    }
+    const bool ok = withDatabase(merging, [&](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("ATTACH DATABASE ? AS day"));
+        q.addBindValue(pending);
+        if (!q.exec())
+            return false;
+        const int before = recordCount(db, QStringLiteral("main"));
+        const int added = recordCount(db, QStringLiteral("day"));
+        bool done = before >= 0 && added >= 0 && db.transaction() &&
+                    q.exec(QStringLiteral("INSERT INTO main.RECORD(recordtime, recordpassword, remarks) "
+                                          "SELECT recordtime, recordpassword, remarks FROM day.RECORD")) &&
+                    q.exec(QStringLiteral("PRAGMA main.user_version = %1").arg(kMergedMark)) && db.commit() &&
+                    recordCount(db, QStringLiteral("main")) == before + added;
+        if (!done) {
+            LOG(ERROR) << "record: cannot add " << str(pending) << " to " << str(dayFile) << ": "
+                       << str(q.lastError().text());
+            db.rollback();
+        }
+        q.finish();
+        q.exec(QStringLiteral("DETACH DATABASE day"));
+        return done;
+    });
+    if (!ok)
+        QFile::remove(merging);
+    return ok;
+}
+
+// Brings a pending day file into its day file. The pending file is replaced by the
+// marked merge before it replaces the day file, so whichever step a kill ends, the
+// next run neither adds its rows twice nor loses them.
+bool mergePending(const QString& pending)
+{
+    const QString dayFile = pending.chopped(int(qstrlen(".pending")));
+    if (!QFile::exists(dayFile))
+        return replaceFile(pending, dayFile);
+    if (!isMerged(pending)) {
+        const QString merging = dayFile + QStringLiteral(".merging");
+        if (!buildMerge(dayFile, pending, merging) || !reached(RecordDayStep::MergeBuilt))
+            return false;
+        if (!replaceFile(merging, pending) || !reached(RecordDayStep::MergeMarked))
+            return false;
+    }
+    return replaceFile(pending, dayFile);
+}
+
+bool mergeAllPending(const QDir& recordDir)
+{
+    bool ok = true;
+    for (const QString& name : recordDir.entryList({QStringLiteral("*.db.pending")}, QDir::Files)) {
+        const QString pending = recordDir.absoluteFilePath(name);
+        if (mergePending(pending))
+            LOG(INFO) << "record: " << str(name) << " added to its day file";
+        else
+            ok = false;
+    }
+    return ok;
+}
+
+bool validDate(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    return shape.match(text).hasMatch() && QDate::fromString(text, QLatin1String(kDateFormat)).isValid();
 }
 
 }  // namespace
@@ -110,22 +224,83 @@ RecordDayCheck CheckRecordDay(QSqlDatabase& db, const QDate& today, QString& rec
         return RecordDayCheck::SameDay;
 
     db.close();
-    const QString source = db.databaseName();
+    const QString source = QFileInfo(db.databaseName()).absoluteFilePath();
     const QDir home = QFileInfo(source).absoluteDir();
+    const QString fresh = freshCopyOf(source);
+    // Without a whole empty copy the day's file stays where it is: its records are
+    // safe and the next check tries again.
+    if (!prepareEmptyCopy(home, fresh)) {
+        LOG(ERROR) << "record: " << str(source) << " stays in place until the next check";
+        return RecordDayCheck::MoveFailed;
+    }
+    if (!reached(RecordDayStep::EmptyCopyReady))
+        return RecordDayCheck::MoveFailed;
+
+    QString pending;
     if (QFile::exists(source)) {
         const QString target = recordDir.absoluteFilePath(recordDate + QStringLiteral(".db"));
-        if (!QDir().mkpath(recordDir.absolutePath()) || !moveDay(source, target)) {
-            LOG(ERROR) << "record: cannot move " << str(source) << " to " << str(target)
+        QString moveTo = target;
+        if (QFile::exists(target)) {
+            pending = target + QStringLiteral(".pending");
+            moveTo = pending;
+        }
+        const bool folder = QDir().mkpath(recordDir.absolutePath());
+        if (!folder || (QFile::exists(pending) && !mergePending(pending)) || !QFile::rename(source, moveTo)) {
+            LOG(ERROR) << "record: cannot move " << str(source) << " to " << str(moveTo)
                        << "; it stays in place until the next check";
             return RecordDayCheck::MoveFailed;
         }
+        if (!reached(RecordDayStep::FileMoved))
+            return RecordDayCheck::MoveFailed;
     }
-    if (!QFile::copy(home.filePath(QStringLiteral("RECORDNULL.db")), source))
-        LOG(ERROR) << "record: no empty copy for " << str(source);
+    if (!replaceFile(fresh, source))
+        return RecordDayCheck::MoveFailed;
+    if (!reached(RecordDayStep::EmptyCopyInPlace))
+        return RecordDayCheck::MoveFailed;
 
     recordDate = day;
-    QFile dateFile(home.filePath(QStringLiteral("time.txt")));
-    if (dateFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        dateFile.write(day.toUtf8());
+    WriteRecordDate(home, day);
+    if (!reached(RecordDayStep::DateWritten))
+        return RecordDayCheck::Rotated;
+    if (!pending.isEmpty() && !mergePending(pending))
+        LOG(ERROR) << "record: " << str(pending) << " is added to its day file at the next start";
     return RecordDayCheck::Rotated;
+}
+
+void RecoverRecordFiles(const QString& recordFile, const QDir& recordDir)
+{
+    const QString fresh = freshCopyOf(recordFile);
+    if (!QFileInfo::exists(recordFile) && QFileInfo::exists(fresh) && replaceFile(fresh, recordFile))
+        LOG(WARNING) << "record: the day change was cut short; " << str(recordFile) << " put in place";
+    if (recordDir.exists())
+        mergeAllPending(recordDir);
+}
+
+QString ReadRecordDate(const QDir& home, const QDate& today)
+{
+    QFile file(home.filePath(QStringLiteral("time.txt")));
+    if (file.open(QIODevice::ReadOnly)) {
+        // The first word, as always; at most a line of it is looked at.
+        const QString text = QString::fromUtf8(file.read(64)).section(QRegularExpression(QStringLiteral("\\s+")), 0,
+                                                                    0, QString::SectionSkipEmpty);
+        if (validDate(text))
+            return text;
+        LOG(ERROR) << "record: time.txt holds no date ('" << str(text.left(20)) << "'); today is taken";
+    }
+    const QString date = today.toString(QLatin1String(kDateFormat));
+    WriteRecordDate(home, date);
+    return date;
+}
+
+bool WriteRecordDate(const QDir& home, const QString& date)
+{
+    if (writeWhole(home.filePath(QStringLiteral("time.txt")), date.toUtf8()))
+        return true;
+    LOG(ERROR) << "record: cannot write time.txt; it keeps its date";
+    return false;
+}
+
+void SetRecordDayFault(std::function<bool(RecordDayStep)> hook)
+{
+    faultHook() = std::move(hook);
 }

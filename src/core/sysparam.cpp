@@ -25,6 +25,16 @@ bool exec(QSqlQuery& q, const QSqlDatabase& db, const char* what, const QString&
     return false;
 }
 
+// A statement that cannot even be prepared (no table, a broken file) says why here;
+// executing it anyway would only report a parameter count mismatch.
+bool prepare(QSqlQuery& q, const QSqlDatabase& db, const QString& sql, const char* what, const QString& name)
+{
+    if (q.prepare(sql))
+        return true;
+    logFailure(db, q, what, name);
+    return false;
+}
+
 }  // namespace
 
 Read getRaw(const QSqlDatabase& db, const QString& name, QByteArray* value)
@@ -32,7 +42,8 @@ Read getRaw(const QSqlDatabase& db, const QString& name, QByteArray* value)
     // As a blob the value comes back byte for byte; the driver's text path would
     // already have replaced bytes that are not UTF-8.
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("select cast(value as blob) from sysparam where name=?"));
+    if (!prepare(q, db, QStringLiteral("select cast(value as blob) from sysparam where name=?"), "read", name))
+        return Read::Failed;
     q.addBindValue(name);
     if (!exec(q, db, "read", name))
         return Read::Failed;
@@ -55,14 +66,16 @@ Read get(const QSqlDatabase& db, const QString& name, QString* value)
 bool set(const QSqlDatabase& db, const QString& name, const QString& value)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("update sysparam set value=? where name=?"));
+    if (!prepare(q, db, QStringLiteral("update sysparam set value=? where name=?"), "update", name))
+        return false;
     q.addBindValue(value);
     q.addBindValue(name);
     if (!exec(q, db, "update", name))
         return false;
     if (q.numRowsAffected() > 0)
         return true;
-    q.prepare(QStringLiteral("insert into sysparam values(?, ?)"));
+    if (!prepare(q, db, QStringLiteral("insert into sysparam values(?, ?)"), "insert", name))
+        return false;
     q.addBindValue(name);
     q.addBindValue(value);
     return exec(q, db, "insert", name);
@@ -78,7 +91,8 @@ bool ensure(const QSqlDatabase& db, const QString& name, const QString& value, b
     if (r == Read::Found)
         return true;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("insert into sysparam values(?, ?)"));
+    if (!prepare(q, db, QStringLiteral("insert into sysparam values(?, ?)"), "insert", name))
+        return false;
     q.addBindValue(name);
     q.addBindValue(value);
     if (!exec(q, db, "insert", name))
@@ -106,18 +120,33 @@ QString JoinNumbers(const QVector<int>& values)
     return parts.join(QLatin1Char(' '));
 }
 
-QVector<int> ParseNumbers(const QString& text, int count)
+QVector<int> ParseNumbers(const QString& text, int count, int* badPosition)
 {
+    if (badPosition)
+        *badPosition = -1;
     QVector<int> values(count, 0);
     const QStringList tokens = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (int i = 0; i < count && i < tokens.size(); ++i) {
         bool ok = false;
         const int v = tokens[i].toInt(&ok, 10);
-        if (!ok)
+        if (!ok) {
+            if (badPosition)
+                *badPosition = i;
             break;
+        }
         values[i] = v;
     }
     return values;
+}
+
+bool TableReadable(const QSqlDatabase& db, QString* error)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("select count(*) from sysparam")) && q.next())
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
 }
 
 }  // namespace SysParam

@@ -37,7 +37,11 @@ QString JoinNumbers(const QVector<int>& values);
 
 // Reads `count` numbers. A missing position reads 0; a token that is not a number
 // (or does not fit an int) reads 0, and so does every later position; numbers beyond
-// `count` are ignored.
-QVector<int> ParseNumbers(const QString& text, int count);
+// `count` are ignored. *badPosition (optional) is the position of that token, or -1.
+QVector<int> ParseNumbers(const QString& text, int count, int* badPosition = nullptr);
+
+// Whether table sysparam can be read at all; *error (optional) holds the database's
+// reason when it cannot.
+bool TableReadable(const QSqlDatabase& db, QString* error = nullptr);
 
 }  // namespace SysParam

@@ -3,6 +3,9 @@
 #include "core/wizardparafields.h"
 
 #include <cstring>
+#include <string>
+
+#include <glog/logging.h>
 
 int gLan = 0;
 int gDNum = 0;
@@ -29,6 +32,20 @@ WizardPara::WizardPara()
 
 WizardPara::~WizardPara() = default;
 
+namespace {
+
+// The row an element is loaded from, for the log.
+const char* RowOfElement(const ParamField& f, int element)
+{
+    for (const RowPlacement& p : f.rows) {
+        if (p.use != RowUse::SaveOnly && element >= p.first && element < p.first + p.count)
+            return p.row;
+    }
+    return "none";
+}
+
+}  // namespace
+
 void WizardPara::ApplyLoadRules()
 {
     for (const ParamField& f : WizardParaFields()) {
@@ -36,11 +53,22 @@ void WizardPara::ApplyLoadRules()
             continue;
         const RangeRule& r = f.rule;
         int* v = f.ints(*this);
+        // One line per setting: the elements replaced, with the values they held.
+        std::string replaced;
+        std::string rows;
         for (int i = 0; i < f.count; ++i) {
             const bool allowed = (v[i] >= r.lo && v[i] <= r.hi) || (r.hasAlso && v[i] == r.also);
-            if (!allowed)
-                v[i] = r.otherwise;
+            if (allowed)
+                continue;
+            replaced += (f.count > 1 ? " [" + std::to_string(i) + "]=" : std::string(" ")) + std::to_string(v[i]);
+            const std::string row = RowOfElement(f, i);
+            if (rows.find(" " + row + ",") == std::string::npos && !rows.ends_with(" " + row))
+                rows += (rows.empty() ? " " : ", ") + row;
+            v[i] = r.otherwise;
         }
+        if (!replaced.empty())
+            LOG(WARNING) << "setting " << f.name << " (row" << rows << "):" << replaced << " outside " << r.lo << ".."
+                         << r.hi << ", " << r.otherwise << " used";
         if (v == &system_function)
             system_function_set = system_function;
     }

@@ -42,10 +42,19 @@ void readParaGroup(WizardPara& para)
         file.write(QByteArray::number(para.para_group));
 }
 
+std::string str(const QString& s)
+{
+    return s.toStdString();
+}
+
 void loadNumbers(WizardPara& para, const QString& row, const QString& value)
 {
     const auto positions = RowSlots(row);
-    const QVector<int> numbers = SysParam::ParseNumbers(value, int(positions.size()));
+    int bad = -1;
+    const QVector<int> numbers = SysParam::ParseNumbers(value, int(positions.size()), &bad);
+    if (bad >= 0)
+        LOG(WARNING) << "setting row " << str(row) << " '" << str(value) << "' cannot be read from position " << bad
+                     << ": positions " << bad << ".." << positions.size() - 1 << " use 0";
     for (int p = 0; p < int(positions.size()); ++p) {
         for (const RowSlot& slot : positions[p]) {
             if (slot.use != RowUse::SaveOnly)
@@ -55,15 +64,18 @@ void loadNumbers(WizardPara& para, const QString& row, const QString& value)
 }
 
 // A text longer than a field holds (99 bytes and its NUL) is not taken.
-void loadText(char* field, const QByteArray& bytes)
+void loadText(const QString& row, char* field, const QByteArray& bytes)
 {
-    if (bytes.size() > 99)
+    if (bytes.size() > 99) {
+        LOG(WARNING) << "setting row " << str(row) << " holds " << bytes.size()
+                     << " bytes, more than its 99: '" << field << "' used";
         return;
+    }
     std::memcpy(field, bytes.constData(), size_t(bytes.size()));
     field[bytes.size()] = '\0';
 }
 
-QString numberRowValue(const WizardPara& para, const QString& row)
+QVector<int> numberRowNumbers(const WizardPara& para, const QString& row)
 {
     const auto positions = RowSlots(row);
     QVector<int> numbers(int(positions.size()), 0);
@@ -73,7 +85,12 @@ QString numberRowValue(const WizardPara& para, const QString& row)
                 numbers[p] = slot.field->ints(para)[slot.element];
         }
     }
-    return SysParam::JoinNumbers(numbers);
+    return numbers;
+}
+
+QString numberRowValue(const WizardPara& para, const QString& row)
+{
+    return SysParam::JoinNumbers(numberRowNumbers(para, row));
 }
 
 QString textField(const char* field)
@@ -92,6 +109,14 @@ void applyFunctionRule(WizardPara& p)
 void loadSerials(WizardPara& para, const QSqlDatabase& db)
 {
     para.serial_count = 0;
+    QString error;
+    if (!SysParam::TableReadable(db, &error)) {
+        LOG(ERROR) << str(db.databaseName()) << ": camera serials cannot be read (" << str(error)
+                   << "); every camera slot has none";
+        for (auto& serial : gSerialNB)
+            std::strcpy(serial, "0");
+        return;
+    }
     for (int j = 0; j < 8; ++j) {
         const QString row = QStringLiteral("serialNB%1").arg(j);
         QByteArray raw;
@@ -99,7 +124,7 @@ void loadSerials(WizardPara& para, const QSqlDatabase& db)
         if (read == SysParam::Read::Found) {
             const QByteArray serial = SysParam::TextBytes(raw);
             if (serial.size() >= 9 && serial.size() <= 99) {
-                loadText(gSerialNB[j], serial);
+                loadText(row, gSerialNB[j], serial);
                 ++para.serial_count;
             }
             continue;
@@ -114,33 +139,55 @@ void loadSerials(WizardPara& para, const QSqlDatabase& db)
 
 QString DefaultRowValue(const QString& row)
 {
-    static const QString zeros = QStringLiteral("0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+    static const QStringList created = {"system7",  "system8",  "system9", "system10",
+                                        "system11", "system12", "system13"};
+    if (!created.contains(row))
+        return QString();
+    // The values of a new record (31 days of images, 2 region NG warnings...), so a
+    // first start runs on the same settings as a panel that never saved.
+    QVector<int> numbers = numberRowNumbers(WizardPara(), row);
+    // Created rows have always held 20 values (system12 reads a 21st as 0).
+    numbers.resize(20);
+    // A new panel drives its alarm output inverted.
     if (row == QLatin1String("system7"))
-        return QStringLiteral("0 0 0 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0");
-    static const QStringList others = {"system8", "system9", "system10", "system11", "system12", "system13"};
-    return others.contains(row) ? zeros : QString();
+        numbers[6] = 1;
+    return SysParam::JoinNumbers(numbers);
 }
 
 void ReadParamDbRows(WizardPara& para, const QSqlDatabase& db)
 {
+    QString error;
+    if (!SysParam::TableReadable(db, &error)) {
+        LOG(ERROR) << str(db.databaseName()) << ": the settings cannot be read (" << str(error)
+                   << "); every setting keeps its new-record value";
+        return;
+    }
+    QStringList missing;
     for (const QString& row : LoadRowOrder()) {
         QByteArray raw;
         const SysParam::Read read = SysParam::getRaw(db, row, &raw);
         if (read == SysParam::Read::Found) {
             const QByteArray bytes = SysParam::TextBytes(raw);
             if (TextRows().contains(row))
-                loadText(FindParamField(row.toLatin1().constData())->text(para), bytes);
+                loadText(row, FindParamField(row.toLatin1().constData())->text(para), bytes);
             else
                 loadNumbers(para, row, QString::fromUtf8(bytes));
             continue;
         }
+        if (read == SysParam::Read::Failed)
+            continue;  // the helper has logged why
         const QString fallback = DefaultRowValue(row);
-        if (read == SysParam::Read::Missing && !fallback.isEmpty()) {
-            // The record takes the row's default now, as the next load will.
-            SysParam::ensure(db, row, fallback);
-            loadNumbers(para, row, fallback);
+        if (fallback.isEmpty()) {
+            missing << row;
+            continue;
         }
+        // The record takes the row's default now, as the next load will.
+        if (SysParam::ensure(db, row, fallback))
+            LOG(INFO) << "setting row " << str(row) << " was missing; created as '" << str(fallback) << "'";
+        loadNumbers(para, row, fallback);
     }
+    if (!missing.isEmpty())
+        LOG(INFO) << "setting rows not stored yet, new-record values used: " << str(missing.join(QStringLiteral(", ")));
 }
 
 void LoadParamRows(WizardPara& para, const QSqlDatabase& param, const QSqlDatabase& serial)

@@ -2,11 +2,14 @@
 
 #include "camera/cameraglobals.h"
 #include "camera/cameraprobe.h"
+#include "core/appclock.h"
 #include "core/catalogue.h"
+#include "core/databasecheck.h"
 #include "core/controlport.h"
 #include "core/globals.h"
 #include "core/logmanager.h"
 #include "core/paneldevice.h"
+#include "core/recordstore.h"
 #include "core/wizardpara.h"
 #include "cycle/cycleglobals.h"
 #include "platform/host.h"
@@ -17,6 +20,7 @@
 #include <QDate>
 #include <QSqlError>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -25,6 +29,8 @@
 #include <QTimer>
 
 #include <glog/logging.h>
+
+#include <cstdlib>
 
 extern "C" {
 #include <libavdevice/avdevice.h>
@@ -45,13 +51,16 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     setGeometry(0, 0, gShowW, gShowH);
     CreateMessageBoxes();
 
-    param_db = OpenDatabase(QStringLiteral("dbIn"), QStringLiteral("PARAM.db"),
+    record_dir = QDir(QStringLiteral("./RECORD"));
+    // A day change that a kill cut short is finished before the file is judged.
+    RecoverRecordFiles(QStringLiteral("RECORD.db"), record_dir);
+    param_db = OpenDatabase(QStringLiteral("dbIn"), QStringLiteral("PARAM.db"), QStringLiteral("sysparam"),
                             QStringLiteral("./paraGroup/default/PARAM.db"), QStringLiteral("./"), 160, 100);
     param_query = QSqlQuery(param_db);
-    record_db = OpenDatabase(QStringLiteral("dbRecord"), QStringLiteral("RECORD.db"), QStringLiteral("RECORDNULL.db"),
-                             QStringLiteral("RECORD.db"), 135, 300);
-    serial_db = OpenDatabase(QStringLiteral("dbT"), QStringLiteral("SN.db"), QStringLiteral("./paraGroup/default/SN.db"),
-                             QStringLiteral("./"), 160, 100);
+    record_db = OpenDatabase(QStringLiteral("dbRecord"), QStringLiteral("RECORD.db"), QStringLiteral("RECORD"),
+                             QStringLiteral("RECORDNULL.db"), QStringLiteral("RECORD.db"), 135, 300);
+    serial_db = OpenDatabase(QStringLiteral("dbT"), QStringLiteral("SN.db"), QStringLiteral("sysparam"),
+                             QStringLiteral("./paraGroup/default/SN.db"), QStringLiteral("./"), 160, 100);
     serial_query = QSqlQuery(serial_db);
 
     gpWPara = new WizardPara;
@@ -97,10 +106,9 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
 
     CreatePasswordBox();
 
-    record_dir = QDir(QStringLiteral("./RECORD"));
     if (!record_dir.exists())
         QDir().mkpath(QStringLiteral("./RECORD"));
-    ReadRecordDate();
+    record_date = ReadRecordDate(QDir::current(), AppNow().date());
     SlotCheckDate();
     date_timer = new QTimer(this);
     connect(date_timer, &QTimer::timeout, this, &DaRoRodava::SlotCheckDate);
@@ -113,32 +121,48 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
         lcd_timer->start(gpWPara->location_level * 1000);
 }
 
-QSqlDatabase DaRoRodava::OpenDatabase(const QString& connection, const QString& file, const QString& defaultCopy,
-                                      const QString& copyTarget, int entry, int settleMs)
+QSqlDatabase DaRoRodava::OpenDatabase(const QString& connection, const QString& file, const QString& table,
+                                      const QString& defaultCopy, const QString& copyTarget, int entry, int settleMs)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(file);
-    if (db.open())
+    const DatabaseCheck check = CheckDatabaseFile(file, {table});
+    if (check.good() && db.open())
         return db;
-    LOG(ERROR) << "cannot open " << file.toStdString() << ": " << db.lastError().text().toStdString() << " ("
-               << LanStr(entry).toStdString() << ")";
-    Host::run(QStringLiteral("cp"), {QStringLiteral("-f"), defaultCopy, copyTarget});
-    QThread::msleep(settleMs);
-    Host::run(QStringLiteral("reboot"));
-    return db;
+    const QString reason = check.good() ? db.lastError().text() : check.reason;
+    LOG(ERROR) << file.toStdString() << " is broken (" << reason.toStdString() << "): "
+               << LanStr(entry, 1).toStdString();
+    RestoreAndReboot(file, defaultCopy, copyTarget, settleMs);
 }
 
-void DaRoRodava::ReadRecordDate()
+void DaRoRodava::RestoreAndReboot(const QString& file, const QString& defaultCopy, const QString& copyTarget,
+                                  int settleMs)
 {
-    QFile file(QStringLiteral("time.txt"));
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream in(&file);
-        in >> record_date;
-        return;
+    // The broken file is kept for whoever looks into it later; the copy must not
+    // overwrite it.
+    if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
+        const QString aside = MoveBrokenAside(file, AppNow());
+        if (aside.isEmpty()) {
+            LOG(ERROR) << file.toStdString() << " cannot be moved aside; it is not replaced and the panel does not "
+                                               "restart";
+            google::FlushLogFiles(google::GLOG_INFO);
+            std::exit(kBrokenDatabaseExit);
+        }
+        LOG(ERROR) << file.toStdString() << " moved aside to " << aside.toStdString();
     }
-    record_date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        QTextStream(&file) << record_date;
+    if (Host::run(QStringLiteral("cp"), {QStringLiteral("-f"), defaultCopy, copyTarget}) != 0 ||
+        !QFileInfo::exists(file)) {
+        LOG(ERROR) << file.toStdString() << " cannot be restored from " << defaultCopy.toStdString()
+                   << "; the panel does not restart";
+        google::FlushLogFiles(google::GLOG_INFO);
+        std::exit(kBrokenDatabaseExit);
+    }
+    LOG(ERROR) << file.toStdString() << " restored from " << defaultCopy.toStdString() << "; rebooting";
+    QThread::msleep(settleMs);
+    google::FlushLogFiles(google::GLOG_INFO);
+    Host::run(QStringLiteral("reboot"));
+    // Nothing else of the start-up runs: the panel is going down.
+    std::exit(kBrokenDatabaseExit);
 }
 
 void DaRoRodava::paintEvent(QPaintEvent*)

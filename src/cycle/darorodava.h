@@ -20,6 +20,9 @@ class CameraWatch;
 class DaRoRodava : public QWidget {
     Q_OBJECT
 public:
+    // Exit code of a start that found a broken database (restored, reboot asked for).
+    static constexpr int kBrokenDatabaseExit = 3;
+
     explicit DaRoRodava(QWidget* parent = nullptr);
 
     // Operation record and counters.
@@ -86,9 +89,11 @@ private:
     QTimer* camera_watch_timer = nullptr;
     QTimer* camera_second_timer = nullptr;
 
-    // Opens one connection; a database that does not open is restored from its
-    // default copy and the panel reboots.
-    QSqlDatabase OpenDatabase(const QString& connection, const QString& file, const QString& defaultCopy,
-                              const QString& copyTarget, int entry, int settleMs);
-    void ReadRecordDate();
+    // Opens one connection after checking that the file is there and its table reads.
+    // A broken file is moved aside, its default copy put in place and the panel
+    // rebooted; the start-up goes no further.
+    QSqlDatabase OpenDatabase(const QString& connection, const QString& file, const QString& table,
+                              const QString& defaultCopy, const QString& copyTarget, int entry, int settleMs);
+    [[noreturn]] void RestoreAndReboot(const QString& file, const QString& defaultCopy, const QString& copyTarget,
+                                       int settleMs);
 };

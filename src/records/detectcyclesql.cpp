@@ -1,6 +1,7 @@
 #include "records/detectcyclesql.h"
 
 #include "core/appclock.h"
+#include "records/dayfilejournal.h"
 
 #include <QDebug>
 #include <QDir>
@@ -51,7 +52,7 @@ DetectCycleSQL::~DetectCycleSQL()
 {
     if (instance == this)
         instance = nullptr;
-    db.close();
+    CloseWhole(db);
     viewDb.close();
     db = viewDb = QSqlDatabase();
     QSqlDatabase::removeDatabase(kConnection);
@@ -97,47 +98,53 @@ void DetectCycleSQL::checkDate()
 
 void DetectCycleSQL::createSQL()
 {
-    db.close();
     // A rename never replaces a file: with that date archived already, or with no day
-    // file, the current file simply goes on collecting.
-    QFile::rename(kDayFile, QStringLiteral("%1/%2.db").arg(kArchiveDir, date.toString(QLatin1String(kDateFormat))));
+    // file, the current file simply goes on collecting. Nor is a file moved that may
+    // still have part of it in its log.
+    // Opened first, so that cycles a killed program left in the log are folded in.
+    if (QFile::exists(kDayFile) && (db.isOpen() || db.open()) && CloseWhole(db))
+        QFile::rename(kDayFile,
+                      QStringLiteral("%1/%2.db").arg(kArchiveDir, date.toString(QLatin1String(kDateFormat))));
     createTable();
 }
 
 void DetectCycleSQL::createTable()
 {
-    db.setDatabaseName(kDayFile);
-    if (!db.open())
-        return;
-    {
-        QSqlQuery q(db);
-        q.exec(kCreateTable);
-    }
     db.close();
+    db.setDatabaseName(kDayFile);
+    openForRecording();
+}
+
+// The recording connection stays open: a cycle is then one append to the file's log,
+// and the cycle start that records it is not held up by the disk.
+bool DetectCycleSQL::openForRecording()
+{
+    if (!db.open())
+        return false;
+    UseWriteAhead(db);
+    QSqlQuery q(db);
+    q.exec(kCreateTable);
+    return true;
 }
 
 bool DetectCycleSQL::insertDate(detectCycleInfo info)
 {
-    if (!db.isOpen() && !db.open()) {
+    if (!db.isOpen() && !openForRecording()) {
         qDebug() << "DetectCycle.db open fail";
         return false;
     }
-    bool ok = false;
-    QString error;
-    {
-        QSqlQuery q(db);
-        // A day file lost while running is made again instead of swallowing every cycle.
-        q.exec(kCreateTable);
-        q.prepare(QStringLiteral("INSERT INTO detect_cycle (roundstart, roundtime) VALUES (?, ?)"));
-        q.addBindValue(info.start);
-        q.addBindValue(QString::number(info.duration, 'g', 6));
-        ok = q.exec();
-        if (!ok)
-            error = q.lastError().text();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO detect_cycle (roundstart, roundtime) VALUES (?, ?)"));
+    q.addBindValue(info.start);
+    q.addBindValue(QString::number(info.duration, 'g', 6));
+    const bool ok = q.exec();
+    if (!ok) {
+        if (!insertFailing)
+            qDebug() << "DetectCycle.db insert fail:" << q.lastError().text();
+        // Opened afresh for the next cycle, with its table made again if it went.
+        q = QSqlQuery();
+        db.close();
     }
-    db.close();
-    if (!ok && !insertFailing)
-        qDebug() << "DetectCycle.db insert fail:" << error;
     insertFailing = !ok;
     return ok;
 }

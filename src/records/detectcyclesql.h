@@ -18,9 +18,9 @@ struct detectCycleInfo {
 // "DetectCycle/<that date>.db" (never over an archive already there: then the file
 // goes on collecting) and begins a new one.
 //
-// Recording uses a connection of its own; the viewer reads a day through a second,
-// read-only one (readDB/closeDB/setDefaultDB), so that showing an archived day never
-// sends cycles elsewhere and recording never changes the day shown.
+// Recording uses a connection of its own, kept open on DetectCycle.db; the viewer reads
+// a day through a second, read-only one (readDB/closeDB/setDefaultDB), so that showing
+// an archived day never sends cycles elsewhere and recording never changes the day shown.
 // One instance, DetectCycleSQL::instance, made by whichever user finds it missing and
 // never deleted; GUI thread only.
 class DetectCycleSQL : public QObject {
@@ -55,6 +55,7 @@ public:
 
 private:
     void writeTime();
+    bool openForRecording();
 
     QSqlDatabase db;      // "dbDetectCycle": recording
     QSqlDatabase viewDb;  // "dbDetectCycleView": the day the viewer shows

@@ -5,6 +5,7 @@
 #include "core/catalogue.h"
 #include "core/wizardpara.h"
 #include "platform/host.h"
+#include "records/dayfilejournal.h"
 #include "records/resstatisticsarchive.h"
 
 #include <QDir>
@@ -70,7 +71,7 @@ ResStatisticsParam::ResStatisticsParam()
     } else if (!dayFileReadable()) {
         setBrokenDayAside();
     } else {
-        writeAhead();
+        UseWriteAhead(db);
     }
     query = QSqlQuery(db);
     loadCount(m_countAll, query);
@@ -91,19 +92,8 @@ bool ResStatisticsParam::openDay()
 {
     if (!db.open())
         return false;
-    writeAhead();
+    UseWriteAhead(db);
     return true;
-}
-
-void ResStatisticsParam::writeAhead()
-{
-    // Every result rewrites the day, on the GUI thread, in the middle of the stage
-    // decision: it must not wait for the disk. In write-ahead mode a commit is one
-    // append to the log, synced at the log's checkpoints: a power cut can take the last
-    // few results with it, but never leaves a result half written or the file broken.
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
 }
 
 bool ResStatisticsParam::dayFileReadable()
@@ -134,19 +124,10 @@ void ResStatisticsParam::setBrokenDayAside()
     openDay();
 }
 
-// Takes the file back out of write-ahead mode, so that everything is in the one file
-// before it is moved; false while another connection still holds it.
 bool ResStatisticsParam::closeDay()
 {
     query = QSqlQuery();
-    bool whole = true;
-    if (db.isOpen()) {
-        QSqlQuery q(db);
-        whole = q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && q.next() &&
-                q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
-    }
-    db.close();
-    return whole;
+    return CloseWhole(db);
 }
 
 void ResStatisticsParam::readTime()
@@ -220,6 +201,7 @@ bool ResStatisticsParam::NextDay(const QString& date)
 
     m_date = date;
     initStuCountAllCamera(m_countAll);
+    allRowsDirty = true;
     save();
     return true;
 }
@@ -233,6 +215,7 @@ bool ResStatisticsParam::Add(int hour, bool ok, int camera, int stage)
         return false;
     }
     ++(ok ? count->ok : count->ng)[hour];
+    dirtyRows.insert({camera, stage});
     const bool saved = save();
     if (resultAdded)
         resultAdded();
@@ -246,16 +229,21 @@ bool ResStatisticsParam::save()
             return false;
         query = QSqlQuery(db);
     }
-    // One transaction for the whole day: one sync instead of one per row, and a failure
-    // half-way leaves the file as it was instead of half of a result.
-    bool ok = db.transaction() && saveCount(m_countAll, query) && db.commit();
-    if (!ok) {
+    // The file holds the whole live record once this commits. Rows whose counts the
+    // file holds already are not written again: after the first save that is all but
+    // the row just counted. One transaction: a failure half-way leaves the file as it was
+    // and every row still to be written stays marked for the next save.
+    bool ok = db.transaction() && (allRowsDirty ? saveCount(m_countAll, query) : saveDirtyRows(query)) && db.commit();
+    if (ok) {
+        dirtyRows.clear();
+        allRowsDirty = false;
+        if (saveFailing)
+            LOG(INFO) << "statistics: counts written again";
+    } else {
         if (!saveFailing)
             LOG(ERROR) << "statistics: counts not written to " << kDayFile.toStdString() << ": "
                        << query.lastError().text().toStdString() << db.lastError().text().toStdString();
         db.rollback();
-    } else if (saveFailing) {
-        LOG(INFO) << "statistics: counts written again";
     }
     saveFailing = !ok;
     return ok;
@@ -269,6 +257,19 @@ bool ResStatisticsParam::saveCount(const CountAllCamera& count, QSqlQuery& q)
         if (!saveCountCamera(count.camera[camera], camera, q))
             return false;
     return saveCountCamera(count.all, kCountAll, q);
+}
+
+bool ResStatisticsParam::saveDirtyRows(QSqlQuery& q)
+{
+    if (!q.prepare(QStringLiteral("UPDATE resstatistics SET value1 = ?, value2 = ? WHERE name = ?")))
+        return false;
+    for (const auto& [camera, stage] : std::as_const(dirtyRows)) {
+        const bool inUseRow = (camera == kCountAll || camera < inUse(numCamera)) &&
+                              (stage == kCountAll || stage < inUse(gDNum));
+        if (inUseRow && !saveCountDetect(*CountOf(m_countAll, camera, stage), rowName(camera, stage), q))
+            return false;
+    }
+    return true;
 }
 
 bool ResStatisticsParam::saveCountCamera(const CountCamera& count, int camera, QSqlQuery& q)

@@ -3,10 +3,12 @@
 #include "records/rescounts.h"
 
 #include <QSqlDatabase>
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 // The hourly result statistics of the production day, which runs from 08:00 to 08:00
 // and is named by the date on which it starts. Today's counts live in
@@ -31,8 +33,9 @@ public:
     // count could not be written yet; it stays in memory and goes with the next save.
     bool Add(int hour, bool ok, int camera, int stage);
 
-    // Writes the live record's rows of the cameras and stages in use, all in one
-    // transaction; false (and the file unchanged) when it could not be written.
+    // Brings the file to the live record (the rows of the cameras and stages in use and
+    // their all rows) in one transaction; false, and the file unchanged, when it could
+    // not be written.
     bool save();
 
     // From the shown record: the OK or NG count of a shift, and its hourly series (day
@@ -63,19 +66,24 @@ public:
 
 private:
     bool openDay();
-    void writeAhead();
     bool dayFileReadable();
     void setBrokenDayAside();
+    // Closes the day file whole (see CloseWhole); false when it must not be moved yet.
     bool closeDay();
     void readTime();
     void writeTime();
     bool NextDay(const QString& date);
     bool saveCount(const CountAllCamera& count, QSqlQuery& q);
+    bool saveDirtyRows(QSqlQuery& q);
     bool saveCountCamera(const CountCamera& count, int camera, QSqlQuery& q);
     bool saveCountDetect(const CountDetect& count, const QString& name, QSqlQuery& q);
     void loadCount(CountAllCamera& count, QSqlQuery& q);
 
     bool saveFailing = false;
+    // Rows (camera, stage) counted since the last save that reached the file; all of
+    // them after a load or a new day.
+    QSet<std::pair<int, int>> dirtyRows;
+    bool allRowsDirty = true;
 };
 
 extern ResStatisticsParam* gpResStatisticsParam;

@@ -156,6 +156,7 @@ void CammerRecong::CreateShape(int stage)
         cv::Rect search(located.x - d, located.y - d, located.width + 2 * d, located.height + 2 * d);
         search &= ImageRect();
         search_rect[stage][i] = search.area() > 0 ? search : cv::Rect(0, 0, 0, 0);
+        find_shape[stage][i].SetSearchSize(search_rect[stage][i].size());
     }
 }
 

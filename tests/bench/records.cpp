@@ -1,7 +1,7 @@
 // What the production records cost the GUI thread, on a disk file of a fresh working
 // directory:
 //  - recording one judged result in the hourly statistics with 8 cameras x 8 stages in
-//    use (the whole day's 81 rows written, one transaction),
+//    use (81 rows; the file brought to the whole day's record in one transaction),
 //  - recording one moulding cycle in the cycle-time store (open, insert, close).
 // Reports the median, the 99th percentile and the worst sample in milliseconds.
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-const char* const kPanelFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-
 // The entries the catalogue fills: 0..673 but a few gaps, and 1000..1013 but 1008.
 QSet<int> FilledEntries()
 {
@@ -162,6 +160,7 @@ void TestCatalogue::spotRows_data()
     QTest::newRow("547 zh") << 547 << 0 << QString::fromUtf8("生产总数");
     QTest::newRow("567 zh") << 567 << 0 << QString::fromUtf8("总计");
     QTest::newRow("574 zh") << 574 << 0 << QString::fromUtf8("确定要开始跳过%1次检测吗?");
+    QTest::newRow("574 en names the count") << 574 << 1 << QString("Start skipping %1 detections?");
     QTest::newRow("612 zh") << 612 << 0 << QString::fromUtf8("当前");
     QTest::newRow("642 zh") << 642 << 0 << QString::fromUtf8("模腔检测NG时合模输出脉冲，不报警停机");
     QTest::newRow("645 zh") << 645 << 0 << QString::fromUtf8("启用OK和NG各输出脉冲后,OK输出合模，NG输出顶针");
@@ -194,10 +193,8 @@ void TestCatalogue::onlyTheListedEntriesAreFilled()
 
 void TestCatalogue::placeholdersAgreeAcrossLanguages()
 {
-    // 574 asks in Chinese how many cycles to skip; its English question never named the count.
-    const QSet<int> allowed{574};
     for (int n = 0; n < 2048; ++n) {
-        if (allowed.contains(n) || gaLanStr[n][1].isNull())
+        if (gaLanStr[n][1].isNull())
             continue;
         const QSet<QString> english = Placeholders(gaLanStr[n][1]);
         for (int lan : {0, 2}) {
@@ -270,10 +267,12 @@ void TestCatalogue::malformedTablesAreRefused()
 
 void TestCatalogue::panelFontCoversEveryText()
 {
-    QRawFont font;
-    font.loadFromFile(QString::fromLatin1(kPanelFont), 20, QFont::PreferDefaultHinting);
-    QVERIFY2(font.isValid(), kPanelFont);
-    QCOMPARE(font.familyName(), QString("WenQuanYi Micro Hei"));
+    // Found by its name as the panel finds it; no other font may stand in for it.
+    QFont wanted(QString::fromLatin1(kPanelFontFamily), 20);
+    wanted.setStyleStrategy(QFont::NoFontMerging);
+    const QRawFont font = QRawFont::fromFont(wanted);
+    QVERIFY2(font.isValid(), kPanelFontFamily);
+    QCOMPARE(font.familyName(), QString::fromLatin1(kPanelFontFamily));
 
     QSet<uint> missing;
     for (int n = 0; n < 2048; ++n) {

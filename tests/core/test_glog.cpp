@@ -1,6 +1,8 @@
 // The program log's set-up. glog is set up once per process, so every case runs the
 // glogprobe helper in a process of its own.
 
+#include "support/workdir.h"
+
 #include <QtTest>
 
 #include <QProcess>
@@ -29,21 +31,6 @@ ProbeRun runProbe(const QString& folder, const QStringList& lines, bool crash = 
 QFileInfoList logFiles(const QString& folder)
 {
     return QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name);
-}
-
-// The message lines of a glog file, without glog's prefix.
-QStringList messages(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList out;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const int end = line.indexOf("] ");
-        if (line.startsWith('I') && end > 0)
-            out << QString::fromUtf8(line.mid(end + 2));
-    }
-    return out;
 }
 
 }  // namespace
@@ -105,7 +92,7 @@ private slots:
         QVERIFY(files.first().fileName().contains(".INFO."));
         QVERIFY(files.first().fileName().endsWith("log"));
         QVERIFY(QFileInfo(dir.filePath("glogprobe.INFO")).isSymLink());
-        QCOMPARE(messages(files.first().filePath()), QStringList({"2.5.0 release", "相机 1 打开"}));
+        QCOMPARE(GlogFileMessages(files.first().filePath()), QStringList({"2.5.0 release", "相机 1 打开"}));
         QVERIFY2(!run.standardError.contains("release"), run.standardError.constData());
     }
 
@@ -117,7 +104,7 @@ private slots:
         QVERIFY(run.crashed);
         const QFileInfoList files = logFiles(dir.path());
         QCOMPARE(files.size(), 1);
-        const QStringList lines = messages(files.first().filePath());
+        const QStringList lines = GlogFileMessages(files.first().filePath());
         QCOMPARE(lines.value(0), QStringLiteral("before the crash"));
         QVERIFY2(lines.filter(QRegularExpression("^\\*\\*\\* SIGSEGV")).size() == 1, qPrintable(lines.join('\n')));
     }

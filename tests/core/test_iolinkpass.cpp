@@ -80,7 +80,9 @@ private slots:
     void floodNeverOverrunsTheBuffer_data();
     void floodNeverOverrunsTheBuffer();
     void scheduleOfRequests();
-    void lossCountsOnlySilentPasses();
+    void lossCountsEveryPassWithoutReply_data();
+    void lossCountsEveryPassWithoutReply();
+    void lostLinkReopensItsPort();
     void firstReplyClearsLossWithOneRecord();
     void measurementsStayInsideTheirTable();
     void reconnectRecordIsQueuedToTheOwnerThread();
@@ -207,24 +209,33 @@ void TestIOLinkPass::scheduleOfRequests()
     }
 }
 
-void TestIOLinkPass::lossCountsOnlySilentPasses()
+// Only a valid reply confirms the board: silent passes and passes of garbage count
+// towards the loss alike.
+void TestIOLinkPass::lossCountsEveryPassWithoutReply_data()
 {
+    QTest::addColumn<QByteArray>("perPass");  // what arrives in each pass
+    QTest::newRow("silence") << QByteArray();
+    QTest::newRow("garbage only") << Garbage(8);
+    QTest::newRow("half a reply each pass") << Reply(0x001, 0).left(4);
+}
+
+void TestIOLinkPass::lossCountsEveryPassWithoutReply()
+{
+    QFETCH(QByteArray, perPass);
     LinkFixture link;
-    link.Silent(600);
-    // Bytes that never form a reply neither advance nor reset the count.
-    for (int i = 0; i < 50; ++i) {
-        link.port.Arrive(Garbage(8));
-        link.Pass();
-    }
-    QCOMPARE(link.pass.Schedule().Lost(), 600);
-    link.Silent(399);
+    auto passes = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            link.port.Arrive(perPass);
+            link.Pass();
+        }
+    };
+    passes(1000);
     QCOMPARE(gisLostCom.load(), 0);
-    link.Silent(1);  // the 1000th silent pass
-    QCOMPARE(gisLostCom.load(), 0);
-    link.Silent(1);  // the 1001st
+    passes(1);  // the 1001st
     QCOMPARE(gisLostCom.load(), 1);
-    // Garbage does not bring the link back, and the link keeps asking every pass.
-    link.port.Arrive(Garbage(40));
+    QCOMPARE(InputWord(), 0);
+    // Nothing but a reply brings the link back, and the link keeps asking every pass.
+    link.port.Arrive(perPass);
     QCOMPARE(link.Pass().size(), 1);
     QCOMPARE(gisLostCom.load(), 1);
     QVERIFY(link.records.isEmpty());
@@ -239,6 +250,26 @@ void TestIOLinkPass::lossCountsOnlySilentPasses()
     QCOMPARE(gisLostCom.load(), 0);
     other.Silent(1);
     QCOMPARE(gisLostCom.load(), 1);
+}
+
+// A lost link reopens its port about once a second, never while the board answers.
+void TestIOLinkPass::lostLinkReopensItsPort()
+{
+    LinkFixture link;
+    link.Silent(1000 + IOLinkSchedule::kReopenEvery - 1);
+    QCOMPARE(link.port.reopens, 0);
+    link.Silent(1);
+    QCOMPARE(link.port.reopens, 1);
+    link.Silent(3 * IOLinkSchedule::kReopenEvery);
+    QCOMPARE(link.port.reopens, 4);
+
+    // Back: one record, and no more reopening.
+    link.port.Arrive(Reply(0x002, 0));
+    link.Pass();
+    QCOMPARE(gisLostCom.load(), 0);
+    QCOMPARE(link.records, QStringList{QStringLiteral("IO通讯重新连接")});
+    link.Silent(1000);
+    QCOMPARE(link.port.reopens, 4);
 }
 
 void TestIOLinkPass::firstReplyClearsLossWithOneRecord()

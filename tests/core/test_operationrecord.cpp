@@ -214,6 +214,113 @@ private slots:
         QVERIFY(rowsOf("RECORD.db").isEmpty());
     }
 
+    // A kill at any step of the day change, then a start: every record of the day is
+    // in its day file exactly once, and the new day's file takes records.
+    void killAtEachStepOfTheDayChange_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("dayFileThere");
+        const QList<QPair<const char*, RecordDayStep>> steps = {
+            {"empty copy ready", RecordDayStep::EmptyCopyReady}, {"file moved", RecordDayStep::FileMoved},
+            {"empty copy in place", RecordDayStep::EmptyCopyInPlace}, {"date written", RecordDayStep::DateWritten},
+            {"merge built", RecordDayStep::MergeBuilt}, {"merge marked", RecordDayStep::MergeMarked}};
+        for (const auto& [name, step] : steps) {
+            QTest::addRow("%s, new day file", name) << int(step) << false;
+            QTest::addRow("%s, day file already there", name) << int(step) << true;
+        }
+    }
+
+    void killAtEachStepOfTheDayChange()
+    {
+        QFETCH(int, step);
+        QFETCH(bool, dayFileThere);
+        const QDir recordDir(QStringLiteral("./RECORD"));
+        QList<Row> expected;
+        QString date = QStringLiteral("2024-05-06");
+        work->writeText("time.txt", date.toUtf8());
+        if (dayFileThere) {
+            // The clock went back over a day that has its file already.
+            QVERIFY(InsertOperationRecord(db, QTime(9, 0, 0), "Primary", "earlier visit"));
+            QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 7), date, recordDir), RecordDayCheck::Rotated);
+            date = QStringLiteral("2024-05-06");
+            QVERIFY(WriteRecordDate(QDir::current(), date));
+            expected << Row{"09.00.00", "Primary", "earlier visit"};
+        }
+        QVERIFY(InsertOperationRecord(db, QTime(23, 59, 0), "Primary", "one"));
+        QVERIFY(InsertOperationRecord(db, QTime(23, 59, 30), "Primary", "two"));
+        expected << Row{"23.59.00", "Primary", "one"} << Row{"23.59.30", "Primary", "two"};
+
+        SetRecordDayFault([step](RecordDayStep at) { return int(at) != step; });
+        CheckRecordDay(db, QDate(2024, 5, 7), date, recordDir);
+        SetRecordDayFault({});
+
+        // The next start, as the main window makes it.
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("dbRecord"));
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbRecord"));
+        db.setDatabaseName(QStringLiteral("RECORD.db"));
+        RecoverRecordFiles(QStringLiteral("RECORD.db"), recordDir);
+        QVERIFY(QFileInfo(QStringLiteral("RECORD.db")).size() > 0);
+        QString restarted = ReadRecordDate(QDir::current(), QDate(2024, 5, 7));
+        CheckRecordDay(db, QDate(2024, 5, 7), restarted, recordDir);
+
+        QCOMPARE(rowsOf("RECORD/2024-05-06.db"), expected);
+        QCOMPARE(restarted, QStringLiteral("2024-05-07"));
+        QCOMPARE(work->readText("time.txt"), QStringLiteral("2024-05-07"));
+        QVERIFY(rowsOf("RECORD.db").isEmpty());
+        QVERIFY(InsertOperationRecord(db, QTime(0, 1, 0), "Primary", "next day"));
+        QCOMPARE(rowsOf("RECORD.db").size(), 1);
+        QCOMPARE(recordDir.entryList(QDir::Files), QStringList{"2024-05-06.db"});
+        QVERIFY(!QFile::exists("RECORD.db.new"));
+    }
+
+    // Without its empty copy (missing RECORDNULL.db, or no room to write it) the day's
+    // file stays in place with its records and its date.
+    void noEmptyCopyKeepsTheDay()
+    {
+        work->writeText("time.txt", "2024-05-06");
+        QString date = QStringLiteral("2024-05-06");
+        QVERIFY(InsertOperationRecord(db, QTime(23, 59, 0), "Primary", "kept"));
+        QVERIFY(QFile::rename("RECORDNULL.db", "RECORDNULL.away"));
+        QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 7), date, QDir("./RECORD")), RecordDayCheck::MoveFailed);
+        QCOMPARE(date, QStringLiteral("2024-05-06"));
+        QCOMPARE(work->readText("time.txt"), QStringLiteral("2024-05-06"));
+        QCOMPARE(rowsOf("RECORD.db").size(), 1);
+        QVERIFY(QDir("RECORD").entryList(QDir::Files).isEmpty());
+
+        QVERIFY(QFile::rename("RECORDNULL.away", "RECORDNULL.db"));
+        QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 7), date, QDir("./RECORD")), RecordDayCheck::Rotated);
+        QCOMPARE(rowsOf("RECORD/2024-05-06.db").size(), 1);
+    }
+
+    // Only a whole date is taken from time.txt; anything else counts as no file.
+    void recordDateFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");  // "-": no file
+        QTest::addColumn<QString>("date");
+        QTest::newRow("date") << QByteArray("2024-05-06") << "2024-05-06";
+        QTest::newRow("date and line end") << QByteArray("2024-05-06\n") << "2024-05-06";
+        QTest::newRow("no file") << QByteArray("-") << "2024-06-01";
+        QTest::newRow("0 bytes (full disk)") << QByteArray() << "2024-06-01";
+        QTest::newRow("blanks") << QByteArray("   \n") << "2024-06-01";
+        QTest::newRow("garbled") << QByteArray("\x01\xff" "20") << "2024-06-01";
+        QTest::newRow("half a date") << QByteArray("2024-0") << "2024-06-01";
+        QTest::newRow("no such day") << QByteArray("2024-02-30") << "2024-06-01";
+        QTest::newRow("a path") << QByteArray("../../etc") << "2024-06-01";
+    }
+
+    void recordDateFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, date);
+        QFile::remove("time.txt");
+        if (content != "-")
+            work->writeText("time.txt", content);
+        QCOMPARE(ReadRecordDate(QDir::current(), QDate(2024, 6, 1)), date);
+        if (date == QLatin1String("2024-06-01"))
+            QCOMPARE(work->readText("time.txt"), date);
+    }
+
     // A record made on another thread is written on the thread that owns the
     // connection, with the time of the call.
     void recordFromAnotherThread()

@@ -4,6 +4,7 @@
 #include "core/wizardparafields.h"
 #include "core/wizardpararows.h"
 #include "netlink/network.h"
+#include "support/glogcapture.h"
 #include "support/workdir.h"
 
 #include <QRandomGenerator>
@@ -138,6 +139,8 @@ class TestParamRows : public QObject {
 private slots:
     void initTestCase() { FillLanStr(); }
     void firstLoadCreatesDefaultRowsAndKeepsToThem();
+    void unreadableValuesAreLogged_data();
+    void unreadableValuesAreLogged();
     void numberRows_data();
     void numberRows();
     void textRows_data();
@@ -178,17 +181,25 @@ void TestParamRows::firstLoadCreatesDefaultRowsAndKeepsToThem()
     WizardPara first;
     first.LoadDatafromFile();
 
+    // The created rows hold the new-record values (31 days of images, 2 region NG
+    // warnings, 2 custom detections), and the alarm output inverted.
     const QByteArray zeros = "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
     QCOMPARE(valuesOf(fx.param, "system7"), QList<QByteArray>{"0 0 0 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0"});
-    for (const char* row : {"system8", "system9", "system10", "system11", "system12", "system13"})
+    QCOMPARE(valuesOf(fx.param, "system8"), QList<QByteArray>{"2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"});
+    QCOMPARE(valuesOf(fx.param, "system9"), QList<QByteArray>{"0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 2 0 0 0 0"});
+    QCOMPARE(valuesOf(fx.param, "system13"), QList<QByteArray>{"0 0 0 0 0 0 31 0 0 0 0 0 0 0 0 0 0 0 0 0"});
+    for (const char* row : {"system10", "system11", "system12"})
         QCOMPARE(valuesOf(fx.param, row), QList<QByteArray>{zeros});
     QVERIFY(valuesOf(fx.param, "CntNet").isEmpty());
     QCOMPARE(fx.wd.readText("sysadd.txt"), QStringLiteral("0"));
 
-    // The record holds what the created rows hold, not the new-record values.
+    // The record holds what the created rows hold: the new-record values.
+    const WizardPara fresh;
     QCOMPARE(first.output_initial_state[2], 1);
-    QCOMPARE(first.days, 0);
-    QCOMPARE(first.roi_ng_warn_count, 0);
+    QCOMPARE(first.days, 31);
+    QCOMPARE(first.days, fresh.days);
+    QCOMPARE(first.roi_ng_warn_count, 2);
+    QCOMPARE(first.roi_ng_warn_count, fresh.roi_ng_warn_count);
     QCOMPARE(first.custom_detect_num, 2);
     QCOMPARE(first.contrast[0], 100);
     QCOMPARE(first.serial_count, 0);
@@ -204,6 +215,49 @@ void TestParamRows::firstLoadCreatesDefaultRowsAndKeepsToThem()
     QCOMPARE(gaName[1], QStringLiteral("Door"));
     QVERIFY(gaName[6].isEmpty());
     QCOMPARE(rowsOf(fx.param), afterFirst);
+}
+
+// What the load could not take is said once, with the row and the value used.
+void TestParamRows::unreadableValuesAreLogged_data()
+{
+    QTest::addColumn<QString>("sql");         // run on PARAM.db before the load
+    QTest::addColumn<QStringList>("pieces");  // one log line holds all of them
+    QTest::addColumn<int>("days");            // what the record then holds
+
+    QTest::newRow("row that does not parse")
+        << "update sysparam set value='0 0 0 0 0 0 12 0 x 0' where name='system13'"
+        << QStringList{"W ", "system13", "'0 0 0 0 0 0 12 0 x 0'", "position 8", "use 0"} << 12;
+    QTest::newRow("value out of range") << "update sysparam set value='0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0' "
+                                           "where name='contrast'"
+                                        << QStringList{"W ", "setting contrast (row contrast, system5, system6): [0]=0",
+                                                       "[7]=0 outside 1..10000, 100 used"}
+                                        << 12;
+    QTest::newRow("text too long") << "update sysparam set value='" + QString(120, 'p') + "' where name='password'"
+                                   << QStringList{"W ", "password", "120 bytes", "'' used"} << 12;
+    QTest::newRow("table missing") << "drop table sysparam"
+                                   << QStringList{"E ", "PARAM.db", "no such table: sysparam",
+                                                  "every setting keeps its new-record value"}
+                                   << 31;
+}
+
+void TestParamRows::unreadableValuesAreLogged()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, pieces);
+    QFETCH(int, days);
+
+    Fixture fx;
+    QVERIFY(fx.open());
+    QVERIFY(SysParam::set(fx.param, "system13", "0 0 0 0 0 0 12 0 0 0 0 0 0 0 0 0 0 0 0 0"));
+    QVERIFY(exec(fx.param, sql));
+    GlogCapture log;
+    WizardPara w;
+    w.LoadDatafromFile();
+    QCOMPARE(w.days, days);
+    QCOMPARE(log.Matching(pieces).size(), 1);
+    // One cause, one line: nothing repeated for every row.
+    QVERIFY2(log.Matching({"Parameter count mismatch"}).isEmpty(), qPrintable(log.Lines().join('\n')));
+    QVERIFY2(log.Matching({"sysparam read"}).isEmpty(), qPrintable(log.Lines().join('\n')));
 }
 
 void TestParamRows::numberRows_data()

@@ -1,5 +1,6 @@
 // The start-up sequence, run as the real program in a temporary working directory.
 
+#include "core/sysparam.h"
 #include "support/workdir.h"
 
 #include <QDir>
@@ -18,14 +19,7 @@ void setParamRow(const QString& name, const QString& value)
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "startup-test");
         db.setDatabaseName("PARAM.db");
         QVERIFY(db.open());
-        QSqlQuery q(db);
-        q.prepare("delete from sysparam where name=?");
-        q.addBindValue(name);
-        QVERIFY(q.exec());
-        q.prepare("insert into sysparam values(?, ?)");
-        q.addBindValue(name);
-        q.addBindValue(value);
-        QVERIFY(q.exec());
+        QVERIFY(SysParam::set(db, name, value));
         db.close();
     }
     QSqlDatabase::removeDatabase("startup-test");
@@ -49,6 +43,7 @@ private slots:
     void plantLinkRestart();
     void diskCopier_data();
     void diskCopier();
+    void oneProgramPerWorkingDirectory();
 };
 
 void TestStartup::versionLineFirstAndLogFolderMadeOnlyWhenMissing()
@@ -126,6 +121,30 @@ void TestStartup::diskCopier()
     const QStringList lines = GlogMessages(wd.file("cnt_net/cnt_log_app"));
     QVERIFY2(lines.contains(QString("Copy2MoveDisk: keep %1 days").arg(days)), qPrintable(lines.join('\n')));
     QCOMPARE(lines.contains("Copy2MoveDisk: started"), useDisk != 0);
+}
+
+// A second program in the same folder refuses to start; a killed one leaves no lock
+// that would keep the next start out.
+void TestStartup::oneProgramPerWorkingDirectory()
+{
+    WorkDir wd;
+    QProcess first;
+    wd.startProgram(first, 120000);
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(wd.file("mould.lock")), 60000);
+
+    QString output;
+    QCOMPARE(wd.runProgram(300, &output), 4);
+    QVERIFY2(output.contains("another program"), qPrintable(output));
+    QCOMPARE(GlogMessages(wd.file("cnt_net/cnt_log_app"), "E")
+                 .filter(QString("another program (pid %1) runs in this working directory").arg(first.processId()))
+                 .size(),
+             1);
+
+    first.kill();
+    QVERIFY(first.waitForFinished());
+    QVERIFY(QFile::exists(wd.file("mould.lock")));
+    QCOMPARE(wd.runProgram(300), 0);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

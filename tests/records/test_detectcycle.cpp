@@ -147,6 +147,27 @@ private slots:
             QCOMPARE(cyclesIn("DetectCycle/2024-01-04.db").first().value(1), QStringLiteral("2024-01-04 23:59:58.000"));
     }
 
+    // Cycles a killed program left in the file's log go into the archive with the rest,
+    // and nothing of the old log reaches the new day file.
+    void archiveAfterKill()
+    {
+        StoreRig rig(1, 2, At("2024-01-04 22:00:00"));
+        {
+            DetectCycleSQL killed;
+            QVERIFY(killed.insertDate(cycle("2024-01-04 22:00:00.000", 8.0)));
+            QVERIFY(killed.insertDate(cycle("2024-01-04 22:00:08.000", 8.1)));
+            QVERIFY(KeepAsKilled("DetectCycle.db"));
+        }
+        QVERIFY(PutBackKilled("DetectCycle.db"));
+
+        rig.set(At("2024-01-05 06:00:00"));
+        DetectCycleSQL* store = DetectCycleSQL::Instance();
+        QVERIFY(store->insertDate(cycle("2024-01-05 06:00:00.000", 9.0)));
+        QCOMPARE(cyclesIn("DetectCycle/2024-01-04.db").size(), 2);
+        QCOMPARE(cyclesIn("DetectCycle.db"), QList<Row>({{"1", "2024-01-05 06:00:00.000", "9", "text"}}));
+        QCOMPARE(QDir("DetectCycle").entryList(QDir::Files), QStringList({"2024-01-04.db", "time.txt"}));
+    }
+
     // Today first, then the archived days, newest first.
     void dayList()
     {
@@ -169,9 +190,14 @@ private slots:
             other.setDatabaseName(work->file("other.db"));
             QVERIFY(other.open());
         }
+        {
+            // An archived day with one cycle.
+            DetectCycleSQL yesterday;
+            QVERIFY(yesterday.insertDate(cycle("2024-01-04 10:00:00.000", 10.0)));
+        }
+        QVERIFY(QFile::rename("DetectCycle.db", "DetectCycle/2024-01-04.db"));
         DetectCycleSQL* store = DetectCycleSQL::Instance();
         QVERIFY(store->insertDate(cycle("2024-01-05 10:00:00.000", 10.0)));
-        QVERIFY(QFile::copy("DetectCycle.db", "DetectCycle/2024-01-04.db"));
 
         QSqlDatabase shown = store->readDB("DetectCycle/2024-01-04.db");
         QVERIFY(shown.isOpen());
@@ -180,6 +206,7 @@ private slots:
         QVERIFY(q.exec("SELECT COUNT(*) FROM detect_cycle") && q.next());
         QCOMPARE(q.value(0).toInt(), 1);
         QCOMPARE(cyclesIn("DetectCycle.db").size(), 2);
+        QCOMPARE(cyclesIn("DetectCycle/2024-01-04.db").size(), 1);
         QCOMPARE(QSqlDatabase::database().databaseName(), work->file("other.db"));
         QVERIFY(QSqlDatabase::database().isOpen());
 
@@ -188,7 +215,11 @@ private slots:
         QVERIFY(!store->readDB("DetectCycle/2023-12-31.db").isValid());
         QVERIFY(!QFile::exists("DetectCycle/2023-12-31.db"));
         store->setDefaultDB();
-        QVERIFY(store->readDB("DetectCycle.db").isOpen());
+        QSqlDatabase today = store->readDB("DetectCycle.db");
+        QSqlQuery t(today);
+        QVERIFY(t.exec("SELECT COUNT(*) FROM detect_cycle") && t.next());
+        QCOMPARE(t.value(0).toInt(), 2);
+        t = QSqlQuery();
         store->closeDB();
         QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
     }

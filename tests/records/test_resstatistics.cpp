@@ -190,6 +190,28 @@ private slots:
         QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ng, hoursWith({{8, 1}, {9, 1}}));
     }
 
+    // Counts a killed program left in the file's log are there at the next start and go
+    // into the archive with the rest.
+    void countsAfterKill()
+    {
+        StoreRig rig(2, 2, At("2024-01-04 22:00:00"));
+        {
+            auto killed = makeStore();
+            QVERIFY(killed->Add(22, true, 0, 0));
+            QVERIFY(killed->Add(22, false, 1, 1));
+            QVERIFY(KeepAsKilled("ResStatistics.db"));
+        }
+        QVERIFY(PutBackKilled("ResStatistics.db"));
+
+        auto store = makeStore();
+        QCOMPARE(store->m_countAll.camera[1].detect[1].ng[22], 1);
+        rig.set(At("2024-01-05 08:00:00"));
+        QVERIFY(store->Add(8, true, 0, 0));
+        QCOMPARE(hoursOf("ResStatistics/2024-01-04.db", "C0_D0").ok, hoursWith({{22, 1}}));
+        QCOMPARE(hoursOf("ResStatistics/2024-01-04.db", "C1_D1").ng, hoursWith({{22, 1}}));
+        QCOMPARE(countsIn("ResStatistics.db"), 1);
+    }
+
     // A start at 03:00 after a day off archives the stored day under its own date, names
     // the new day by the previous calendar date and rolls over again at 08:00 that morning.
     void startAfterDayOff()
@@ -398,22 +420,36 @@ private slots:
         QCOMPARE(after.size(), 81);
     }
 
-    // The updates of one result go in one transaction: a refusal half-way leaves the
-    // file as it was, the count stays in memory and goes with the next save.
+    // A save goes in one transaction: a refusal half-way leaves the file as it was, and
+    // every count not yet in the file stays in memory and goes with the next save.
     void failedSaveLeavesFileWhole()
     {
         StoreRig rig(2, 2, At("2024-01-04 10:00:00"));
         auto store = makeStore();
-        QVERIFY(store->Add(10, true, 0, 0));
-        execOn("ResStatistics.db", {"CREATE TRIGGER refuse BEFORE UPDATE ON resstatistics WHEN NEW.name = 'C1_D0' "
-                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"});
-        QVERIFY(!store->Add(11, true, 0, 0));
-        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{10, 1}}));
+        const QStringList refuse{"CREATE TRIGGER refuse BEFORE UPDATE ON resstatistics WHEN NEW.name = 'C1_D0' "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"};
+        const QStringList allow{"DROP TRIGGER refuse"};
 
-        execOn("ResStatistics.db", {"DROP TRIGGER refuse"});
-        QVERIFY(store->Add(12, false, 1, 0));
-        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{10, 1}, {11, 1}}));
+        // The first save writes every row in use: C0_D0 goes before C1_D0 is refused.
+        execOn("ResStatistics.db", refuse);
+        QVERIFY(!store->Add(10, true, 0, 0));
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({}));
+        execOn("ResStatistics.db", allow);
+        QVERIFY(store->Add(11, true, 0, 1));
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{10, 1}}));
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D1").ok, hoursWith({{11, 1}}));
+
+        // Later saves write the rows counted since: refused ones wait for the next.
+        execOn("ResStatistics.db", refuse);
+        QVERIFY(!store->Add(12, false, 1, 0));
+        QVERIFY(!store->Add(12, false, 0, 0));
+        QCOMPARE(countsIn("ResStatistics.db"), 2);
+        execOn("ResStatistics.db", allow);
+        QVERIFY(store->Add(13, true, 1, 1));
         QCOMPARE(hoursOf("ResStatistics.db", "C1_D0").ng, hoursWith({{12, 1}}));
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ng, hoursWith({{12, 1}}));
+        QCOMPARE(hoursOf("ResStatistics.db", "C1_D1").ok, hoursWith({{13, 1}}));
+        QCOMPARE(countsIn("ResStatistics.db"), 5);
     }
 
     // Results the record has no place for are refused, not written anywhere.

@@ -21,6 +21,11 @@ public:
     int bytesAvailable() override { return int(incoming.size()); }
     int read(unsigned char* data, int max) override;
     int write(const unsigned char* data, int len) override;
+    bool reopen() override
+    {
+        ++reopens;
+        return true;
+    }
 
     // Frames written since the last call, one entry per write.
     QList<QByteArray> TakeWritten();
@@ -28,4 +33,5 @@ public:
     QByteArray incoming;
     QList<QByteArray> written;
     int largest_read = 0;  // the largest count a read asked for
+    int reopens = 0;
 };

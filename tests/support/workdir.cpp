@@ -25,20 +25,26 @@ bool CopyTree(const QString& from, const QString& to)
     return true;
 }
 
-QStringList GlogMessages(const QString& folder)
+QStringList GlogFileMessages(const QString& path, const QString& severities)
 {
     QStringList out;
-    for (const QFileInfo& fi : QDir(folder).entryInfoList({"*.INFO.*"}, QDir::Files | QDir::NoSymLinks, QDir::Name)) {
-        QFile f(fi.filePath());
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        // "I20261212 09:38:29.313634  7131 main.cpp:48] text"
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const int end = line.indexOf("] ");
-            if (line.startsWith('I') && end > 0)
-                out << QString::fromUtf8(line.mid(end + 2));
-        }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    // "I20261212 09:38:29.313634  7131 main.cpp:48] text"
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const int end = line.indexOf("] ");
+        if (!line.isEmpty() && severities.contains(QLatin1Char(line.at(0))) && end > 0)
+            out << QString::fromUtf8(line.mid(end + 2));
     }
+    return out;
+}
+
+QStringList GlogMessages(const QString& folder, const QString& severities)
+{
+    QStringList out;
+    for (const QFileInfo& fi : QDir(folder).entryInfoList({"*.INFO.*"}, QDir::Files | QDir::NoSymLinks, QDir::Name))
+        out << GlogFileMessages(fi.filePath(), severities);
     return out;
 }
 
@@ -58,6 +64,20 @@ WorkDir::~WorkDir()
 int WorkDir::runProgram(int runMs, QString* output, const QProcessEnvironment& extra) const
 {
     QProcess p;
+    startProgram(p, runMs, extra);
+    const bool ended = p.waitForFinished(runMs + 30000);
+    if (output)
+        *output = QString::fromUtf8(p.readAll());
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+void WorkDir::startProgram(QProcess& p, int runMs, const QProcessEnvironment& extra) const
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("MOULD_PANEL"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -70,15 +90,6 @@ int WorkDir::runProgram(int runMs, QString* output, const QProcessEnvironment& e
     p.setWorkingDirectory(dir.path());
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(MOULD_APP_PATH), {});
-    const bool ended = p.waitForFinished(runMs + 30000);
-    if (output)
-        *output = QString::fromUtf8(p.readAll());
-    if (!ended) {
-        p.kill();
-        p.waitForFinished();
-        return -1;
-    }
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 QString WorkDir::readText(const QString& relative) const

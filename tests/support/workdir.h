@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,9 @@ public:
     int runProgram(int runMs, QString* output = nullptr,
                    const QProcessEnvironment& extra = QProcessEnvironment()) const;
 
+    // Starts the program the same way without waiting for it; the caller ends it.
+    void startProgram(QProcess& process, int runMs, const QProcessEnvironment& extra = QProcessEnvironment()) const;
+
     // Whole text of a file of this folder (empty when missing).
     QString readText(const QString& relative) const;
     void writeText(const QString& relative, const QByteArray& content) const;
@@ -32,8 +36,12 @@ private:
     bool valid = false;
 };
 
-// The texts of the INFO lines of the glog files in folder, oldest file first.
-QStringList GlogMessages(const QString& folder);
+// The message texts of one glog file, without glog's prefix, for the lines whose
+// severity letter is in severities ("I", "IWE"...).
+QStringList GlogFileMessages(const QString& path, const QString& severities = QStringLiteral("I"));
+
+// The same over the glog files of a folder, oldest file first.
+QStringList GlogMessages(const QString& folder, const QString& severities = QStringLiteral("I"));
 
 // Copies a folder tree; false when anything could not be copied.
 bool CopyTree(const QString& from, const QString& to);

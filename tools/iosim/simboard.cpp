@@ -27,7 +27,7 @@ const char* kHelp[] = {
     "silent           stop answering",
     "garbage          answer every request with garbage",
     "answer           answer normally again",
-    "status           mode, words and request counts",
+    "status           mode, words, request counts and garbage answers",
     "quit             end the board",
 };
 
@@ -101,6 +101,7 @@ void SimBoard::Answer(int cmd, int value, std::vector<unsigned char>* out)
     if (mode == Mode::Silent)
         return;
     if (mode == Mode::Garbage) {
+        ++garbage_answers;
         // Never the start byte, so nothing in it can be mistaken for a reply.
         for (int i = 0; i < kReplyLen; ++i) {
             garbage_seed = garbage_seed * 1103515245u + 12345u;
@@ -162,7 +163,8 @@ std::vector<std::string> SimBoard::Command(const std::string& line, bool* quit)
         const char* m = mode == Mode::Silent ? "silent" : mode == Mode::Garbage ? "garbage" : "answer";
         std::ostringstream s;
         s << "status mode " << m << " in " << WordText(inputs) << " out " << WordText(outputs) << " polls "
-          << requests[2] << " set " << requests[1] << " measure " << requests[3] << ' ' << requests[4];
+          << requests[2] << " set " << requests[1] << " measure " << requests[3] << ' ' << requests[4]
+          << " garbage " << garbage_answers;
         return {s.str()};
     }
     if (word == "quit") {

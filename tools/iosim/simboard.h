@@ -27,6 +27,8 @@ public:
     std::vector<int> TakeOutputChanges();
     // Requests taken so far per command 1..4 (index 0 counts unknown commands).
     long Requests(int cmd) const { return cmd >= 0 && cmd < 5 ? requests[cmd] : 0; }
+    // Requests answered with garbage so far.
+    long GarbageAnswers() const { return garbage_answers; }
 
 private:
     void Answer(int cmd, int value, std::vector<unsigned char>* out);
@@ -38,6 +40,7 @@ private:
     Mode mode = Mode::Answer;
     unsigned int garbage_seed = 1;
     long requests[5] = {};
+    long garbage_answers = 0;
 };
 
 // "0x1a3", "419" or "0b110100011" as an integer; false when it is none of these.

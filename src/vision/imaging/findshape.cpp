@@ -20,12 +20,21 @@ constexpr int kMinPixels = 16;              // a level needs this many model pix
 constexpr int kMaxScoredPixels = 8192;
 constexpr int kMaxScoredPixelsAbove = 4096;
 constexpr int kCandidates = 3;              // coarse hits followed down the pyramid
+// Between two angles tried at the coarsest level the model's farthest pixel moves by
+// this many pixels there; the first refinement tries a whole step either side.
+constexpr double kCoarseTurnPixels = 2.0;
 constexpr int kMaxClimb = 16;               // hill-climbing steps per level (a safety bound)
 
+// Each pixel the mean of a 2 x 2 block; an odd last row or column is dropped, so that
+// the library's exact halving is used (and level pixel p covers full-size pixels 2p and
+// 2p + 1, as the pivots assume).
 cv::Mat HalfSize(const cv::Mat& m)
 {
+    if (m.cols < 2 || m.rows < 2)
+        return m.clone();
     cv::Mat out;
-    cv::resize(m, out, cv::Size(std::max(1, m.cols / 2), std::max(1, m.rows / 2)), 0, 0, cv::INTER_AREA);
+    const cv::Mat even = m(cv::Rect(0, 0, m.cols & ~1, m.rows & ~1));
+    cv::resize(even, out, cv::Size(even.cols / 2, even.rows / 2), 0, 0, cv::INTER_AREA);
     return out;
 }
 
@@ -133,6 +142,48 @@ Sums WeightedSums(const cv::Mat& u8, cv::Point p, int rowStep, const cv::Mat& we
     return out;
 }
 
+// Size of an image after `levels` halvings.
+cv::Size Halved(cv::Size size, int levels)
+{
+    for (int l = 0; l < levels; ++l)
+        size = cv::Size(size.width >= 2 ? size.width / 2 : size.width, size.height >= 2 ? size.height / 2 : size.height);
+    return size;
+}
+
+// Spectrum of m (float) zero-padded to size.
+cv::Mat SpectrumOf(const cv::Mat& m, cv::Size size)
+{
+    cv::Mat padded(size, CV_32F, cv::Scalar(0));
+    m.copyTo(padded(cv::Rect(0, 0, m.cols, m.rows)));
+    cv::Mat spectrum;
+    cv::dft(padded, spectrum, 0, m.rows);
+    return spectrum;
+}
+
+// Correlation of an image (given by its spectrum) with a model (by its spectrum) at
+// every position where the model lies wholly inside the image: out is valid-sized.
+void Correlate(const cv::Mat& image, const cv::Mat& model, cv::Size valid, cv::Mat& out)
+{
+    cv::Mat product, full;
+    cv::mulSpectrums(image, model, product, 0, true);
+    cv::dft(product, full, cv::DFT_INVERSE | cv::DFT_SCALE | cv::DFT_REAL_OUTPUT, valid.height);
+    full(cv::Rect(0, 0, valid.width, valid.height)).copyTo(out);
+}
+
+// Spectra of the coarse models for a search window of the given size.
+FindShape::Spectra MakeSpectra(const FindShape::Level& top, const std::vector<FindShape::Turned>& coarse,
+                               cv::Size window, int coarsest)
+{
+    FindShape::Spectra s;
+    s.window = window;
+    const cv::Size searched = Halved(window, coarsest);
+    s.dft = cv::Size(cv::getOptimalDFTSize(searched.width), cv::getOptimalDFTSize(searched.height));
+    s.weight = SpectrumOf(top.weight_rows, s.dft);
+    for (const FindShape::Turned& t : coarse)
+        s.turned.push_back(SpectrumOf(t.zero_mean, s.dft));
+    return s;
+}
+
 struct Hit {
     cv::Point pos;
     double angle = 0;
@@ -181,11 +232,11 @@ bool FindShape::CreateShape(const cv::Mat& model, double min_score, int angle_st
         ++top;
 
     // Angles of the coarsest level: a step that moves the model's farthest pixel by
-    // about one pixel there, spread evenly over the range.
+    // kCoarseTurnPixels there, spread evenly over the range.
     std::vector<double> angles{0.0};
     if (angle_range_ > 0) {
         const double halfDiagonal = 0.5 * std::hypot(size_.width >> top, size_.height >> top);
-        double step = angle_step > 0 ? angle_step / 10.0 : std::atan2(1.0, halfDiagonal) * 180.0 / CV_PI;
+        double step = angle_step > 0 ? angle_step / 10.0 : std::atan2(kCoarseTurnPixels, halfDiagonal) * 180.0 / CV_PI;
         const int n = std::max(1, int(std::ceil(angle_range_ / step)));
         coarse_step_ = angle_range_ / n;
         angles.clear();
@@ -246,6 +297,7 @@ bool FindShape::CreateShape(const cv::Mat& model, double min_score, int angle_st
 
 void FindShape::Clear()
 {
+    spectra_ = Spectra();
     levels_.clear();
     coarse_.clear();
     upright_.clear();
@@ -256,6 +308,20 @@ void FindShape::Clear()
     coarse_step_ = 0;
     ignore_polarity_ = false;
     featureless_ = false;
+}
+
+void FindShape::SetSearchSize(cv::Size window)
+{
+    spectra_ = Spectra();
+    if (!IsValid() || window.width < size_.width || window.height < size_.height)
+        return;
+    // Kept only while small: a whole-frame window of a shift-only model would hold
+    // megabytes per region; such windows prepare their spectra on each call.
+    constexpr size_t kMaxBytes = size_t(1) << 20;
+    const cv::Size dft = Halved(window, int(levels_.size()) - 1);
+    const size_t bytes = size_t(dft.width + 2) * size_t(dft.height + 2) * sizeof(float) * (coarse_.size() + 1);
+    if (bytes <= kMaxBytes)
+        spectra_ = MakeSpectra(levels_.back(), coarse_, window, int(levels_.size()) - 1);
 }
 
 cv::Point2d FindShape::ShiftBack(double x, double y, cv::Point origin) const
@@ -435,23 +501,41 @@ std::vector<Hit> FindShapeSearch::CoarseSearch() const
 {
     const int coarsest = int(m_.levels_.size()) - 1;
     const FindShape::Level& top = m_.levels_[size_t(coarsest)];
-    cv::Mat grey, square;
-    pyramid_[size_t(coarsest)].convertTo(grey, CV_32F);
-    square = grey.mul(grey);
+    const cv::Mat& u8 = pyramid_[size_t(coarsest)];
+    const cv::Size valid(u8.cols - top.grey.cols + 1, u8.rows - top.grey.rows + 1);
+
+    // All positions at once in the frequency domain: the image's spectrum is taken once
+    // and multiplied by each turned model's; the model's spectra come prepared for the
+    // region's window (SetSearchSize) or are made here for another size.
+    FindShape::Spectra made;
+    const FindShape::Spectra* spectra = &m_.spectra_;
+    if (m_.spectra_.window != pyramid_.front().size()) {
+        made = MakeSpectra(top, m_.coarse_, pyramid_.front().size(), coarsest);
+        spectra = &made;
+    }
+    cv::Mat grey;
+    u8.convertTo(grey, CV_32F);
+    const cv::Mat imageSpectrum = SpectrumOf(grey, spectra->dft);
+    const cv::Mat squareSpectrum = SpectrumOf(grey.mul(grey), spectra->dft);
+    cv::Mat s1, s2;
+    Correlate(imageSpectrum, spectra->weight, valid, s1);
+    Correlate(squareSpectrum, spectra->weight, valid, s2);
+
+    // Every turned model has the same weight, so the spread of the image under it is
+    // the same for all angles.
+    const int count = m_.coarse_.empty() ? 1 : m_.coarse_.front().count;
+    cv::Mat spread = s2 - s1.mul(s1) / count;
+    const cv::Mat flat = spread < 0.25 * count;
+    cv::max(spread, 1e-6, spread);
+    cv::sqrt(spread, spread);
 
     // Per position the best score over every angle, and that angle.
-    cv::Mat s1, s2;
-    cv::matchTemplate(grey, top.weight_rows, s1, cv::TM_CCORR);
-    cv::matchTemplate(square, top.weight_rows, s2, cv::TM_CCORR);
-    cv::Mat best(s1.size(), CV_32F, cv::Scalar(-2)), bestAngle(s1.size(), CV_32F, cv::Scalar(0));
-    cv::Mat num, var, flat, ncc, better;
-    for (const FindShape::Turned& t : m_.coarse_) {
-        cv::matchTemplate(grey, t.zero_mean, num, cv::TM_CCORR);
-        var = s2 - s1.mul(s1) / t.count;
-        flat = var < 0.25 * t.count;
-        cv::max(var, 1e-6, var);
-        cv::sqrt(var, var);
-        ncc = num / (var * t.norm);
+    cv::Mat best(valid, CV_32F, cv::Scalar(-2)), bestAngle(valid, CV_32F, cv::Scalar(0));
+    cv::Mat num, ncc, better;
+    for (size_t k = 0; k < m_.coarse_.size(); ++k) {
+        const FindShape::Turned& t = m_.coarse_[k];
+        Correlate(imageSpectrum, spectra->turned[k], valid, num);
+        cv::divide(num, spread, ncc, 1.0 / t.norm);
         if (m_.ignore_polarity_)
             ncc = cv::abs(ncc);
         ncc.setTo(0, flat);
@@ -505,14 +589,39 @@ Hit FindShapeSearch::FollowDown(std::vector<Hit> hits) const
         // Angles are refined above full size (cheaper), and at full size only when the
         // pyramid is too short to have done it.
         const bool turn = range > 0 && (l >= 1 || coarsest <= 1);
-        for (Hit& h : hits) {
+        if (hits.empty())
+            break;
+        cv::Point start = hits.front().pos * 2;
+        if (hits.size() > 1) {
+            // The candidates are told apart at their coarse angles; only the one taken
+            // has its angle refined.
             bool turned = false;
-            h = Refine(l, h.pos * 2, h.angle, step, turn, &turned);
+            for (Hit& h : hits)
+                h = Refine(l, h.pos * 2, h.angle, step, false, &turned);
+            hits = {hits[Pick(hits, l)]};
+            start = hits.front().pos;
+        }
+        bool turned = false;
+        const Hit refined = Refine(l, start, hits.front().angle, step, turn, &turned);
+        if (refined.score > -2) {
+            hits.front() = refined;
             if (l == 0)
                 turnedAtFull = turned;
         }
-        if (!hits.empty())
-            hits = {hits[Pick(hits, l)]};
+        // A step still wide for this level's model (the coarse step, on a level that shows
+        // a turn of half of it) fits the peak poorly: one more round at half the step.
+        const FindShape::Level& level = m_.levels_[size_t(l)];
+        const double unit = std::atan2(1.0, 0.5 * std::hypot(level.grey.cols, level.grey.rows)) * 180.0 / CV_PI;
+        if (turn && !hits.empty() && step > 1.5 * unit) {
+            step /= 2;
+            bool turned = false;
+            const Hit again = Refine(l, hits.front().pos, hits.front().angle, step, true, &turned);
+            if (again.score > -2) {
+                hits.front() = again;
+                if (l == 0)
+                    turnedAtFull = turned;
+            }
+        }
     }
     if (hits.empty())
         return Hit();

@@ -56,6 +56,11 @@ public:
     bool IsValid() const { return !levels_.empty(); }
     void Clear();
 
+    // The size of the windows Find will search (a region's search window is fixed once
+    // trained): the coarse search's spectra of the model are prepared for it once,
+    // instead of on every call. Find works on any size; other sizes prepare their own.
+    void SetSearchSize(cv::Size window);
+
     // Shift that brings a part found at (x, y) of a search window whose top-left corner is
     // origin (frame pixels) back to the trained centre.
     cv::Point2d ShiftBack(double x, double y, cv::Point origin) const;
@@ -78,6 +83,13 @@ public:
         double norm = 0;
         int count = 0;         // pixels inside the weight (of the rows used)
     };
+    // The coarsest level's model in the frequency domain, for one size of search window.
+    struct Spectra {
+        cv::Size window;                 // full-size search window they are made for
+        cv::Size dft;                    // transform size at the coarsest level
+        cv::Mat weight;                  // spectrum of the weight
+        std::vector<cv::Mat> turned;     // spectrum of each coarse_ model
+    };
 
 private:
     friend class FindShapeSearch;  // one search of Find, in the implementation file
@@ -85,6 +97,7 @@ private:
     std::vector<Level> levels_;
     std::vector<Turned> coarse_;         // every angle tried at the coarsest level
     std::vector<Turned> upright_;        // angle 0 of every level, rows as scored
+    Spectra spectra_;                    // for the window size last set
     cv::Size size_;
     cv::Point centre_;
     cv::Point half_;                     // model centre within the cut-out
