@@ -10,7 +10,7 @@
 #include "camera/cameraglobals.h"
 #include "camera/cameraprobe.h"
 #include "camera/cammerwidget.h"
-#include "camera/gigeseams.h"
+#include "camera/EnsureDeviceReach.h"
 #include "camera/sdk/ueyesdk.h"
 #include "camera/sdktext.h"
 #include "core/catalogue.h"

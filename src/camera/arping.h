@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+// Result of an ARP probe.
+enum ArpProbeResult : int {
+    kArpUnknown = -1,  // the raw socket could not be opened: nothing is known
+    kArpAnswered = 0,  // the address answered (or the probe could not be sent or awaited)
+    kArpSilent = 1,    // no answer within kArpWaitMs: the address looks free
+};
+
+constexpr int kArpWaitMs = 1000;
+
+// Asks on the named interface who holds probedIp, from ownIp and ownMac, and waits up
+// to kArpWaitMs for the answer. Addresses in network byte order.
+int arpping(uint32_t probedIp, uint32_t ownIp, const unsigned char ownMac[6], const char* interfaceName);
+
+// The 60-byte broadcast ARP request frame (addresses in network byte order).
+void MakeArpRequest(unsigned char out[60], uint32_t probedIp, uint32_t ownIp, const unsigned char ownMac[6]);
