@@ -4,6 +4,7 @@
 #include "platform/host.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <linux/if_ether.h>
@@ -12,6 +13,15 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace {
+std::atomic<int> gArpWaitMs{kArpWaitMs};
+}  // namespace
+
+void SetArpWait(int ms)
+{
+    gArpWaitMs = ms > 0 ? ms : kArpWaitMs;
+}
 
 void MakeArpRequest(unsigned char out[60], uint32_t probedIp, uint32_t ownIp, const unsigned char ownMac[6])
 {
@@ -61,13 +71,14 @@ int arpping(uint32_t probedIp, uint32_t ownIp, const unsigned char ownMac[6], co
         close(fd);
         return kArpAnswered;
     }
+    const uint32_t wait = uint32_t(gArpWaitMs.load());
     const uint32_t started = GetTickCount();
     for (;;) {
         const uint32_t waited = GetTickCount() - started;
-        if (waited >= uint32_t(kArpWaitMs))
+        if (waited >= wait)
             break;
         pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, int(kArpWaitMs - waited));
+        const int ready = poll(&p, 1, int(wait - waited));
         if (ready < 0) {
             if (errno == EINTR)
                 continue;

@@ -29,9 +29,10 @@ namespace {
 
 constexpr uint32_t kNic = 0x0A000005u;  // 10.0.0.5/24
 constexpr uint32_t kMask = 0xFFFFFF00u;
-// The simulated camera answers within microseconds; the wait is long only so that a
-// busy machine cannot make a discovery round miss it.
-constexpr uint32_t kAnswerWaitMs = 600;
+// The simulated camera answers within microseconds; the waits for discovery and ARP
+// answers are long only so that a busy machine cannot make a round miss it.
+constexpr uint32_t kAnswerWaitMs = 1000;
+constexpr int kArpAnswerWaitMs = 2000;
 const char* const kCameraMac = "02:00:00:00:07:09";
 const char* const kOtherMac = "02:00:00:00:07:0a";
 
@@ -95,6 +96,7 @@ void TestGigeNetns::initTestCase()
     // namespace; the program may send there and nowhere else.
     QVERIFY(Host::allowNetworkInOwnNamespace());
     QVERIFY(Ip({"link", "set", "lo", "up"}).isEmpty());
+    SetArpWait(kArpAnswerWaitMs);
 }
 
 QString TestGigeNetns::Ip(const QStringList& args, const QByteArray& input)
