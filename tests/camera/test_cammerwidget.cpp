@@ -18,12 +18,16 @@ namespace {
 
 const cv::Size kSize(320, 256);
 
-// Waits until the slot's camera has handed a frame over and takes it.
+// Waits until the main window has moved a new frame of the slot into its work frame and
+// returns that frame.
 bool TakeOne(CammerWidget* w, std::vector<unsigned char>* out)
 {
-    out->assign(w->capture_buffer.size(), 0);
-    return QTest::qWaitFor([&] { return TakeFrame(w->camera_slot, w->capture_buffer.data(), out->data(), out->size()); },
-                           5000);
+    DaRoRodava* window = gpWin;
+    const int before = window->frame_count[w->camera_slot];
+    if (!QTest::qWaitFor([&] { return window->frame_count[w->camera_slot] > before; }, 5000))
+        return false;
+    *out = w->slot_data->new_frame;
+    return true;
 }
 
 }  // namespace
@@ -139,15 +143,15 @@ void TestCammerWidget::foreignFrameSizeIsRefusedOnce()
     CameraRig rig({{7, "HK0000001", {UniformImage(kSize, 10)}, true}});
     CammerWidget* w = rig.window->camera_widget[0];
     std::vector<unsigned char> big(size_t(kSize.area()) * 4, 200);
-    DropFrame(0);
     rig.sim->Command("stall 1");
     rig.records.clear();
     w->DeliverFrame(big.data(), kSize.width * 2, kSize.height, CammerWidget::FrameKind::Grey);
     w->DeliverFrame(big.data(), kSize.width, kSize.height + 1, CammerWidget::FrameKind::Grey);
     QCOMPARE(rig.records.size(), 1);
     QVERIFY(rig.records[0].contains("refused"));
-    std::vector<unsigned char> taken(w->capture_buffer.size());
-    QVERIFY(!TakeFrame(0, w->capture_buffer.data(), taken.data(), taken.size()));
+    // Nothing of the refused frames reached the hand-off buffer.
+    QMutexLocker lock(pMutex[0]);
+    QCOMPARE(std::count(w->capture_buffer.begin(), w->capture_buffer.end(), 200), 0L);
 }
 
 void TestCammerWidget::ignoreMasks()
