@@ -20,6 +20,8 @@
 #include "core/wizardpara.h"
 #include "cycle/darorodava.h"
 #include "vision/cameraslotdata.h"
+#include "uikit/kitglobals.h"
+#include "uikit/namedboxes.h"
 #include "vision/judgingseams.h"
 
 namespace CameraLossSeams {
@@ -42,8 +44,23 @@ void ShowBox(Box box, bool show, const QString& text)
         boxHook()(box, show, text);
         return;
     }
-    if (show)
-        LOG(WARNING) << "camera box " << static_cast<int>(box) << ": " << text.toStdString();
+    // The program's boxes, shown without waiting: the loop goes on while they stand.
+    WarnBox* target = box == Box::LostCamera ? static_cast<WarnBox*>(gpLostCameraWarnBox)
+                      : box == Box::Reconnect ? static_cast<WarnBox*>(gpReconnectCameraWarnBox)
+                                              : gpWarnBox;
+    if (!target) {
+        if (show)
+            LOG(WARNING) << "camera box " << static_cast<int>(box) << ": " << text.toStdString();
+        return;
+    }
+    if (!show) {
+        target->hide();
+        return;
+    }
+    if (!text.isEmpty())
+        target->setText(text);
+    target->show();
+    target->update();
 }
 }  // namespace CameraLossSeams
 

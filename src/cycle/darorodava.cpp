@@ -1,7 +1,6 @@
 #include "cycle/darorodava.h"
 
 #include "camera/cameraglobals.h"
-#include "camera/cameraloss.h"
 #include "camera/cameraprobe.h"
 #include "core/appclock.h"
 #include "core/catalogue.h"
@@ -18,7 +17,6 @@
 #include "uikit/drawuserwidget.h"
 #include "uikit/kitglobals.h"
 #include "uikit/messagebox.h"
-#include "uikit/namedboxes.h"
 #include "uikit/usermanager.h"
 #include "vision/imageglobals.h"
 
@@ -55,20 +53,6 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     // window manager a maximised window would keep its default size.
     setGeometry(0, 0, gShowW, gShowH);
     CreateMessageBoxes();
-    // A lost camera set is told on the program's boxes, shown without waiting.
-    CameraLossSeams::SetBoxHook([](CameraLossSeams::Box box, bool show, const QString& text) {
-        WarnBox* target = box == CameraLossSeams::Box::LostCamera  ? gpLostCameraWarnBox
-                          : box == CameraLossSeams::Box::Reconnect ? gpReconnectCameraWarnBox
-                                                                   : gpWarnBox;
-        if (!show) {
-            target->hide();
-            return;
-        }
-        if (!text.isEmpty())
-            target->setText(text);
-        target->show();
-        target->update();
-    });
 
     record_dir = QDir(QStringLiteral("./RECORD"));
     // A day change that a kill cut short is finished before the file is judged.
