@@ -21,6 +21,7 @@
 #include "cycle/darorodava.h"
 #include "vision/cameraslotdata.h"
 #include "uikit/kitglobals.h"
+#include "uikit/messagebox.h"
 #include "uikit/namedboxes.h"
 #include "vision/judgingseams.h"
 
@@ -44,15 +45,13 @@ void ShowBox(Box box, bool show, const QString& text)
         boxHook()(box, show, text);
         return;
     }
-    // The program's boxes, shown without waiting: the loop goes on while they stand.
+    if (show)
+        LOG(WARNING) << "camera box " << static_cast<int>(box) << ": " << text.toStdString();
     WarnBox* target = box == Box::LostCamera ? static_cast<WarnBox*>(gpLostCameraWarnBox)
                       : box == Box::Reconnect ? static_cast<WarnBox*>(gpReconnectCameraWarnBox)
                                               : gpWarnBox;
-    if (!target) {
-        if (show)
-            LOG(WARNING) << "camera box " << static_cast<int>(box) << ": " << text.toStdString();
+    if (!target)
         return;
-    }
     if (!show) {
         target->hide();
         return;
