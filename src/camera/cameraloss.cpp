@@ -20,6 +20,9 @@
 #include "core/wizardpara.h"
 #include "cycle/darorodava.h"
 #include "vision/cameraslotdata.h"
+#include "uikit/kitglobals.h"
+#include "uikit/messagebox.h"
+#include "uikit/namedboxes.h"
 #include "vision/judgingseams.h"
 
 namespace CameraLossSeams {
@@ -44,6 +47,19 @@ void ShowBox(Box box, bool show, const QString& text)
     }
     if (show)
         LOG(WARNING) << "camera box " << static_cast<int>(box) << ": " << text.toStdString();
+    WarnBox* target = box == Box::LostCamera ? static_cast<WarnBox*>(gpLostCameraWarnBox)
+                      : box == Box::Reconnect ? static_cast<WarnBox*>(gpReconnectCameraWarnBox)
+                                              : gpWarnBox;
+    if (!target)
+        return;
+    if (!show) {
+        target->hide();
+        return;
+    }
+    if (!text.isEmpty())
+        target->setText(text);
+    target->show();
+    target->update();
 }
 }  // namespace CameraLossSeams
 

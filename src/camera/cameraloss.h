@@ -21,7 +21,8 @@ void CameraRestart();
 // every binding.
 void SaveSN(int clear);
 
-// The operator boxes of a loss, reached through a hook until the message boxes exist.
+// The operator boxes of a loss (the lost-camera, warning and reconnect boxes); tests put
+// a hook in their place.
 namespace CameraLossSeams {
 enum class Box { LostCamera, Warn, Reconnect };
 // show: true to show the box with text (empty: its own text), false to hide it.

@@ -8,6 +8,7 @@
 #include "camera/cammerwidget.h"
 #include "camera/sdk/dvpsdk.h"
 #include "camera/sdk/imvsdk.h"
+#include "core/globals.h"
 #include "core/sysparam.h"
 #include "core/wizardpara.h"
 #include "cycle/darorodava.h"
@@ -122,6 +123,50 @@ DvpSdk FakeDvp()
     return t;
 }
 
+// A dvp camera that opens, with descriptors of its own and raw values to read back.
+struct DvpState {
+    int32_t stream = DvpConst::kStreamStopped;
+    std::map<std::string, double> set;
+} dvpState;
+
+DvpSdk WorkingDvp()
+{
+    DvpSdk t = FakeDvp();
+    t.dvpOpenByName = [](const char*, int32_t, uint32_t* h) { *h = 5; return 1; };
+    t.dvpGetRoi = [](uint32_t, DvpRegion* r) { *r = DvpRegion{0, 0, 64, 48}; return 1; };
+    auto ok1 = [](uint32_t, bool) { return 1; };
+    t.dvpSetGammaState = ok1;
+    t.dvpSetContrastState = ok1;
+    t.dvpSetSharpnessState = ok1;
+    t.dvpSetTriggerState = ok1;
+    t.dvpSetTargetFormat = [](uint32_t, int32_t) { return 1; };
+    t.dvpSetConfigString = [](uint32_t, const char*, const char*) { return 1; };
+    t.dvpSetAeOperation = [](uint32_t, int32_t) { return 1; };
+    t.dvpSetTriggerSource = [](uint32_t, int32_t) { return 1; };
+    t.dvpSetRoi = [](uint32_t, DvpRegion) { return 1; };
+    t.dvpRegisterStreamCallback = [](uint32_t, DvpStreamCallback, int32_t, void*) { return 1; };
+    t.dvpIsValid = [](uint32_t, bool* v) { *v = true; return 1; };
+    t.dvpGetStreamState = [](uint32_t, int32_t* s) { *s = dvpState.stream; return 1; };
+    t.dvpStart = [](uint32_t) { dvpState.stream = DvpConst::kStreamStarted; return 1; };
+    t.dvpStop = [](uint32_t) { dvpState.stream = DvpConst::kStreamStopped; return 1; };
+    t.dvpSetExposure = [](uint32_t, double v) { dvpState.set["exposure"] = v; return 1; };
+    t.dvpGetExposure = [](uint32_t, double* v) { *v = 12000; return 1; };
+    t.dvpGetAnalogGainDescr = [](uint32_t, DvpFloatDescr* d) { *d = DvpFloatDescr{0, 1.0f, 17.0f, 1.0f}; return 1; };
+    t.dvpSetAnalogGain = [](uint32_t, float v) { dvpState.set["gain"] = v; return 1; };
+    t.dvpGetAnalogGain = [](uint32_t, float* v) { *v = 9.0f; return 1; };
+    t.dvpGetSharpnessDescr = [](uint32_t, DvpIntDescr* d) { *d = DvpIntDescr{0, 0, 400, 0}; return 1; };
+    t.dvpSetSharpness = [](uint32_t, int32_t v) { dvpState.set["sharp"] = v; return 1; };
+    t.dvpGetSharpness = [](uint32_t, int32_t* v) { *v = 100; return 1; };
+    t.dvpGetContrastDescr = [](uint32_t, DvpIntDescr* d) { *d = DvpIntDescr{0, -100, 100, 0}; return 1; };
+    t.dvpSetContrast = [](uint32_t, int32_t v) { dvpState.set["contrast"] = v; return 1; };
+    t.dvpGetContrast = [](uint32_t, int32_t* v) { *v = 0; return 1; };
+    t.dvpGetGammaDescr = [](uint32_t, DvpIntDescr* d) { *d = DvpIntDescr{0, 0, 500, 0}; return 1; };
+    t.dvpSetGamma = [](uint32_t, int32_t v) { dvpState.set["gamma"] = v; return 1; };
+    t.dvpGetGamma = [](uint32_t, int32_t* v) { *v = 200; return 1; };
+    t.dvpLoadDefault = [](uint32_t) { return 1; };
+    return t;
+}
+
 }  // namespace
 
 class TestFakeFamilies : public QObject {
@@ -129,6 +174,7 @@ class TestFakeFamilies : public QObject {
 private slots:
     void imvSlotsTakeFreeCamerasAndRestoreFromTheMinimum();
     void dvpOpenThatFailsIsNoCamera();
+    void dvpSkipAndRestore();
 };
 
 void TestFakeFamilies::imvSlotsTakeFreeCamerasAndRestoreFromTheMinimum()
@@ -186,6 +232,52 @@ void TestFakeFamilies::dvpOpenThatFailsIsNoCamera()
         QVERIFY(!rig.window->camera_open[0]);
         QVERIFY(!rig.window->camera_widget[0]->grab_thread);
         QCOMPARE(gCameraID, 0);  // no camera opened: the program runs without cameras
+    }
+    OverrideDvp(nullptr);
+}
+
+void TestFakeFamilies::dvpSkipAndRestore()
+{
+    dvpState = DvpState{};
+    const DvpSdk table = WorkingDvp();
+    OverrideDvp(&table);
+    {
+        CameraRig rig({});
+        QCOMPARE(gCameraID, 12);
+        CammerWidget* w = rig.window->camera_widget[0];
+        QVERIFY(w->IsOpen());
+        QCOMPARE(dvpState.stream, DvpConst::kStreamStarted);
+
+        // With dvp_skip = N every (N + 1)-th frame is delivered.
+        std::vector<unsigned char> pixels(64 * 48, 50);
+        DvpFrame frame{DvpConst::kMono8, 64, 48, 64 * 48, 0};
+        for (int skip : {0, 2}) {
+            w->dvp_skip = skip;
+            w->dvp_skip_count = 0;
+            int delivered = 0;
+            for (int i = 0; i < 9; ++i) {
+                isImageFill[0] = false;
+                CammerWidget::dvpStreamCallback(5, DvpConst::kEventFrame, w, &frame, pixels.data());
+                delivered += isImageFill[0] ? 1 : 0;
+            }
+            QCOMPARE(delivered, 9 / (skip + 1));
+        }
+        // A frame record shorter than its size says is not read.
+        frame.bytes = 10;
+        isImageFill[0] = false;
+        w->dvp_skip = 0;
+        CammerWidget::dvpStreamCallback(5, DvpConst::kEventFrame, w, &frame, pixels.data());
+        QVERIFY(!isImageFill[0]);
+
+        // The camera's defaults come back in the setting scales the setters map from.
+        *gpWParaBak = *gpWPara;
+        w->RestoreDefaultSettings();
+        QCOMPARE(gpWParaBak->expose_time[0], 12);
+        QCOMPARE(gpWParaBak->adjust_plus[0], 32);  // 9 on 1..17
+        QCOMPARE(gpWParaBak->sharp[0], 25);        // 100 on 0..400
+        QCOMPARE(gpWParaBak->contrast[0], 100);    // 0 on -100..100
+        QCOMPARE(gpWParaBak->gamma[0], 100);       // 200 on 0..500
+        QCOMPARE(dvpState.stream, DvpConst::kStreamStarted);
     }
     OverrideDvp(nullptr);
 }
