@@ -1,6 +1,8 @@
 #include "cycle/darorodava.h"
 
 #include "camera/cameraglobals.h"
+#include "camera/cameraloss.h"
+#include "camera/cammerwidget.h"
 #include "camera/cameraprobe.h"
 #include "core/appclock.h"
 #include "core/catalogue.h"
@@ -174,8 +176,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     for (int i = 0; i < 256; ++i)
         state.greyTable[i] = qRgb(i, i, i);
     numCamera = 0;
-    for (int k = 0; k < 8; ++k)
-        state.noFrameSeconds[k] = 0;
+    BuildCameraSlots();
 
     // 15.
     CheckCameraCount();
@@ -251,7 +252,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
         cycle_io->FlashOut();
     }
 
-    polling_cameras = std::make_unique<WindowPollingCameras>();
+    polling_cameras = std::make_unique<WindowPollingCameras>(*this);
     polling_screen = std::make_unique<WindowPollingScreen>(*this);
     PollingLoop::Seams loopSeams;
     loopSeams.io = cycle_io.get();
@@ -425,24 +426,25 @@ void DaRoRodava::CheckCameraCount()
             if (ExecDialog(gpChooseBox) == 1) {
                 LOG(WARNING) << "camera count changed (" << gpWPara->serial_count << " stored, " << gFindCamera
                              << " found): stored serials cleared, rebooting";
+                SaveSN(1);
                 FLushAll();
                 Host::run(QStringLiteral("reboot"));
             }
         }
     } else {
+        // Cameras found but none opened: the found slots are counted, and every counted
+        // slot is completed so that nothing walking the slots below numCamera meets one
+        // that was never built.
         gCameraID = 0;
         numCamera = std::clamp(gFindCamera, 0, 8);
+        for (int i = 0; i < numCamera; ++i)
+            camera_widget[i]->Complete();
         gpChooseBox->setText(LanStr(134));
         if (ExecDialog(gpChooseBox) == 1)
-            LOG(WARNING) << "no camera opened: stored camera serials cleared";
+            SaveSN(1);
     }
     if (gFindCamera == 8)
         QThread::msleep(2000);
-}
-
-void DaRoRodava::LayOutViews()
-{
-    // The camera views are laid out once they exist.
 }
 
 void DaRoRodava::MakeFolders()
@@ -482,6 +484,8 @@ void DaRoRodava::AllocateResultImages()
 
 void DaRoRodava::Run()
 {
+    // The camera libraries report a connection change from their own threads.
+    state.cameraCheckRequest = camera_disconnected.load() ? 1 : 0;
     run_timer->start(polling->Pass());
 }
 
@@ -492,6 +496,12 @@ void DaRoRodava::paintEvent(QPaintEvent*)
         p.drawPixmap(rect(), *gpPixmapBG);
     else
         p.fillRect(rect(), QColor(0x1e, 0x27, 0x33));
+    // The live image of every shown camera view, scaled to the view.
+    for (int i = 0; i < std::clamp(numCamera, 0, 8); ++i) {
+        const CammerWidget* view = camera_widget[i];
+        if (view && view->isVisible() && !view->show_image.isNull())
+            p.drawImage(view->geometry(), view->show_image);
+    }
 }
 
 void DaRoRodava::TimerLCD()
@@ -526,8 +536,21 @@ void DaRoRodava::SlotDetectCycle()
 
 void DaRoRodava::SlotFPS()
 {
+    // Frames per second, and a camera that delivered nothing for more than 5 s in a row
+    // (and is not externally triggered) is checked.
+    const bool external = gpWPara && gpWPara->enable_ext_trigger;
     for (int i = 0; i < std::clamp(numCamera, 0, 8); ++i) {
         state.fps[i] = state.frameCount[i] - state.lastFrameCount[i];
+        if (!external && !gisLost) {
+            if (state.frameCount[i] == state.lastFrameCount[i]) {
+                if (++state.noFrameSeconds[i] > 5) {
+                    CameraCheck(i);
+                    state.noFrameSeconds[i] = 0;
+                }
+            } else {
+                state.noFrameSeconds[i] = 0;
+            }
+        }
         state.lastFrameCount[i] = state.frameCount[i];
     }
 }

@@ -6,10 +6,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 
 #include "cycle/cyclestate.h"
 
+class CammerWidget;
 class ControlPortIO;
 class CntNetCycleNetwork;
 class DetectionCycle;
@@ -76,6 +78,13 @@ public:
     QDir record_dir;         // "./RECORD"
 
     DrawUserWidget* user_widget = nullptr;  // the account page
+    QWidget* settings_widget = nullptr;     // the settings screen (not built yet)
+
+    CammerWidget* camera_widget[8] = {};   // the camera slots; every slot below numCamera is full
+    bool camera_open[8] = {};              // the slot's camera is open
+    // Raised by the camera libraries' connection callbacks (any thread); the polling
+    // loop takes it as its camera-check request.
+    std::atomic<bool> camera_disconnected{false};
 
     QTimer* run_timer = nullptr;
     QTimer* lcd_timer = nullptr;
@@ -105,6 +114,8 @@ private:
     void MakeFolders();
     void AllocateResultImages();
     void LayOutViews();
+    // The eight camera slots in slot order; each opened camera counts itself.
+    void BuildCameraSlots();
 
     bool start_failed = false;
     std::unique_ptr<ControlPortIO> cycle_io;

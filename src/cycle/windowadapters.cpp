@@ -2,9 +2,15 @@
 
 #include <QMutexLocker>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 
 #include "camera/cameraglobals.h"
+#include "camera/cameraloss.h"
+#include "camera/cammerwidget.h"
+#include "camera/framehandoff.h"
 #include "core/globals.h"
 #include "core/paneldevice.h"
 #include "cycle/cycleglobals.h"
@@ -14,6 +20,8 @@
 #include "uikit/kitglobals.h"
 #include "uikit/messagebox.h"
 #include "uikit/namedboxes.h"
+#include "vision/cameraslotdata.h"
+#include "vision/imageglobals.h"
 
 void WindowCycleSinks::Record(const QString& text)
 {
@@ -98,6 +106,59 @@ void WindowCycleScreen::HideWarning()
 int WindowPollingCameras::Count()
 {
     return std::clamp(numCamera, 0, 8);
+}
+
+bool WindowPollingCameras::Lost()
+{
+    return gisLost != 0;
+}
+
+void WindowPollingCameras::Check(int camera)
+{
+    CameraCheck(camera);
+}
+
+void WindowPollingCameras::Restart()
+{
+    CameraRestart();
+}
+
+void WindowPollingCameras::WhiteBalance(int camera)
+{
+    if (CammerWidget* w = window.camera_widget[camera])
+        w->SetWB();
+}
+
+bool WindowPollingCameras::TakeFrame(int camera)
+{
+    CammerWidget* w = window.camera_widget[camera];
+    if (!w || !w->IsFull())
+        return false;
+    std::vector<unsigned char>& work = w->slot_data->new_frame;
+    const size_t bytes = std::min(work.size(), w->capture_buffer.size());
+    if (!::TakeFrame(camera, w->capture_buffer.data(), work.data(), bytes))
+        return false;
+    const int grey = std::min<int>(gImageLen, static_cast<int>(work.size()));
+    w->mean_gray = static_cast<int>(cv::mean(cv::Mat(1, grey, CV_8UC1, work.data()))[0]);
+    return true;
+}
+
+void WindowPollingCameras::Refresh(int camera)
+{
+    CammerWidget* w = window.camera_widget[camera];
+    if (!w || !w->IsFull())
+        return;
+    const std::vector<unsigned char>& work = w->slot_data->new_frame;
+    if (w->show_frame.size() != work.size() || w->show_image.isNull())
+        return;
+    std::copy(work.begin(), work.end(), w->show_frame.begin());
+    const cv::Mat shown(gImageH, gImageW, CV_8UC4, w->show_buffer.data());
+    if (gisColor)
+        cv::Mat(gImageH, gImageW, CV_8UC4, w->show_frame.data()).copyTo(shown);
+    else
+        cv::cvtColor(cv::Mat(gImageH, gImageW, CV_8UC1, w->show_frame.data()), shown, cv::COLOR_GRAY2BGRA);
+    if (w->isVisible())
+        window.update(w->geometry());
 }
 
 bool WindowPollingScreen::LostComBoxVisible()

@@ -79,13 +79,17 @@ private:
 // The camera slots as the polling loop takes their frames.
 class WindowPollingCameras : public PollingCameras {
 public:
+    explicit WindowPollingCameras(DaRoRodava& window) : window(window) {}
     int Count() override;
-    bool Lost() override { return false; }
-    void Check(int camera) override {}
-    void Restart() override {}
-    void WhiteBalance(int camera) override {}
-    bool TakeFrame(int camera) override { return false; }
-    void Refresh(int camera) override {}
+    bool Lost() override;
+    void Check(int camera) override;
+    void Restart() override;
+    void WhiteBalance(int camera) override;
+    bool TakeFrame(int camera) override;
+    void Refresh(int camera) override;
+
+private:
+    DaRoRodava& window;
 };
 
 class WindowPollingScreen : public PollingScreen {

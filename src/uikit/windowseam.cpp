@@ -1,5 +1,6 @@
 #include "uikit/windowseam.h"
 
+#include "camera/cameraglobals.h"
 #include "core/globals.h"
 #include "core/wizardpara.h"
 #include "core/windowlink.h"
@@ -109,7 +110,7 @@ void FlushAll()
 
 bool CameraLost()
 {
-    return lostHook() ? lostHook()() : false;
+    return lostHook() ? lostHook()() : gisLost != 0;
 }
 
 void Pause(int ms)

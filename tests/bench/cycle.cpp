@@ -27,7 +27,6 @@ class Board : public CycleIO {
 public:
     void SetOut(int index, bool on) override { pending[index] = on; }
     void FlashOut() override { std::copy(std::begin(pending), std::end(pending), published); }
-    bool OutState(int index) override { return pending[index]; }
     bool InState(int index) override { return index == 0; }
     bool LinkLost() override { return false; }
     bool pending[9] = {};

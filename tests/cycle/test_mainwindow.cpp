@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 
 #include "camera/cameraglobals.h"
+#include "camera/cammerwidget.h"
+#include "vision/cameraslotdata.h"
 #include "core/appclock.h"
 #include "core/catalogue.h"
 #include "core/controlport.h"
@@ -107,8 +109,9 @@ void TestMainWindow::startUpWithBoardAndTwoCameras()
     QVERIFY(wd.isValid());
     SimBoardProcess board;
     QVERIFY(board.Start("/dev/ttyS0"));
-    SimCameras cameras({{7, "HK001", {UniformImage({1280, 1024}, 60)}, true},
-                        {7, "HK002", {UniformImage({1280, 1024}, 120)}, true}});
+    // Each camera alternates two uniform frames: a frame mixed of two shows at once.
+    SimCameras cameras({{7, "HK001", {UniformImage({1280, 1024}, 60), UniformImage({1280, 1024}, 61)}, true},
+                        {7, "HK002", {UniformImage({1280, 1024}, 120), UniformImage({1280, 1024}, 121)}, true}});
     // Images left by an earlier run: the numbering goes on after the highest.
     wd.writeText("alarmimage/camera1/detect1/NG/0000000041_2026-01-01_10.00.00.000.jpg", "x");
     wd.writeText("alarmimage/camera1/detect1/NG/0000000003_2026-01-01_09.00.00.000.jpg", "x");
@@ -120,6 +123,8 @@ void TestMainWindow::startUpWithBoardAndTwoCameras()
     QCOMPARE(gpWin, &window);
     QCOMPARE(MainWindowLink().window, &window);
     QCOMPARE(gFindCamera, 2);
+    QCOMPARE(numCamera, 2);
+    QVERIFY(boxes.texts.isEmpty());
 
     const CycleState& s = window.state;
     QCOMPARE(s.runState, 1);
@@ -171,6 +176,20 @@ void TestMainWindow::startUpWithBoardAndTwoCameras()
     // The loop runs: the first pass comes and re-arms the timer with 3 ms.
     QTRY_VERIFY(window.Polling()->passes > 0);
     QTRY_COMPARE(window.run_timer->interval(), PollingLoop::kPassMs);
+
+    // A frame waiting in a slot's capture buffer is in its work frame, whole, after one pass.
+    window.run_timer->stop();
+    for (int slot = 0; slot < 2; ++slot) {
+        QTRY_VERIFY(isImageFill[slot]);
+        const int before = window.state.frameCount[slot];
+        window.Run();
+        QCOMPARE(window.state.frameCount[slot], before + 1);
+        const std::vector<unsigned char>& work = window.camera_widget[slot]->slot_data->new_frame;
+        QCOMPARE(work.size(), size_t(1280 * 1024));
+        const unsigned char first = work[0];
+        QVERIFY(first == 60 + 60 * slot || first == 61 + 60 * slot);
+        QVERIFY(std::all_of(work.begin(), work.end(), [first](unsigned char b) { return b == first; }));
+    }
     QVERIFY(board.Stop());
 }
 

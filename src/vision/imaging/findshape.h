@@ -54,6 +54,8 @@ public:
               const cv::Point* origin = nullptr) const;
 
     bool IsValid() const { return !levels_.empty(); }
+    // Built and with structure enough to have a position (see min_contrast).
+    bool HasStructure() const { return IsValid() && !featureless_; }
     void Clear();
 
     // The size of the windows Find will search (a region's search window is fixed once
@@ -67,6 +69,8 @@ public:
 
     // Trained centre in the frame.
     cv::Point Centre() const { return centre_; }
+    // Size of the trained cut-out.
+    cv::Size Size() const { return size_; }
     // Turns searched, +/- degrees (0: shifts only).
     double AngleRange() const { return angle_range_; }
 
