@@ -9,6 +9,10 @@
 #   echo "in 0x001" > demo-run/sandbox/iosim.in     (input 0, mould open)
 #   echo silent > demo-run/sandbox/iosim.in         (the board goes quiet: link lost after 5 s)
 # and read what it holds in demo-run/sandbox/iosim.log.
+# The plant network link is switched on and served by the simulated plant client
+# (build/tools/plantsim) on a free port; what it receives is in
+# demo-run/sandbox/plantsim.log, and it takes line commands too, e.g.
+#   echo "mode silent" > demo-run/sandbox/plantsim.in   (no acknowledgements, no heartbeat)
 # The cameras are two simulated cameras (build/tools/camsim) showing a stored mould;
 # unplug one, stall it or bring it back with e.g.
 #   echo "unplug 2" >> demo-run/sandbox/camsim/commands      (also: replug 2, stall 1, resume 1)
@@ -67,6 +71,16 @@ pids+=($!)
 for _ in $(seq 50); do grep -q '^link ' "$run_dir/sandbox/iosim.log" 2>/dev/null && break; sleep 0.1; done
 echo "simulated I/O board: $(tr '\n' ' ' <"$run_dir/sandbox/iosim.log")(commands: $run_dir/sandbox/iosim.in)"
 
+# The plant link: switched on in the settings, on a port no other program holds.
+sqlite3 "$run_dir/PARAM.db" "delete from sysparam where name='CntNet'; insert into sysparam values('CntNet', '1 0 3 0 0 4 5000 42');"
+link_port=$(build/tools/plantsim --free-port)
+export MOULD_CNT_PORT=$link_port
+mkfifo "$run_dir/sandbox/plantsim.in"
+exec 8<>"$run_dir/sandbox/plantsim.in"
+(cd "$run_dir" && exec "$top/build/tools/plantsim" --port "$link_port" --heart-ms 20000 <sandbox/plantsim.in >sandbox/plantsim.log 2>&1) &
+pids+=($!)
+echo "simulated plant client on 127.0.0.1:$link_port (received messages: $run_dir/sandbox/plantsim.log, commands: $run_dir/sandbox/plantsim.in)"
+
 if [ -z "${DISPLAY:-}" ]; then
   fdfile=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
@@ -98,4 +112,5 @@ while kill -0 "$app" 2>/dev/null; do
 done
 wait "$app" || true
 grep -rh "camera probe" "$run_dir/cnt_net/cnt_log_app/" 2>/dev/null | tail -n1 || true
+echo "plant client received $(grep -c '^recv ' "$run_dir/sandbox/plantsim.log" || true) messages, by type: $(grep '^recv ' "$run_dir/sandbox/plantsim.log" | awk '{print $2}' | sort -n | uniq -c | awk '{printf "%s x%s ", $2, $1}')"
 echo "demo ended"

@@ -10,6 +10,7 @@ packages=(
   libavformat-dev libavcodec-dev libavdevice-dev libavfilter-dev libavutil-dev libswscale-dev
   libgoogle-glog-dev libcjson-dev libxlsxwriter-dev libbenchmark-dev
   fonts-wqy-microhei fontconfig xvfb xauth  # the panel font every catalogue text is drawn in
+  iproute2  # the GigE end-to-end test joins its network namespaces with a veth pair
 )
 
 missing=()

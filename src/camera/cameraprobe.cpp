@@ -10,7 +10,8 @@
 #include <glog/logging.h>
 
 #include "camera/cameraglobals.h"
-#include "camera/gigeseams.h"
+#include "camera/EnsureDeviceReach.h"
+#include "camera/cameraip.h"
 #include "camera/sdk/dvpsdk.h"
 #include "camera/sdk/gxsdk.h"
 #include "camera/sdk/hiksdk.h"

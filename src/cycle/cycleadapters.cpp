@@ -15,11 +15,6 @@ void ControlPortIO::FlashOut()
     port->IOFlashOut();
 }
 
-bool ControlPortIO::OutState(int index)
-{
-    return port->IOState(1, index);
-}
-
 bool ControlPortIO::InState(int index)
 {
     return port->IOState(0, index);

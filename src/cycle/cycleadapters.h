@@ -15,7 +15,6 @@ public:
     explicit ControlPortIO(ControlPort* port) : port(port) {}
     void SetOut(int index, bool on) override;
     void FlashOut() override;
-    bool OutState(int index) override;
     bool InState(int index) override;
     bool LinkLost() override;
 

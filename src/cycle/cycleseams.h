@@ -15,7 +15,6 @@ public:
     virtual ~CycleIO() = default;
     virtual void SetOut(int index, bool on) = 0;
     virtual void FlashOut() = 0;
-    virtual bool OutState(int index) = 0;
     virtual bool InState(int index) = 0;
     // The board has not answered for a while.
     virtual bool LinkLost() = 0;

@@ -13,8 +13,11 @@
 #include "core/wizardpara.h"
 #include "cycle/cycleglobals.h"
 #include "platform/host.h"
+#include "uikit/accountdialogs.h"
+#include "uikit/drawuserwidget.h"
 #include "uikit/kitglobals.h"
 #include "uikit/messagebox.h"
+#include "uikit/usermanager.h"
 #include "vision/imageglobals.h"
 
 #include <QDate>
@@ -105,7 +108,14 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     for (int i = 0; i < 256; ++i)
         (*gray_table)[i] = qRgb(i, i, i);
 
+    user_widget = new DrawUserWidget(this);
+    user_widget->hide();
+    DrawUserWidget::SetLeaveHook([this] {
+        display_state = 0;
+        update();
+    });
     CreatePasswordBox();
+    CreateAccountDialogs();
 
     if (!record_dir.exists())
         QDir().mkpath(QStringLiteral("./RECORD"));
@@ -185,6 +195,9 @@ void DaRoRodava::TimerLogout()
 {
     logout_timer->stop();
     login_level = 0;
+    UserManager::Instance()->LogOut();
+    if (user_widget)
+        user_widget->Reset(true);
 }
 
 void DaRoRodava::TSClibrate()

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QRgb>
 
+class DrawUserWidget;
 class Edit;
 class QTimer;
 
@@ -62,6 +63,7 @@ public:
     int screen_off = 0;
     int tsc_pending = 0;
     Edit* pCurEdit = nullptr;    // the edit the keypads type into
+    DrawUserWidget* user_widget = nullptr;  // the account page
 
     QTimer* lcd_timer = nullptr;
     QTimer* logout_timer = nullptr;

@@ -10,6 +10,9 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <atomic>
+#include <sys/stat.h>
+
 namespace Host {
 namespace {
 
@@ -144,6 +147,37 @@ int runFileCommand(const QString& program, const QStringList& args)
     return QFile::rename(from, to) ? 0 : 1;
 }
 
+std::atomic<bool> gNetworkInOwnNamespace{false};
+
+struct NetNamespace {
+    bool known = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+NetNamespace NetNamespaceOf(const char* path)
+{
+    struct stat st {};
+    if (stat(path, &st) != 0)
+        return {};
+    return {true, st.st_dev, st.st_ino};
+}
+
+// The network namespace the process started in, taken when the program is loaded,
+// before any test could have left it.
+const NetNamespace gStartNamespace = NetNamespaceOf("/proc/self/ns/net");
+
+// True when the calling thread's network namespace is neither the one the process
+// started in nor that of process 1 (where that can be read).
+bool inOwnNetworkNamespace()
+{
+    const NetNamespace mine = NetNamespaceOf("/proc/thread-self/ns/net");
+    if (!mine.known || !gStartNamespace.known)
+        return false;
+    auto same = [&](const NetNamespace& other) { return other.known && other.dev == mine.dev && other.ino == mine.ino; };
+    return !same(gStartNamespace) && !same(NetNamespaceOf("/proc/1/ns/net"));
+}
+
 }  // namespace
 
 bool isPanel()
@@ -199,6 +233,55 @@ bool startDetached(const QString& program, const QStringList& args)
     if (isPanel())
         return QProcess::startDetached(program, args);
     logCommand(program, args, "not-run(background)");
+    return true;
+}
+
+bool runForOutput(const QString& program, const QStringList& args, int timeoutMs, QByteArray* output,
+                  int* exitCode)
+{
+    if (output)
+        output->clear();
+    if (exitCode)
+        *exitCode = -1;
+    if (!isPanel()) {
+        logCommand(program, args, "not-run");
+        return false;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(program, args);
+    if (!process.waitForStarted(timeoutMs))
+        return false;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit)
+        return false;
+    if (output)
+        *output = process.readAllStandardOutput();
+    if (exitCode)
+        *exitCode = process.exitCode();
+    return true;
+}
+
+bool networkAllowed(const QString& what)
+{
+    if (isPanel())
+        return true;
+    if (gNetworkInOwnNamespace.load() && inOwnNetworkNamespace())
+        return true;
+    if (!what.isEmpty())
+        logCommand(what, {}, "not-run");
+    return false;
+}
+
+bool allowNetworkInOwnNamespace()
+{
+    if (!inOwnNetworkNamespace())
+        return false;
+    gNetworkInOwnNamespace = true;
     return true;
 }
 

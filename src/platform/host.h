@@ -44,6 +44,26 @@ int run(const QString& program, const QStringList& args = {});
 // Starts a command in the background (what a trailing "&" did in a shell line).
 bool startDetached(const QString& program, const QStringList& args = {});
 
+// Runs a command that reports on the machine (ping) and hands back its standard output
+// and exit code. True only when the command ran to its end within timeoutMs; a command
+// the sandbox only logs, one that could not start, crashed or overran (it is killed)
+// gives false and an empty output.
+bool runForOutput(const QString& program, const QStringList& args, int timeoutMs, QByteArray* output,
+                  int* exitCode = nullptr);
+
+// Whether the program may put frames of its own on the machine's networks (GigE
+// discovery broadcasts, camera address commands, ARP probes). Always on the panel;
+// in the sandbox only after allowNetworkInOwnNamespace and only from a thread that is
+// outside the network namespace the process started in. When refused, `what` (unless empty) goes
+// to the command log as not run.
+bool networkAllowed(const QString& what);
+
+// For tests that made a network namespace of their own: lets networkAllowed pass for
+// threads of this process that are in a namespace other than the one the process
+// started in (and other than that of process 1). Returns false, allowing nothing,
+// when the calling thread is not in such a namespace.
+bool allowNetworkInOwnNamespace();
+
 // Starts a command in the background as a child of parent, so that its starter can
 // stop it and wait for it. Its output goes where the program's goes. Outside the panel
 // the command is only logged and the result is null; null also when it cannot start.

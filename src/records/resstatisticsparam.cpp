@@ -3,6 +3,7 @@
 #include "camera/cameraglobals.h"
 #include "core/appclock.h"
 #include "core/catalogue.h"
+#include "core/databasecheck.h"
 #include "core/wizardpara.h"
 #include "platform/host.h"
 #include "records/dayfilejournal.h"
@@ -59,19 +60,25 @@ ResStatisticsParam::ResStatisticsParam()
     initStuCountAllCamera(m_countAll);
     initStuCountAllCamera(m_countShow);
 
+    // A day file that is not a statistics file (empty, cut short, overwritten, a folder)
+    // would take every count of the day without a word, and would not open after a
+    // reboot either. It is kept aside under a dated name and the day goes on in an
+    // empty file, as when the file is missing.
+    const DatabaseCheck check = CheckDatabaseFile(kDayFile, {QStringLiteral("resstatistics")});
+    if (!check.good() && check.state != DatabaseState::Missing) {
+        const QString aside = MoveBrokenAside(kDayFile, AppNow());
+        LOG(ERROR) << "statistics: " << kDayFile.toStdString() << " is broken (" << check.reason.toStdString()
+                   << "); " << (aside.isEmpty() ? std::string("it cannot be moved aside") : "kept as " + aside.toStdString());
+    }
     if (!QFile::exists(kDayFile) && !QFile::copy(kEmptyFile, kDayFile))
         LOG(ERROR) << "statistics: no empty day file from " << kEmptyFile.toStdString();
 
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
     db.setDatabaseName(kDayFile);
-    if (!db.open()) {
+    if (!openDay()) {
         LOG(ERROR) << "statistics: " << kDayFile.toStdString() << " does not open: "
                    << db.lastError().text().toStdString() << " (" << LanStr(544).toStdString() << ")";
         Host::run(QStringLiteral("reboot"));
-    } else if (!dayFileReadable()) {
-        setBrokenDayAside();
-    } else {
-        UseWriteAhead(db);
     }
     query = QSqlQuery(db);
     loadCount(m_countAll, query);
@@ -94,34 +101,6 @@ bool ResStatisticsParam::openDay()
         return false;
     UseWriteAhead(db);
     return true;
-}
-
-bool ResStatisticsParam::dayFileReadable()
-{
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT name, value1, value2 FROM resstatistics")))
-        return false;
-    while (q.next()) {
-    }
-    return !q.lastError().isValid();
-}
-
-// A day file that is not a statistics file (empty, cut short, overwritten) would take
-// every count of the day without a word and lose it. It is kept aside under a dated
-// name, with its log, and the day goes on in an empty file.
-void ResStatisticsParam::setBrokenDayAside()
-{
-    db.close();
-    const QString aside = kDayFile + AppNow().toString(QStringLiteral(".'broken'-yyyyMMdd-hhmmss"));
-    const bool moved = QFile::rename(kDayFile, aside);
-    for (const QString& log : {QStringLiteral("-wal"), QStringLiteral("-shm")})
-        if (QFile::exists(kDayFile + log))
-            QFile::rename(kDayFile + log, aside + log);
-    const bool fresh = moved && QFile::copy(kEmptyFile, kDayFile);
-    LOG(ERROR) << "statistics: " << kDayFile.toStdString() << " cannot be read; "
-               << (moved ? "kept as " + aside.toStdString() : std::string("it could not be moved aside"))
-               << (fresh ? ", the day goes on in an empty file" : ", counts are kept in memory only");
-    openDay();
 }
 
 bool ResStatisticsParam::closeDay()

@@ -66,8 +66,6 @@ public:
 
 private:
     bool openDay();
-    bool dayFileReadable();
-    void setBrokenDayAside();
     // Closes the day file whole (see CloseWhole); false when it must not be moved yet.
     bool closeDay();
     void readTime();

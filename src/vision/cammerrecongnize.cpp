@@ -1,6 +1,7 @@
 #include "vision/cammerrecongnize.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glog/logging.h>
 #include <opencv2/imgproc.hpp>
@@ -11,6 +12,8 @@
 #include "vision/cammersingleton.h"
 #include "vision/imageglobals.h"
 #include "vision/imaging/conversions.h"
+#include "vision/imaging/transforms.h"
+#include "vision/judgingseams.h"
 #include "vision/measure.h"
 #include "vision/regionfunctions.h"
 
@@ -243,23 +246,104 @@ void CammerRecong::VarTrain(int stage)
         if (function == kFuncSimilarity) {
             SURF& model = surf_match[stage][i];
             model.Create(box.width, box.height, examined);
-            for (int t : TrainingTemplates(stage)) {
-                const cv::Mat templ = TemplateGrey(stage, t);
-                if (!templ.empty())
-                    model.AddTemp(templ(box).clone(), 1, 50, sensitivity);
-            }
+            const TemplateSet set = RegisteredTemplates(stage, i, box);
+            for (const cv::Mat& cutout : set.cutouts)
+                model.AddTemp(cutout, 1, 50, sensitivity);
+            model.SetSlack(set.slack);
             model.Train(0, 0, 0, 0);
         } else {
             GrayMatch& model = gray_match[stage][i];
             model.Create(box.width, box.height, examined, 0);
-            for (int t : TrainingTemplates(stage)) {
-                const cv::Mat templ = TemplateGrey(stage, t);
-                if (!templ.empty())
-                    model.AddTemp(templ(box));
-            }
+            const TemplateSet set = RegisteredTemplates(stage, i, box);
+            for (const cv::Mat& cutout : set.cutouts)
+                model.AddTemp(cutout);
+            model.SetSlack(set.slack);
             model.Train(sensitivity, gpWPara->difference_multiplier, 100, 150);
         }
     }
+}
+
+namespace {
+
+// Registration of the templates of a region onto template 0.
+constexpr int kRegisterContext = 8;     // pixels of context around the box
+constexpr int kRegisterReach = 10;      // how far a template may lie off template 0
+constexpr int kRegisterAngle = 2;       // degrees a template may be turned
+constexpr double kRegisterScore = 70;   // percent of match a registered template needs
+
+}  // namespace
+
+CammerRecong::TemplateSet CammerRecong::RegisteredTemplates(int stage, int region, cv::Rect box)
+{
+    TemplateSet set;
+    // Colour templates are reduced into the one grey buffer: each is copied out first.
+    auto greyOf = [&](int t) {
+        const cv::Mat g = TemplateGrey(stage, t);
+        return gisColor ? g.clone() : g;
+    };
+    const std::vector<int> chosen = TrainingTemplates(stage);
+    if (chosen.empty())
+        return set;
+    const cv::Mat reference = greyOf(chosen.front());
+    if (reference.empty())
+        return set;
+    set.cutouts.push_back(reference(box).clone());
+
+    const cv::Rect context = cv::Rect(box.x - kRegisterContext, box.y - kRegisterContext,
+                                      box.width + 2 * kRegisterContext, box.height + 2 * kRegisterContext)
+                             & ImageRect();
+    const cv::Rect search = cv::Rect(context.x - kRegisterReach, context.y - kRegisterReach,
+                                     context.width + 2 * kRegisterReach, context.height + 2 * kRegisterReach)
+                            & ImageRect();
+    FindShape model;
+    model.CreateShape(reference(context), 0.0, 0, kRegisterAngle, context.x + context.width / 2,
+                      context.y + context.height / 2, false, 255, cv::Mat(), 5, 0);
+    const bool registering = model.HasStructure();
+    double worst = 0;
+    for (size_t k = 1; k < chosen.size(); ++k) {
+        const cv::Mat templ = greyOf(chosen[k]);
+        if (templ.empty())
+            continue;
+        if (!registering) {
+            // Nothing to register by (a featureless box): taken as captured.
+            set.cutouts.push_back(templ(box).clone());
+            continue;
+        }
+        const cv::Point origin = search.tl();
+        double x = 0, y = 0, score = 0, angle = 0;
+        if (!model.Find(templ(search), 0, &x, &y, &score, &angle, &origin) || score < kRegisterScore) {
+            const QString text = QStringLiteral("TEMPLATE NOT ALIGNED = %1, %2, %3, %4")
+                                     .arg(widget->camera_slot).arg(stage).arg(region).arg(chosen[k]);
+            LOG(WARNING) << text.toStdString() << ": template left out of the region's model (match "
+                         << score << " %)";
+            JudgingSeams::Record(text);
+            continue;
+        }
+        const cv::Point2d shift = model.ShiftBack(x, y, origin);
+        cv::Mat aligned;
+        if (std::hypot(shift.x, shift.y) < 0.25 && std::abs(angle) < 0.05) {
+            // Already in place: not resampled, so not blurred.
+            aligned = templ(box).clone();
+        } else {
+            TransformImage(templ, aligned, shift, cv::Point2d(model.Centre()), angle, box);
+            // What is left of the offset, measured again on the registered template.
+            cv::Mat again;
+            TransformImage(templ, again, shift, cv::Point2d(model.Centre()), angle, search);
+            double x2 = 0, y2 = 0, s2 = 0, a2 = 0;
+            if (model.Find(again, 0, &x2, &y2, &s2, &a2, &origin)) {
+                const cv::Point2d rest = model.ShiftBack(x2, y2, origin);
+                worst = std::max(worst, std::hypot(rest.x, rest.y));
+            } else {
+                worst = std::max(worst, 2.0);
+            }
+        }
+        set.cutouts.push_back(aligned);
+    }
+    // One pixel of slack always: a corrected frame is resampled at a fraction of a pixel,
+    // which puts values between two neighbours' at every edge. A second one where the
+    // registered templates still lie more than a pixel off each other.
+    set.slack = worst <= 1.0 ? 1 : 2;
+    return set;
 }
 
 void CammerRecong::StoreDistReference(int stage, int region, cv::Rect box)

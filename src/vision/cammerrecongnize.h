@@ -75,6 +75,16 @@ private:
     // for grey frames; for colour frames its grey or hue reduction, as gisGrayHue says,
     // written into gray_buffer. Empty when the buffer is too small for a frame.
     cv::Mat GreyOf(std::vector<unsigned char>& frame);
+    // The cut-outs of a region's box that its Defect or Similarity model learns from:
+    // template 0's, then each further template's registered onto template 0 (shift and
+    // turn found by a locating model of the box with some context). A template that
+    // cannot be registered is left out, logged and written to the operation record.
+    // slack: how far the registered templates may still lie off each other (pixels).
+    struct TemplateSet {
+        std::vector<cv::Mat> cutouts;
+        int slack = 1;
+    };
+    TemplateSet RegisteredTemplates(int stage, int region, cv::Rect box);
     // Builds the locating model of one region from template 0.
     // Returns the box the model was made from (see LocatingBox).
     cv::Rect CreateRegionShape(int stage, int region, const cv::Mat& templ, cv::Rect box);

@@ -350,6 +350,82 @@ QString RoiRowValue(const CammerSingleton& r, int s, int i)
     return v;
 }
 
+namespace {
+
+// The rows of a table by name, in one pass; of rows sharing a name the first one counts.
+bool ReadRows(QSqlDatabase db, const QString& table, QHash<QString, QString>* rows, QString* error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select name, value from %1").arg(table))) {
+        *error = Describe(q, QStringLiteral("reading %1").arg(table));
+        return false;
+    }
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        if (!rows->contains(name))
+            rows->insert(name, q.value(1).toString());
+    }
+    return true;
+}
+
+// One stage: its count and cavity flags, NG counters, and its regions with their
+// masks. Rows it lacks go to missing; a count outside 0..50 leaves the stage empty
+// and is reported.
+void LoadStage(CammerSingleton& r, int s, const QHash<QString, QString>& rows, const QString& table,
+               cv::Mat (*roiMask)[50], QStringList* missing, LoadReport* rep)
+{
+    const auto detect = rows.constFind(DetectRowName(s));
+    if (detect != rows.constEnd()) {
+        RowNumbers row(*detect);
+        r.roi_count[s] = row.next();
+        for (int k = 0; k < Record::kCavities; ++k)
+            r.cavity_check[s][k] = row.next();
+    } else {
+        r.roi_count[s] = 0;
+        *missing << DetectRowName(s);
+    }
+
+    const auto ng = rows.constFind(NgCountRowName(s));
+    if (ng != rows.constEnd()) {
+        RowNumbers row(*ng);
+        for (int i = 0; i < Record::kMaxRoi; ++i)
+            r.roi_ng_count[s][i] = row.next();
+    } else {
+        *missing << NgCountRowName(s);
+    }
+
+    if (OutOfRange(r.roi_count[s], Record::kMaxRoi)) {
+        LOG(WARNING) << "region table " << table.toStdString() << ": stage " << s << " holds " << r.roi_count[s]
+                     << " regions; the stage is left empty";
+        rep->bad_stages << s;
+        r.roi_count[s] = 0;
+        return;
+    }
+    for (int i = 0; i < r.roi_count[s]; ++i) {
+        const auto value = rows.constFind(RoiRowName(s, i));
+        if (value == rows.constEnd())
+            ResetRegion(r, s, i, roiMask);
+        else
+            LoadRegion(r, s, i, *value, roiMask);
+    }
+}
+
+// The stage rows a table lacks, written as '0' all together or not at all.
+bool AddMissingRows(QSqlDatabase db, const QString& table, const QStringList& missing, QString* error)
+{
+    Savepoint save(db);
+    bool ok = save.begin(error);
+    for (const QString& name : missing) {
+        if (!ok)
+            break;
+        ok = Insert(db, table, name, QStringLiteral("0"), error);
+    }
+    return ok && save.release(error);
+}
+
+}  // namespace
+
 bool Load(CammerSingleton& r, QSqlDatabase db, cv::Mat (*roiMask)[50], LoadReport* report)
 {
     LoadReport local;
@@ -367,80 +443,19 @@ bool Load(CammerSingleton& r, QSqlDatabase db, cv::Mat (*roiMask)[50], LoadRepor
 
     // A missing table would otherwise lose every region the operator draws from now
     // on: the save only updates the stage rows the load has put there.
-    QString writeError;
-    if (!EnsureTable(db, table, &rep.table_created, &writeError)) {
-        rep.error = writeError;
+    if (!EnsureTable(db, table, &rep.table_created, &rep.error))
         return false;
-    }
-
-    // One pass over the table; of rows sharing a name the first one counts.
     QHash<QString, QString> rows;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("select name, value from %1").arg(table))) {
-            rep.error = Describe(q, QStringLiteral("reading %1").arg(table));
-            return false;
-        }
-        while (q.next()) {
-            const QString name = q.value(0).toString();
-            if (!rows.contains(name))
-                rows.insert(name, q.value(1).toString());
-        }
-    }
+    if (!ReadRows(db, table, &rows, &rep.error))
+        return false;
 
     QStringList missing;
-    for (int s = 0; s < Record::kStages; ++s) {
-        const auto detect = rows.constFind(DetectRowName(s));
-        if (detect != rows.constEnd()) {
-            RowNumbers row(*detect);
-            r.roi_count[s] = row.next();
-            for (int k = 0; k < Record::kCavities; ++k)
-                r.cavity_check[s][k] = row.next();
-        } else {
-            r.roi_count[s] = 0;
-            missing << DetectRowName(s);
-        }
-
-        const auto ng = rows.constFind(NgCountRowName(s));
-        if (ng != rows.constEnd()) {
-            RowNumbers row(*ng);
-            for (int i = 0; i < Record::kMaxRoi; ++i)
-                r.roi_ng_count[s][i] = row.next();
-        } else {
-            missing << NgCountRowName(s);
-        }
-
-        if (OutOfRange(r.roi_count[s], Record::kMaxRoi)) {
-            LOG(WARNING) << "region table " << table.toStdString() << ": stage " << s << " holds "
-                         << r.roi_count[s] << " regions; the stage is left empty";
-            rep.bad_stages << s;
-            r.roi_count[s] = 0;
-            continue;
-        }
-        for (int i = 0; i < r.roi_count[s]; ++i) {
-            const auto value = rows.constFind(RoiRowName(s, i));
-            if (value == rows.constEnd())
-                ResetRegion(r, s, i, roiMask);
-            else
-                LoadRegion(r, s, i, *value, roiMask);
-        }
-    }
+    for (int s = 0; s < Record::kStages; ++s)
+        LoadStage(r, s, rows, table, roiMask, &missing, &rep);
 
     if (!missing.isEmpty()) {
-        Savepoint save(db);
-        bool ok = save.begin(&writeError);
-        for (const QString& name : missing) {
-            if (!ok)
-                break;
-            ok = Insert(db, table, name, QStringLiteral("0"), &writeError);
-        }
-        if (ok)
-            ok = save.release(&writeError);
-        if (!ok) {
-            rep.error = writeError;
+        if (!AddMissingRows(db, table, missing, &rep.error))
             return false;
-        }
         rep.rows_added = int(missing.size());
     }
     return true;

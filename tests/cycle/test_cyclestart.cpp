@@ -47,6 +47,7 @@ private slots:
     void multiDetectionOutputsByCutMode();
     void multiDetectionOrder_data();
     void multiDetectionOrder();
+    void multiDetectionSameInputCarriesOver();
     void safetyDoorJudgesTheMouldStageAtOnce();
     void timedContinuousAndExternalTrigger_data();
     void timedContinuousAndExternalTrigger();
@@ -387,6 +388,28 @@ void TestCycleStart::multiDetectionOrder()
     rig.Pulse(3, 100);
     rig.Step(1500);
     QCOMPARE(Stages(rig.cameras.judgings), judged);
+}
+
+// Two positions on the same input: one signal judges both, the second carried over by
+// the decision of the first.
+void TestCycleStart::multiDetectionSameInputCarriesOver()
+{
+    CycleRig rig;
+    rig.para.system_function = 4;
+    rig.para.custom_detect_num = 2;
+    rig.para.enable_product_detect = 1;
+    rig.para.detect_out_of_order = 1;
+    for (int f = 0; f < 2; ++f) {
+        rig.para.output_detect[f] = f;
+        rig.para.custom_input[f] = 0;
+        rig.para.trigInDelay[f] = 5;
+    }
+    rig.Configure();
+    rig.Pulse(0, 100);
+    rig.Step(1500);
+    QCOMPARE(Stages(rig.cameras.judgings), QString("0,1"));
+    QCOMPARE(rig.state.pendingInput, -1);
+    QCOMPARE(rig.Word(), 0);
 }
 
 void TestCycleStart::safetyDoorJudgesTheMouldStageAtOnce()

@@ -18,6 +18,7 @@ private slots:
     void resamplingStoresTemplatesAndNeverJudges();
     void alarmLineIsRecordedOnce_data();
     void alarmLineIsRecordedOnce();
+    void alarmLineOfADecisionAlone();
     void rawFramesShareOneRing();
     void cavityFlagsOfTheRightMould();
 };
@@ -207,6 +208,21 @@ void TestStageJudging::alarmLineIsRecordedOnce()
     QCOMPARE(rig.state.manualNgCause, 0);
     // A manual alarm also forbids clamping.
     QVERIFY(rig.Out(0));
+}
+
+// Decided without a judging of the cycle (retraining, the region editor): the decision
+// writes the alarm line itself, once.
+void TestStageJudging::alarmLineOfADecisionAlone()
+{
+    CycleRig rig;
+    rig.Configure(2);
+    rig.state.curStage = 1;
+    rig.cameras.SetNg(1, 1, {0});
+    rig.cameras.Judge(0, 1, false);
+    rig.cameras.Judge(1, 1, false);
+    rig.cycle->CheckNG();
+    QCOMPARE(rig.state.displayState, 2);
+    QCOMPARE(rig.sinks.records, QStringList{"Camera 2Alarm"});
 }
 
 void TestStageJudging::rawFramesShareOneRing()

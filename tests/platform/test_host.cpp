@@ -2,6 +2,7 @@
 #include "support/workdir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
@@ -16,6 +17,8 @@ private slots:
     void argumentsStayWhole();
     void ownFileWorkRunsForReal();
     void fileWorkOutsideTheWorkingDirectoryIsNotRun();
+    void commandOutputIsReadOnlyWhenTheCommandRan();
+    void networkFramesAreRefusedOutsideThePanel();
 };
 
 void TestHost::hostCommandsAreLoggedNotRun_data()
@@ -139,6 +142,49 @@ void TestHost::fileWorkOutsideTheWorkingDirectoryIsNotRun()
     QCOMPARE(Host::run("rm", {"-rf", "../"}), 0);
     QVERIFY(QDir(wd.path()).exists());
     QVERIFY(wd.readText("sandbox/host-commands.log").contains("not-run rm"));
+}
+
+void TestHost::commandOutputIsReadOnlyWhenTheCommandRan()
+{
+    qunsetenv("MOULD_PANEL");
+    WorkDir wd(false);
+    QByteArray out = "stale";
+    int code = 5;
+    QVERIFY(!Host::runForOutput("ping", {"10.0.0.64", "-w", "1"}, 3000, &out, &code));
+    QVERIFY(out.isEmpty());
+    QCOMPARE(code, -1);
+    QVERIFY(wd.readText("sandbox/host-commands.log").contains("not-run ping 10.0.0.64 -w 1"));
+
+    // On the panel the command runs: its output and exit code come back; one that
+    // overruns is ended and counts as not run, as does one that cannot start.
+    qputenv("MOULD_PANEL", "1");
+    QVERIFY(Host::runForOutput("sh", {"-c", "echo ttl; exit 3"}, 5000, &out, &code));
+    QCOMPARE(out, QByteArray("ttl\n"));
+    QCOMPARE(code, 3);
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!Host::runForOutput("sleep", {"30"}, 200, &out, &code));
+    QVERIFY(t.elapsed() < 10000);
+    QVERIFY(out.isEmpty());
+    QVERIFY(!Host::runForOutput("./no-such-program", {}, 1000, &out, &code));
+    qunsetenv("MOULD_PANEL");
+}
+
+void TestHost::networkFramesAreRefusedOutsideThePanel()
+{
+    qunsetenv("MOULD_PANEL");
+    WorkDir wd(false);
+    QVERIFY(!Host::networkAllowed(QStringLiteral("gige-ip-repair")));
+    QVERIFY(!Host::networkAllowed(QString()));
+    // This process is in the namespace it started in: the test route stays shut.
+    QVERIFY(!Host::allowNetworkInOwnNamespace());
+    QVERIFY(!Host::networkAllowed(QString()));
+    const QString log = wd.readText("sandbox/host-commands.log");
+    QCOMPARE(log.count("not-run"), 1);
+    QVERIFY(log.contains("not-run gige-ip-repair"));
+    qputenv("MOULD_PANEL", "1");
+    QVERIFY(Host::networkAllowed(QString()));
+    qunsetenv("MOULD_PANEL");
 }
 
 QTEST_GUILESS_MAIN(TestHost)

@@ -370,18 +370,19 @@ private slots:
         QCOMPARE(hoursOf("ResStatistics.db", "C1_D0").ng, hoursWith({{10, 1}}));
     }
 
-    // A day file that does not open at all: the panel reboots (here the sandbox only
-    // logs it) and meanwhile nothing pretends to be stored.
-    void dayFileDoesNotOpen()
+    // A folder in the day file's place would never open, not after a reboot either: it is
+    // moved aside like any broken file and the day goes on, with no reboot.
+    void folderInPlaceOfDayFile()
     {
         qunsetenv("MOULD_PANEL");
         QVERIFY(QFile::remove("ResStatistics.db"));
-        QVERIFY(QDir().mkpath("ResStatistics.db"));
+        QVERIFY(QDir().mkpath("ResStatistics.db/inside"));
         StoreRig rig(2, 2, At("2024-01-04 10:00:00"));
         auto store = makeStore();
-        QVERIFY(work->readText("sandbox/host-commands.log").contains("not-run reboot"));
-        QVERIFY(!store->Add(10, true, 0, 0));
-        QCOMPARE(store->m_countAll.camera[0].detect[0].ok[10], 1);
+        QVERIFY(QFileInfo("ResStatistics.db.broken-20240104-100000/inside").isDir());
+        QVERIFY(!work->readText("sandbox/host-commands.log").contains("reboot"));
+        QVERIFY(store->Add(10, true, 0, 0));
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{10, 1}}));
     }
 
     // A save writes the rows of the cameras and stages in use and their all rows, no others.

@@ -27,7 +27,6 @@ class FakeCycleIO : public CycleIO {
 public:
     void SetOut(int index, bool on) override;
     void FlashOut() override;
-    bool OutState(int index) override { return index >= 0 && index < 9 && pending[index]; }
     bool InState(int index) override { return index >= 0 && index < 8 && in[index]; }
     bool LinkLost() override { return lost; }
 

@@ -1,30 +1,28 @@
 #pragma once
 
-#include <QProcess>
+#include "support/lineprocess.h"
+
 #include <QString>
 
 // The simulated I/O board (tools/iosim) as a child process on a pseudo-terminal,
 // linked at a device path of the working directory's sandbox (e.g. "/dev/ttyS0").
 class SimBoardProcess {
 public:
-    SimBoardProcess() = default;
-    ~SimBoardProcess();
-
     // Starts the board and waits until it listens; false when it did not come up.
     bool Start(const QString& linkPath);
     // Sends one line command ("in 0x001", "silent", ...).
-    void Send(const QString& command);
+    void Send(const QString& command) { board.Send(command); }
     // Waits for the next line starting with prefix (lines before it are dropped);
     // returns it, or an empty string after timeoutMs.
-    QString WaitForLine(const QString& prefix, int timeoutMs);
+    QString WaitForLine(const QString& prefix, int timeoutMs) { return board.WaitForLine(prefix, timeoutMs); }
     // Ends the board with "quit"; true when it ended by itself.
-    bool Stop();
+    bool Stop() { return board.Stop(); }
 
     QString ptyPath() const { return pty; }
     QString linkPath() const { return link; }
 
 private:
-    QProcess process;
+    LineProcess board;
     QString pty;
     QString link;
 };

@@ -8,10 +8,12 @@
 #include "core/globals.h"
 #include "core/pixmaps.h"
 #include "core/wizardpara.h"
+#include "uikit/accountdialogs.h"
 #include "uikit/checkbox.h"
 #include "uikit/colorbutton.h"
 #include "uikit/combobox.h"
 #include "uikit/dialoganswer.h"
+#include "uikit/drawuserwidget.h"
 #include "uikit/edit.h"
 #include "uikit/editdatetime.h"
 #include "uikit/editip.h"
@@ -23,6 +25,7 @@
 #include "uikit/numberinput.h"
 #include "uikit/passwordbox.h"
 #include "uikit/slider.h"
+#include "uikit/usermanager.h"
 #include "vision/imageglobals.h"
 
 #include <QApplication>
@@ -39,6 +42,8 @@
 namespace {
 
 const char* const kLanguageNames[3] = {"zh-Hans", "en", "zh-Hant"};
+// The password the administrator account is delivered with.
+const QString kDeliveredAdminPassword = QStringLiteral("2716");
 
 // The shared keypads and boxes of one screen class and language; made anew for each.
 void MakeKit()
@@ -47,9 +52,56 @@ void MakeKit()
                                                       gpTimingWarnBox, gpLostCameraWarnBox, gpReconnectCameraWarnBox,
                                                       gpLostComWarnBox, gContinuousNgWarnBox})
         delete w;
+    for (QWidget* w : std::initializer_list<QWidget*>{adduserdlg, changepsddlg, changeuserdlg, allocatedlg,
+                                                      deleteuserdlg})
+        delete w;
     CreateMessageBoxes();
     CreateChooseBoxAndKeypads();
     CreatePasswordBox();
+    CreateAccountDialogs();
+}
+
+// The account page as the administrator sees it, over an empty main screen.
+QImage AccountPage()
+{
+    QString message;
+    UserManager::Instance()->changeUser(QStringLiteral("admin"), kDeliveredAdminPassword, message);
+    QWidget screen;
+    screen.resize(gShowW, gShowH);
+    screen.setAutoFillBackground(true);
+    QPalette pal = screen.palette();
+    if (gpPixmapBG && !gpPixmapBG->isNull())
+        pal.setBrush(QPalette::Window, QBrush(gpPixmapBG->scaled(screen.size())));
+    screen.setPalette(pal);
+    auto* page = new DrawUserWidget(&screen);
+    page->Reset(false);
+    screen.show();
+    QApplication::processEvents();
+    return screen.grab().toImage();
+}
+
+// The five account dialogs side by side.
+QImage AccountDialogs()
+{
+    QString message;
+    UserManager::Instance()->changeUser(QStringLiteral("admin"), kDeliveredAdminPassword, message);
+    adduserdlg->Initialize();
+    changepsddlg->Initialize();
+    changeuserdlg->Initialize();
+    deleteuserdlg->Initialize();
+    allocatedlg->Initialize();
+    const QList<QDialog*> dialogs{adduserdlg, changepsddlg, changeuserdlg, deleteuserdlg, allocatedlg};
+    const int gap = 16;
+    QImage page(3 * (650 + gap) + gap, 2 * (500 + gap) + gap, QImage::Format_RGB32);
+    page.fill(QColor(0x10, 0x16, 0x1d));
+    QPainter p(&page);
+    for (int i = 0; i < dialogs.size(); ++i) {
+        dialogs[i]->show();
+        QApplication::processEvents();
+        p.drawImage(gap + (i % 3) * (650 + gap), gap + (i / 3) * (500 + gap), dialogs[i]->grab().toImage());
+        dialogs[i]->hide();
+    }
+    return page;
 }
 
 void Yellow(QLabel* label, int pixelSize)
@@ -317,6 +369,8 @@ int Shots(const QString& folder)
                 gpNumPad->setParent(nullptr);
             }
             ok &= Save(BoxPage(), stem + QStringLiteral("-boxes.png"));
+            ok &= Save(AccountPage(), stem + QStringLiteral("-accounts.png"));
+            ok &= Save(AccountDialogs(), stem + QStringLiteral("-account-dialogs.png"));
         }
     }
     return ok ? 0 : 1;

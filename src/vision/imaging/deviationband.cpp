@@ -65,6 +65,14 @@ bool DeviationBand::Add(const cv::Mat& img)
     return true;
 }
 
+cv::Mat DeviationBand::Width() const
+{
+    cv::Mat width;
+    if (IsBuilt())
+        cv::subtract(high_(cv::Rect(1, 1, w_, h_)), low_(cv::Rect(1, 1, w_, h_)), width);
+    return width;
+}
+
 cv::Mat DeviationBand::Mean() const
 {
     cv::Mat mean;
@@ -73,10 +81,11 @@ cv::Mat DeviationBand::Mean() const
     return mean;
 }
 
-bool DeviationBand::Build(const cv::Mat& mask, double widen)
+bool DeviationBand::Build(const cv::Mat& mask, double widen, int slack)
 {
     low_.release();
     high_.release();
+    cells_.clear();
     if (count_ == 0 || mask.size() != cv::Size(w_, h_) || mask.type() != CV_8UC1)
         return false;
     cv::Mat low = min_.clone(), high = max_.clone();
@@ -88,14 +97,99 @@ bool DeviationBand::Build(const cv::Mat& mask, double widen)
         cv::subtract(low, extra, low);
         cv::add(high, extra, high);
     }
-    // 3 x 3 neighbourhood; outside the box counts as "anything" (0 .. 255).
-    const cv::Mat k = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
-    cv::erode(low, low, k, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
-    cv::dilate(high, high, k, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(255));
+    // The slack's neighbourhood; outside the box counts as "anything" (0 .. 255).
+    const int r = std::clamp(slack, 0, 2);
+    if (r > 0) {
+        const cv::Mat k = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * r + 1, 2 * r + 1));
+        cv::erode(low, low, k, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+        cv::dilate(high, high, k, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(255));
+    }
     cv::copyMakeBorder(low, low_, 1, 1, 1, 1, cv::BORDER_CONSTANT, cv::Scalar(0));
     cv::copyMakeBorder(high, high_, 1, 1, 1, 1, cv::BORDER_CONSTANT, cv::Scalar(255));
-    Percentiles(Mean(), mask, &ref_p10_, &ref_p50_, &ref_p90_);
+
+    const cv::Mat mean = Mean();
+    whole_.cell = cv::Rect(0, 0, w_, h_);
+    Percentiles(mean, mask, &whole_.p10, &whole_.p50, &whole_.p90);
+    whole_.usable = true;
+    cells_x_ = std::max(1, w_ / kLightCell);
+    cells_y_ = std::max(1, h_ / kLightCell);
+    if (cells_x_ * cells_y_ > 1) {
+        for (int j = 0; j < cells_y_; ++j)
+            for (int i = 0; i < cells_x_; ++i) {
+                Reference ref;
+                const int x0 = i * w_ / cells_x_, x1 = (i + 1) * w_ / cells_x_;
+                const int y0 = j * h_ / cells_y_, y1 = (j + 1) * h_ / cells_y_;
+                ref.cell = cv::Rect(x0, y0, x1 - x0, y1 - y0);
+                // A cell mostly outside the examined pixels follows the whole region.
+                ref.usable = cv::countNonZero(mask(ref.cell)) >= ref.cell.area() / 4;
+                if (ref.usable)
+                    Percentiles(mean(ref.cell), mask(ref.cell), &ref.p10, &ref.p50, &ref.p90);
+                cells_.push_back(ref);
+            }
+    }
     return true;
+}
+
+DeviationBand::Fit DeviationBand::FitLight(const cv::Mat& img, const cv::Mat& mask, const Reference& ref,
+                                           double max_gain) const
+{
+    double p10, p50, p90;
+    Percentiles(img(ref.cell), mask(ref.cell), &p10, &p50, &p90);
+    const double limit = std::max(1.0, max_gain);
+    Fit f;
+    if (ref.p90 - ref.p10 >= kMinSpread && p90 - p10 >= kMinSpread)
+        f.gain = std::clamp((p90 - p10) / (ref.p90 - ref.p10), 1.0 / limit, limit);
+    const double maxOffset = 64.0 * (limit - 1.0);
+    f.offset = std::clamp(p50 - f.gain * ref.p50, -maxOffset, maxOffset);
+    return f;
+}
+
+cv::Mat DeviationBand::Relit(const cv::Mat& img, const cv::Mat& mask, double compensate, double max_gain) const
+{
+    // img ~ gain * template + offset; img is mapped back, by the share of the fitted
+    // change the caller takes out.
+    const double share = std::clamp(compensate, 0.0, 100.0) / 100.0;
+    const Fit whole = FitLight(img, mask, whole_, max_gain);
+    cv::Mat v;
+    if (cells_.empty()) {
+        const double gain = 1.0 + share * (whole.gain - 1.0);
+        const double offset = share * whole.offset;
+        cv::Mat lut(1, 256, CV_8U);
+        for (int g = 0; g < 256; ++g)
+            lut.at<uchar>(g) = cv::saturate_cast<uchar>((g - offset) / gain);
+        cv::LUT(img, lut, v);
+        return v;
+    }
+    // Light falls on a large region as a factor that varies slowly: each cell's median
+    // against the templates' gives the factor there (a chip does not move a median; for a
+    // pure factor the ratio of the medians is exact), held within 15 % of the whole
+    // region's and within the gain bound; a dark cell says little about a factor and
+    // takes the region's. The factors are spread between the cells' centres.
+    constexpr double kCellGain = 1.15, kMinCellMedian = 48;
+    const double limit = std::max(1.0, max_gain);
+    double p10, p50, p90;
+    Percentiles(img, mask, &p10, &p50, &p90);
+    const double base = whole_.p50 >= kMinCellMedian ? std::clamp(p50 / whole_.p50, 1.0 / limit, limit) : whole.gain;
+    cv::Mat gains(cells_y_, cells_x_, CV_32F), offsets(cells_y_, cells_x_, CV_32F, cv::Scalar(0));
+    for (int j = 0; j < cells_y_; ++j)
+        for (int i = 0; i < cells_x_; ++i) {
+            const Reference& ref = cells_[size_t(j * cells_x_ + i)];
+            double gain = base;
+            if (ref.usable && ref.p50 >= kMinCellMedian) {
+                double c10, c50, c90;
+                Percentiles(img(ref.cell), mask(ref.cell), &c10, &c50, &c90);
+                gain = std::clamp(std::clamp(c50 / ref.p50, base / kCellGain, base * kCellGain), 1.0 / limit, limit);
+            }
+            gains.at<float>(j, i) = float(1.0 + share * (gain - 1.0));
+        }
+    cv::Mat gainField, offsetField, f;
+    cv::resize(gains, gainField, cv::Size(w_, h_), 0, 0, cv::INTER_LINEAR);
+    cv::resize(offsets, offsetField, cv::Size(w_, h_), 0, 0, cv::INTER_LINEAR);
+    img.convertTo(f, CV_32F);
+    cv::subtract(f, offsetField, f);
+    cv::divide(f, gainField, f);
+    f.convertTo(v, CV_8U);
+    return v;
 }
 
 bool DeviationBand::Deviation(const cv::Mat& img, const cv::Mat& mask, double compensate, double max_gain,
@@ -104,24 +198,7 @@ bool DeviationBand::Deviation(const cv::Mat& img, const cv::Mat& mask, double co
     if (!IsBuilt() || img.empty() || img.type() != CV_8UC1 || img.size() != cv::Size(w_, h_)
         || mask.size() != img.size())
         return false;
-
-    // Lighting fit: img ~ gain * template + offset, then img is mapped back.
-    double p10, p50, p90;
-    Percentiles(img, mask, &p10, &p50, &p90);
-    const double limit = std::max(1.0, max_gain);
-    double gain = 1.0;
-    if (ref_p90_ - ref_p10_ >= kMinSpread && p90 - p10 >= kMinSpread)
-        gain = std::clamp((p90 - p10) / (ref_p90_ - ref_p10_), 1.0 / limit, limit);
-    const double maxOffset = 64.0 * (limit - 1.0);
-    double offset = std::clamp(p50 - gain * ref_p50_, -maxOffset, maxOffset);
-    const double share = std::clamp(compensate, 0.0, 100.0) / 100.0;
-    gain = 1.0 + share * (gain - 1.0);
-    offset *= share;
-    cv::Mat lut(1, 256, CV_8U);
-    for (int v = 0; v < 256; ++v)
-        lut.at<uchar>(v) = cv::saturate_cast<uchar>((v - offset) / gain);
-    cv::Mat v;
-    cv::LUT(img, lut, v);
+    const cv::Mat v = Relit(img, mask, compensate, max_gain);
 
     // Smallest excess over the bands of the pixel and its eight neighbours.
     dev.create(h_, w_, CV_8UC1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <opencv2/core/mat.hpp>
+#include <vector>
 
 // The grey-level band that the good templates allow at each pixel of a region, and
 // how far a new image leaves it. Shared by the defect matcher (GrayMatch) and the marks
@@ -14,13 +15,20 @@
 //   region at most) cannot drag the fit along and hide itself. The fit is bounded
 //   (gain within 1/g..g, offset within 64 (g - 1) grey levels), so a region gone wholly
 //   dark or bright is still flagged.
+// - Light is not even across a large region (an open bay door, an aged lamp on one
+//   side). A region of several cells of kLightCell pixels takes the light as a factor
+//   per cell, from the cell's median against the templates' (held within 15 % of the
+//   whole region's and within the gain bound), interpolated between the cells' centres:
+//   a smooth field that follows a gradient but not a chip, which is far smaller than a
+//   cell and does not move a median.
 // - Good cycles differ by one or two pixels of jitter (vibration, residual error of the
 //   position correction). At an edge one pixel of jitter changes a grey value by the
 //   whole edge contrast, so a per-pixel comparison would flag every edge. The band at a
-//   pixel is therefore the range of the templates over its 3 x 3 neighbourhood, and a
+//   pixel is therefore the range of the templates over its neighbourhood (the slack:
+//   3 x 3 unless the caller measured how well its templates lie on each other), and a
 //   pixel is accepted when its value lies in the band of itself or of any of its eight
-//   neighbours: any displacement up to 2 pixels each way is explained, but the value
-//   must still be one that occurs in the templates near that place. That is much
+//   neighbours: any displacement up to slack + 1 pixels each way is explained, but the
+//   value must still be one that occurs in the templates near that place. That is much
 //   tighter than a plain 5 x 5 min/max envelope on textured steel, where the envelope
 //   spans nearly all grey levels and a dark chip would pass.
 // - Pixels of the two outermost rows and columns of the box see content from outside it
@@ -36,9 +44,14 @@ public:
     bool Add(const cv::Mat& img);
     // Builds the band from the templates folded in; mask: 255 where pixels are examined.
     // widen: the learned per-pixel spread is widened by this factor on each side.
-    bool Build(const cv::Mat& mask, double widen);
+    // slack: radius in pixels (0..2) of the neighbourhood the band is taken over, from
+    // how far the templates may lie off each other.
+    bool Build(const cv::Mat& mask, double widen, int slack = 1);
+    static constexpr int kLightCell = 64;
 
     bool IsBuilt() const { return !low_.empty(); }
+    // Grey levels between the band's low and high end at each pixel (w x h, 8-bit).
+    cv::Mat Width() const;
     int Count() const { return count_; }
     // Mean of the templates (8-bit).
     cv::Mat Mean() const;
@@ -49,10 +62,25 @@ public:
     bool Deviation(const cv::Mat& img, const cv::Mat& mask, double compensate, double max_gain, cv::Mat& dev) const;
 
 private:
+    struct Fit {
+        double gain = 1, offset = 0;
+    };
+    // The templates' percentiles of one part of the region.
+    struct Reference {
+        cv::Rect cell;
+        double p10 = 0, p50 = 0, p90 = 0;
+        bool usable = false;
+    };
+    Fit FitLight(const cv::Mat& img, const cv::Mat& mask, const Reference& ref, double max_gain) const;
+    // img brought to the templates' lighting (8-bit).
+    cv::Mat Relit(const cv::Mat& img, const cv::Mat& mask, double compensate, double max_gain) const;
+
     int w_ = 0, h_ = 0, count_ = 0;
     cv::Mat min_, max_, sum_;    // running minimum, maximum and sum of the templates
     cv::Mat low_, high_;         // band, padded by one pixel that accepts everything
-    double ref_p10_ = 0, ref_p50_ = 0, ref_p90_ = 0;
+    Reference whole_;
+    std::vector<Reference> cells_;  // row by row; empty for a region of one cell
+    int cells_x_ = 1, cells_y_ = 1;
 };
 
 // The examined pixels of a w x h region: mask != 0, or the whole region when mask is

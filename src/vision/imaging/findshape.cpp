@@ -370,6 +370,7 @@ private:
     std::vector<cv::Mat> pyramid_;
     bool prefer_ = false;
     cv::Point2d preferred_;  // model's top-left at full size where it was trained
+    mutable std::vector<std::pair<int, FindShape::Turned>> turned_;  // models turned in this search
 };
 
 double FindShapeSearch::ScoreAt(int l, const FindShape::Turned& t, cv::Point p) const
@@ -439,7 +440,12 @@ FindShape::Turned FindShapeSearch::ModelAt(int l, double a) const
 {
     if (a == 0.0 && l < int(m_.upright_.size()))
         return m_.upright_[size_t(l)];
-    return Prepare(m_.levels_[size_t(l)], a, m_.levels_[size_t(l)].row_step);
+    // The angle a round settles on is the middle one of the next round: turned once.
+    for (const auto& [level, turned] : turned_)
+        if (level == l && turned.angle == a)
+            return turned;
+    turned_.emplace_back(l, Prepare(m_.levels_[size_t(l)], a, m_.levels_[size_t(l)].row_step));
+    return turned_.back().second;
 }
 
 // Tries the angles a - step, a, a + step at one level (a alone without turns).

@@ -54,6 +54,8 @@ public:
               const cv::Point* origin = nullptr) const;
 
     bool IsValid() const { return !levels_.empty(); }
+    // Built and with structure enough to have a position (see min_contrast).
+    bool HasStructure() const { return IsValid() && !featureless_; }
     void Clear();
 
     // The size of the windows Find will search (a region's search window is fixed once

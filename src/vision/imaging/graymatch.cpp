@@ -27,7 +27,7 @@ bool GrayMatch::AddTemp(const cv::Mat& img)
 bool GrayMatch::Train(int sensitivity, int multiplier, int sensitivity_percent, int max_gain_percent)
 {
     valid_ = false;
-    if (band_.Count() == 0 || !band_.Build(mask_, 0.0))
+    if (band_.Count() == 0 || !band_.Build(mask_, 0.0, slack_))
         return false;
     const double scaled = std::max(0, sensitivity) * (sensitivity_percent > 0 ? sensitivity_percent : 100) / 100.0;
     limit_ = int(std::floor(scaled / (1 + std::clamp(multiplier, 0, 4))));
@@ -55,5 +55,6 @@ void GrayMatch::Clear()
     w_ = h_ = 0;
     limit_ = 0;
     max_gain_ = 1.5;
+    slack_ = 1;
     valid_ = false;
 }

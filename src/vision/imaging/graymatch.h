@@ -31,11 +31,19 @@ public:
     bool IsValid() const { return valid_; }
     void Clear();
 
+    // Radius (pixels, 0..2) of the neighbourhood the band is taken over: how far the
+    // templates and the judged frames may lie off each other, as measured when the
+    // templates were registered. Set before Train; 1 unless set.
+    void SetSlack(int pixels) { slack_ = pixels; }
+    // Width of the learned band at each pixel (after Train).
+    cv::Mat BandWidth() const { return band_.Width(); }
+
 private:
     DeviationBand band_;
     cv::Mat mask_;
     int w_ = 0, h_ = 0;
     int limit_ = 0;          // deviations above this mark a pixel
     double max_gain_ = 1.5;
+    int slack_ = 1;
     bool valid_ = false;
 };

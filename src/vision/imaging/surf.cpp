@@ -79,7 +79,7 @@ bool SURF::Train(int, int, int, int)
 {
     valid_ = false;
     reduced_.clear();
-    if (templates_.empty() || !band_.Build(mask_, 0.0))
+    if (templates_.empty() || !band_.Build(mask_, 0.0, slack_))
         return false;
     const cv::Size size = templates_.front().size();
     if (size.width < 3 || size.height < 3)
@@ -166,5 +166,6 @@ void SURF::Clear()
     smoothing_ = 1;
     mark_level_ = 50;
     min_score_ = 0;
+    slack_ = 1;
     valid_ = false;
 }

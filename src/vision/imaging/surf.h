@@ -43,6 +43,8 @@ public:
     bool IsValid() const { return valid_; }
     void Clear();
     int MinScore() const { return min_score_; }
+    // As GrayMatch::SetSlack, for the band of the marks.
+    void SetSlack(int pixels) { slack_ = pixels; }
 
     // Template reduced for scoring, public only so the implementation file can name it.
     struct Reduced {
@@ -66,5 +68,6 @@ private:
     int smoothing_ = 1;
     int mark_level_ = 50;
     int min_score_ = 0;
+    int slack_ = 1;
     bool valid_ = false;
 };
