@@ -13,7 +13,9 @@
 #include "core/logmanager.h"
 #include "core/wizardpara.h"
 #include "core/wizardpararows.h"
+#include "cycle/cycleglobals.h"
 #include "cycle/darorodava.h"
+#include "vision/imageglobals.h"
 #include "vision/judgingseams.h"
 
 namespace {
@@ -63,6 +65,7 @@ void ChangeSettings(const QString& folder, const std::function<void(WizardPara&)
 
 CameraRig::CameraRig(const std::vector<SimCameras::Camera>& cameras, const std::function<void(WizardPara&)>& settings,
                      int fps)
+    : savedInts{gImageW, gImageH, gImageLen, gColorLen, gisColor, gShowW, gShowH}, savedScale{gShowAW, gShowAH}
 {
     qunsetenv("MOULD_PANEL");
     ProcessWideOnce();
@@ -95,6 +98,15 @@ CameraRig::~CameraRig()
     gFindCamera = 4;
     gisLost = 0;
     gLost = 0;
+    gImageW = savedInts[0];
+    gImageH = savedInts[1];
+    gImageLen = savedInts[2];
+    gColorLen = savedInts[3];
+    gisColor = savedInts[4];
+    gShowW = savedInts[5];
+    gShowH = savedInts[6];
+    gShowAW = savedScale[0];
+    gShowAH = savedScale[1];
     sim.reset();
 }
 

@@ -40,4 +40,9 @@ public:
 
     // The output word the window's ControlPort has published.
     int PublishedOutputs() const;
+
+private:
+    // Start-time globals the window sets, put back afterwards.
+    int savedInts[7];
+    float savedScale[2];
 };
