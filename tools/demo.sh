@@ -16,6 +16,7 @@
 # The cameras are two simulated cameras (build/tools/camsim) showing a stored mould;
 # unplug one, stall it or bring it back with e.g.
 #   echo "unplug 2" >> demo-run/sandbox/camsim/commands      (also: replug 2, stall 1, resume 1)
+# A lost camera holds the clamp output and is recorded; the cameras reopen once it is back.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}

@@ -13,3 +13,8 @@ int gCListCount = 0;
 HikDeviceList gDevList{};
 std::vector<ImvDeviceInfo> gDeviceInfoList;
 QStringList gDHIPList;
+
+int gisLost = 0;
+int gLost = 0;
+int gContrast[8] = {};
+int gCamNO[8] = {0, 1, 2, 3, 4, 5, 6, 7};

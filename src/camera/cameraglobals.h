@@ -43,3 +43,9 @@ extern std::vector<ImvDeviceInfo> gDeviceInfoList;
 
 // IPv4 addresses already taken, built while IMV addresses are checked; only grows.
 extern QStringList gDHIPList;
+
+// Camera loss and parameters.
+extern int gisLost;        // the camera set is lost (set by CameraCheck, cleared by CameraRestart)
+extern int gLost;          // losses since the counters were last reset
+extern int gContrast[8];   // GX software contrast per slot, read by the grabbing thread under pMutex
+extern int gCamNO[8];      // slot assigned to the i-th camera found (camera order)

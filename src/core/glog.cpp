@@ -42,5 +42,7 @@ GLog::~GLog()
 
 void GLog::SignalHandle(const char* data, std::size_t size)
 {
-    LOG(INFO) << std::string(data, size);
+    // Runs inside the signal handler, possibly on top of an interrupted malloc: the text
+    // is not copied onto the heap (a copy hung the program on a SIGTERM at start-up).
+    LOG(INFO).write(data, static_cast<std::streamsize>(size));
 }

@@ -92,8 +92,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     gpControlIO->IOFlashOut();
 
     numCamera = 0;
-    for (int i = 0; i < 8; ++i)
-        frame_stall[i] = 0;
+    BuildCameraSlots();
 
     tsc_timer = new QTimer(this);
     logout_timer = new QTimer(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -11,6 +13,8 @@
 class DrawUserWidget;
 class Edit;
 class QTimer;
+class CammerWidget;
+class CameraWatch;
 
 // The main window: owns every screen, the databases, both parameter records and the
 // machine I/O, and runs the detection cycle.
@@ -36,6 +40,8 @@ public slots:
     void TimerLCD();
     void TimerLogout();
     void TSClibrate();
+    void SlotCameraWatch();
+    void SlotCameraSecond();
 
 public:
     QSqlDatabase param_db;   // "dbIn": PARAM.db
@@ -57,6 +63,9 @@ public:
     int cycle_trigger = 0;
     int current_mold_left = 1;
     bool camera_open[8] = {};
+    CammerWidget* camera_widget[8] = {};   // the camera slots; full below numCamera
+    std::atomic<bool> camera_disconnected{false};  // raised by the camera libraries' link callbacks
+    QWidget* settings_widget = nullptr;    // the settings screen (not built yet)
     int camera_fps[8] = {};
     int frame_count[8] = {};
     int frame_stall[8] = {};
@@ -75,6 +84,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The eight camera slots in slot order, and the count of cameras they opened.
+    void BuildCameraSlots();
+
+    CameraWatch* camera_watch = nullptr;
+    QTimer* camera_watch_timer = nullptr;
+    QTimer* camera_second_timer = nullptr;
+
     // Opens one connection after checking that the file is there and its table reads.
     // A broken file is moved aside, its default copy put in place and the panel
     // rebooted; the start-up goes no further.

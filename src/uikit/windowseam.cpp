@@ -1,5 +1,6 @@
 #include "uikit/windowseam.h"
 
+#include "camera/cameraglobals.h"
 #include "core/globals.h"
 #include "core/wizardpara.h"
 #include "cycle/darorodava.h"
@@ -107,7 +108,7 @@ void FlushAll()
 
 bool CameraLost()
 {
-    return lostHook() ? lostHook()() : false;
+    return lostHook() ? lostHook()() : gisLost != 0;
 }
 
 void Pause(int ms)

@@ -145,7 +145,7 @@ CAMSIM_EXPORT int32_t CameraGetCapability(int32_t handle, MindCapability* capabi
     capability->firstPreset.height = capability->firstPreset.heightFov = c->native.height;
     capability->sharpness = {0, 100};
     capability->contrast = {0, 200};
-    capability->gamma = {0, 250};
+    capability->gamma = {0, 100};  // narrower than the 250 steps of the setting
     return kOk;
 }
 

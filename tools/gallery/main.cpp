@@ -263,10 +263,14 @@ struct BoxEntry {
 
 std::vector<BoxEntry> Boxes()
 {
-    static std::unique_ptr<ModifyTimeWidget> timeBox;
-    static std::unique_ptr<ChooseCaliNumWidget> caliBox;
-    timeBox.reset(new ModifyTimeWidget(nullptr));
-    caliBox.reset(new ChooseCaliNumWidget(nullptr));
+    // Made anew for each screen class and language; like the program's boxes they are
+    // never destroyed after the application object is gone.
+    static ModifyTimeWidget* timeBox = nullptr;
+    static ChooseCaliNumWidget* caliBox = nullptr;
+    delete timeBox;
+    delete caliBox;
+    timeBox = new ModifyTimeWidget(nullptr);
+    caliBox = new ChooseCaliNumWidget(nullptr);
     return {
         {"WarnBox", [] { gpWarnBox->setText(LanStr(133)); return static_cast<QDialog*>(gpWarnBox); }},
         {"ChooseBox", [] { gpChooseBox->setText(LanStr(134)); return static_cast<QDialog*>(gpChooseBox); }},
@@ -277,12 +281,12 @@ std::vector<BoxEntry> Boxes()
         {"TimingWarnBox", [] { return static_cast<QDialog*>(gpTimingWarnBox); }},
         {"ModifyTimeWidget", [] {
              timeBox->dateTimeEdit->setDateTime(QDateTime(QDate(2026, 12, 12), QTime(14, 30, 0)));
-             return static_cast<QDialog*>(timeBox.get());
+             return static_cast<QDialog*>(timeBox);
          }},
         {"ChooseCaliNumWidget", [] {
              caliBox->setText(LanStr(459));
              caliBox->pointBox->setCurrentIndex(0);
-             return static_cast<QDialog*>(caliBox.get());
+             return static_cast<QDialog*>(caliBox);
          }},
         {"PasswordBox", [] { return static_cast<QDialog*>(gpPasswordBox); }},
     };

@@ -1,0 +1,156 @@
+#include "camera/cammerwidget.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <QTimer>
+
+#include "camera/cameraglobals.h"
+#include "camera/camerathread.h"
+#include "core/globals.h"
+#include "core/wizardpara.h"
+#include "cycle/cycleglobals.h"
+#include "cycle/darorodava.h"
+#include "netlink/network.h"
+#include "vision/cameraslotdata.h"
+#include "vision/cammerrecongnize.h"
+#include "vision/cammersingleton.h"
+#include "vision/imageglobals.h"
+
+namespace {
+
+std::string Term(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), format, value);
+    return text;
+}
+
+}  // namespace
+
+CammerWidget* SlotWidget(int slot)
+{
+    if (!gpWin || slot < 0 || slot >= 8)
+        return nullptr;
+    return gpWin->camera_widget[slot];
+}
+
+CammerWidget::CammerWidget(DaRoRodava* parent, int slot)
+    : QWidget(parent), camera_slot(slot), main_window(parent)
+{
+    // 1. The V4L2 filter terms from the settings in force.
+    const WizardPara* para = gpWPara;
+    const int s = std::clamp(slot, 0, 7);
+    filter_terms[0] = Term("eq=contrast=%f:", para ? para->contrast[s] * 0.02 - 2 : 0.0);
+    filter_terms[1] = Term("gamma=%f,", para ? para->gamma[s] * 0.0396 + 0.1 : 0.1);
+    filter_terms[2] = Term("unsharp=5:5:%f", para ? para->sharp[s] * 0.05 : 0.0);
+    filter_terms[3].clear();
+
+    // 2.
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    hide();
+
+    // 3. What every slot needs to receive frames.
+    const size_t frameBytes = static_cast<size_t>(std::max(gColorLen, 0));
+    const size_t pixels = static_cast<size_t>(std::max(gImageLen, 0));
+    capture_buffer.assign(frameBytes, 0);
+    sdk_buffer.assign(pixels * 4, 0);
+    if (gisColor)
+        color_buffer.assign(frameBytes, 0);
+    show_frame.assign(frameBytes, 0);
+    show_buffer.assign(pixels * 4, 0);
+    show_image = QImage(show_buffer.data(), gImageW, gImageH, gImageW * 4, QImage::Format_RGB32);
+    gx_buffer.assign(pixels, 0);
+    gx_frame.image = gx_buffer.data();
+    last_select = -1;
+    select_roi = -1;
+    mean_gray = 0;
+
+    // 4., 5.
+    CameraOpen();
+    if (IsOpen())
+        numCamera = std::min(numCamera + 1, 8);
+    else if (slot > 0)
+        return;
+    BuildFull(true);
+}
+
+void CammerWidget::Complete()
+{
+    if (!IsFull())
+        BuildFull(false);
+}
+
+void CammerWidget::BuildFull(bool start)
+{
+    // 6., 8. Frame and result buffers; 9. templates; 10. recent NG frames.
+    slot_data = std::make_unique<CameraSlotData>(camera_slot);
+    ctrl_index = -1;
+    drawing = 0;
+    shape_drag = false;
+    poly_count = 0;
+    poly_drag = false;
+    mouse_down = false;
+    slot_data->camera_ok = true;
+    alarm_blink = 0;
+    for (int d = 0; d < std::min(gDNum, 8); ++d)
+        resample_wanted[d] = false;
+    slot_data->LoadTemplates();
+    ng_index = 0;
+    for (int d = 0; d < std::min(gDNum, 8); ++d) {
+        ng_count[d] = 0;
+        no_check[d] = false;
+        ng_image[d].assign(3, std::vector<unsigned char>(static_cast<size_t>(std::max(gColorLen, 0)), 0));
+    }
+    // 11. Ignore masks.
+    LoadIgnorePoint();
+    // 12. Region records and the engine, which trains the enabled stages.
+    active_roi = new CammerSingleton(camera_slot);
+    active_roi->LoadDatafromFile(slot_data->roi_mask);
+    edit_roi = new CammerSingleton(camera_slot);
+    slot_data->edit_roi = edit_roi;
+    engine = new CammerRecong(active_roi, slot_data.get());
+    // 13.
+    if (start)
+        CameraStart();
+    // 14. The plant link's shared frame of this camera.
+    if (gpWPara && gpWPara->video_type == 2 && IsOpen() && gpWPara->cnt_net_enable && gpNet && gpNet->linkOpen)
+        gpNet->CNT_AddUseMemory(camera_slot, gImageW, gImageH, show_buffer.data());
+    // 15.
+    alarm_timer = new QTimer(this);
+    connect(alarm_timer, &QTimer::timeout, this, &CammerWidget::TimerShowAlarm);
+    move_all = 0;
+    para_switch = false;
+}
+
+CammerWidget::~CammerWidget()
+{
+    // Slots live as long as the process; tests that end one stop its camera first.
+    if (IsOpen()) {
+        CameraStop();
+        CameraClose();
+    }
+    if (grab_thread) {
+        grab_thread->running = false;
+        grab_thread->wait();
+    }
+}
+
+bool CammerWidget::IsOpen() const
+{
+    return main_window && main_window->camera_open[camera_slot];
+}
+
+const WizardPara& CammerWidget::Settings() const
+{
+    static const WizardPara defaults;
+    if (main_window && main_window->settings_widget && main_window->settings_widget->isVisible() && gpWParaBak)
+        return *gpWParaBak;
+    return gpWPara ? *gpWPara : defaults;
+}
+
+void CammerWidget::TimerShowAlarm()
+{
+    // The alarm blink of the live view is painted by the view (not built yet).
+}

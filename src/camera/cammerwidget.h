@@ -1,0 +1,184 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QMutex>
+#include <QWidget>
+
+#include "camera/sdk/dvpsdk.h"
+#include "camera/sdk/gxsdk.h"
+#include "camera/sdk/hiksdk.h"
+#include "camera/sdk/imvsdk.h"
+#include "camera/sdk/mindsdk.h"
+#include "camera/v4l2capture.h"
+
+class CameraSlotData;
+class CameraThread;
+class CammerRecong;
+class CammerSingleton;
+class DaRoRodava;
+class QTimer;
+class WizardPara;
+
+// One camera slot (0..7): the camera's library handles, its frame buffers, its two
+// region records and its detection engine, and the widget that shows it.
+//
+// Three kinds of slot: a camera slot (its camera opened: fully built, counted in
+// numCamera), slot 0 without a camera (fully built, not counted) and a bare slot (a
+// later slot without a camera: only its capture buffers, hidden). A bare slot that the
+// main window counts anyway (cameras found, none opened) is completed with Complete(),
+// so every slot below numCamera is fully built and nothing has to test for bare slots.
+//
+// Frames: every producer (the grabbing thread or a library callback) ends in
+// DeliverFrame, which widens or checks the frame and makes the one hand-off into
+// capture_buffer (camera/framehandoff.h). The frame layout is the processing format:
+// gImageW x gImageH grey bytes, or with colour processing four bytes per pixel in
+// memory order blue, green, red, alpha (QImage::Format_RGB32 and the imaging library's
+// RGBA), gColorLen bytes in both cases.
+class CammerWidget : public QWidget {
+    Q_OBJECT
+public:
+    CammerWidget(DaRoRodava* parent, int slot);
+    ~CammerWidget() override;
+
+    // The region records, the engine and the buffers of a full slot; null in a bare slot.
+    bool IsFull() const { return slot_data != nullptr; }
+    // Builds what a counted bare slot lacks (construction steps 6 to 12, 14, 15).
+    void Complete();
+
+    // Camera access (GUI thread).
+    void CameraOpen();
+    bool CameraStart();
+    void CameraStop();
+    void CameraClose();
+    bool IsOpen() const;
+
+    // Camera parameters, from gpWParaBak while the settings screen is visible, else gpWPara.
+    void SetExposeTime();
+    void SetAdjustPlus();
+    void SetSharp();
+    void SetContrast();
+    void SetGamma();
+    void SetHMirror();
+    void SetVMirror();
+    void SetWB();
+    void CameraChangeTrig(bool restart);
+    void RestoreDefaultSettings();
+    void AutoChangeExposeTime();
+    int init_filters(const char* description);
+    // The V4L2 filter description: contrast, gamma and sharpen terms and the tail.
+    std::string FilterDescription() const;
+
+    // Ignore masks of the stages below gDNum.
+    void LoadIgnorePoint();
+    bool SaveIgnorePoint(int stage);
+    void ClearIgnorePoint(int stage);
+
+    // One frame from a producer thread: w x h pixels of the given kind. A frame that is
+    // not of the processing size is refused (recorded once), never copied.
+    enum class FrameKind { Grey, Rgb24 };
+    void DeliverFrame(const unsigned char* frame, int w, int h, FrameKind kind);
+
+    // Library callbacks; context is the slot.
+    static void CameraSnapCallback(int32_t handle, uint8_t* raw, MindFrameHead* head, void* context);
+    static void ImageCallBack(uint8_t* data, HikFrameInfo* info, void* context);
+    static void FrameCallback(ImvFrame* frame, void* context);
+    static int32_t dvpStreamCallback(uint32_t handle, int32_t event, void* context, DvpFrame* frame, void* buffer);
+    static void MindConnectStateCallBack(int32_t handle, uint32_t message, uint32_t param, void* context);
+    static void ExceptionImageCallBack(uint32_t message, void* context);
+
+    // One pass of the grabbing thread for the polled families (GX, uEye, V4L2); false
+    // when the next pass should start at once.
+    bool GrabPass();
+
+    // --- the slot's record ---
+    // uEye
+    uint32_t ueye_handle = 0;
+    char* ueye_memory = nullptr;
+    int32_t ueye_memory_id = 0;
+    std::vector<unsigned char> ueye_last;  // the last frame taken, to notice a new one
+    // GX
+    void* gx_handle = nullptr;
+    GxFrameData gx_frame{};
+    std::vector<unsigned char> gx_buffer;  // W x H, lent to the library
+    // MindVision
+    int32_t mv_handle = 0;
+    MindCapability mv_capability{};
+    // Hikvision
+    void* hik_handle = nullptr;
+    HikDeviceInfo* hik_device = nullptr;
+    HikConvertParam hik_convert{};
+    // V4L2: input, decoder and filter graph, guarded by v4l2_lock
+    V4l2Capture av_input;
+    QMutex v4l2_lock;
+    std::string filter_terms[4];  // contrast, gamma, sharpen, tail
+    // IMV
+    void* imv_handle = nullptr;
+    char imv_camera_key[256] = {};
+    // dvp
+    DvpCameraInfo dvp_info{};
+    uint32_t dvp_handle = 0;
+    std::atomic<int> dvp_skip{0};
+    int dvp_skip_count = 0;
+
+    CammerSingleton* active_roi = nullptr;
+    CammerSingleton* edit_roi = nullptr;
+    CammerRecong* engine = nullptr;
+    int camera_slot = 0;
+    CameraThread* grab_thread = nullptr;
+
+    // Buffers (plain heap arrays made once; W = gImageW, H = gImageH).
+    std::vector<unsigned char> show_frame;      // gColorLen
+    std::vector<unsigned char> show_buffer;     // W x H x 4, RGB32
+    QImage show_image;                          // over show_buffer
+    std::vector<unsigned char> capture_buffer;  // gColorLen: the hand-off buffer
+    std::vector<unsigned char> sdk_buffer;      // W x H x 4: the library's processing output
+    std::vector<unsigned char> color_buffer;    // gColorLen, colour processing only: widened frame
+
+    // The detection data of a full slot: new_frame, detect_frame, gray_buffer, the masks,
+    // templates, ignore masks and results the engine reads and writes.
+    std::unique_ptr<CameraSlotData> slot_data;
+
+    QTimer* alarm_timer = nullptr;
+    bool no_check[8] = {};
+    bool resample_wanted[8] = {};
+    int select_roi = -1;
+    int last_select = -1;
+    int mean_gray = 0;
+    int alarm_blink = 0;
+    int ctrl_index = -1;
+    int drawing = 0;
+    bool shape_drag = false;
+    int poly_count = 0;
+    bool poly_drag = false;
+    bool mouse_down = false;
+    int move_all = 0;
+    bool para_switch = false;
+    std::vector<std::vector<unsigned char>> ng_image[8];  // three recent NG frames per stage
+    int ng_index = 0;
+    int ng_count[8] = {};
+
+public slots:
+    void TimerShowAlarm();
+
+private:
+    DaRoRodava* main_window;
+    std::atomic<bool> size_refused{false};
+    bool completed = false;
+
+    void BuildFull(bool start);
+    bool OpenByFamily();
+    void CloseByFamily();
+    const WizardPara& Settings() const;
+    void HandOff(const unsigned char* frame);
+};
+
+// Acquisition speed of every camera (capture_speed of the settings in force).
+void CameraSetSpeed();
+
+// A slot's camera widget when the main window has one (tests without it give null).
+CammerWidget* SlotWidget(int slot);

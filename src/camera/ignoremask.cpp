@@ -1,0 +1,40 @@
+// The ignore masks of a slot: one byte per image pixel and stage, kept in
+// "./cammer%1%2/ignorepoint.bmp" beside the templates.
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "camera/cammerwidget.h"
+#include "core/wizardpara.h"
+#include "netlink/network.h"
+#include "core/globals.h"
+#include "vision/bmpfile.h"
+#include "vision/cameraslotdata.h"
+#include "vision/imageglobals.h"
+
+void CammerWidget::LoadIgnorePoint()
+{
+    if (slot_data)
+        slot_data->LoadIgnorePoint();
+}
+
+bool CammerWidget::SaveIgnorePoint(int stage)
+{
+    if (!slot_data || !slot_data->HasStage(stage))
+        return false;
+    const QString path = CameraSlotData::IgnoreMaskPath(camera_slot, stage);
+    QDir().mkpath(QFileInfo(path).path());
+    const bool written = WriteBmp(path, slot_data->ignore_mask[stage].data(), gImageW, gImageH, 8);
+    if (written && gpWPara && gpWPara->cnt_net_enable && gpNet && gpNet->linkOpen && gpNet->clientAlive)
+        gpNet->CNT_SendTempPic(QFileInfo(path).absoluteFilePath());
+    return written;
+}
+
+void CammerWidget::ClearIgnorePoint(int stage)
+{
+    if (!slot_data || !slot_data->HasStage(stage))
+        return;
+    std::fill(slot_data->ignore_mask[stage].begin(), slot_data->ignore_mask[stage].end(), 0);
+    SaveIgnorePoint(stage);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "camera/cameraloss.h"
+#include "support/simcameras.h"
+#include "support/workdir.h"
+
+class DaRoRodava;
+class WizardPara;
+
+// The main window in a fresh installation folder with simulated cameras, in this
+// process: the probe, the eight camera slots and their cameras as the program makes
+// them. Operation-record lines and the camera boxes are captured; the probe's waits
+// are skipped. Everything global the window sets is put back afterwards.
+class CameraRig {
+public:
+    // settings: changes made to the stored settings before the window loads them.
+    explicit CameraRig(const std::vector<SimCameras::Camera>& cameras,
+                       const std::function<void(WizardPara&)>& settings = {}, int fps = 200);
+    ~CameraRig();
+
+    struct BoxEvent {
+        CameraLossSeams::Box box;
+        bool shown;
+        QString text;
+    };
+
+    WorkDir dir;
+    std::unique_ptr<SimCameras> sim;
+    DaRoRodava* window = nullptr;
+    QStringList records;
+    QList<BoxEvent> boxes;
+
+    // The output word the window's ControlPort has published.
+    int PublishedOutputs() const;
+
+private:
+    // Start-time globals the window sets, put back afterwards.
+    int savedInts[7];
+    float savedScale[2];
+};
