@@ -234,7 +234,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
         gpResStatisticsParam = new ResStatisticsParam;
 
     // 24.
-    cycle_cameras = std::make_unique<WindowCycleCameras>();
+    cycle_cameras = std::make_unique<WindowCycleCameras>(*this);
     cycle_sinks = std::make_unique<WindowCycleSinks>(*this);
     cycle_net = std::make_unique<CntNetCycleNetwork>(gpNet);
     cycle_screen = std::make_unique<WindowCycleScreen>(*this);
