@@ -40,8 +40,13 @@ bool RunPing(const QString& address, QByteArray* output, int* exitCode)
     const PingRunner& runner = PingRunnerSlot();
     if (runner)
         return runner(address, output, exitCode);
-    return Host::runForOutput(QStringLiteral("ping"), {address, QStringLiteral("-w"), QStringLiteral("1")},
-                              kPingTimeoutMs, output, exitCode);
+    const Host::Captured ping =
+        Host::capture(QStringLiteral("ping"), {address, QStringLiteral("-w"), QStringLiteral("1")}, kPingTimeoutMs);
+    if (output)
+        *output = ping.output;
+    if (exitCode)
+        *exitCode = ping.exitCode;
+    return ping.ran;
 }
 
 bool InsideSubnet(uint32_t candidate, uint32_t net, uint32_t mask)

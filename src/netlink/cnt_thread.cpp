@@ -13,6 +13,9 @@ namespace {
 // An earlier connection that a new one replaces is closed; one that does not finish
 // closing within this time is cut.
 constexpr int kCloseWaitMs = 1000;
+// A client that reads nothing must not make the program buffer every message for it:
+// while this much is still unsent, a message counts as written without being added.
+constexpr qint64 kUnsentLimit = 1 << 20;
 
 }  // namespace
 
@@ -133,8 +136,10 @@ void CNT_Thread::Pump()
             }
             head = sendQueue.front();
         }
-        socket->write(head);
-        socket->flush();
+        if (socket->bytesToWrite() < kUnsentLimit) {
+            socket->write(head);
+            socket->flush();
+        }
         waiting = true;
         ackTimer->start();
         return;

@@ -1,6 +1,7 @@
 #include "platform/host.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <algorithm>
 #include <atomic>
 #include <sys/stat.h>
 
@@ -178,6 +180,91 @@ bool inOwnNetworkNamespace()
     return !same(gStartNamespace) && !same(NetNamespaceOf("/proc/1/ns/net"));
 }
 
+const QString kMountPoint = QStringLiteral("/mnt");
+
+QString answerPath(const QString& program)
+{
+    return QDir(sandboxRoot()).filePath(QStringLiteral("host-answers/") + program);
+}
+
+// The device names the sandbox's blkid answer lists, each the text before its ":".
+QStringList answeredDevices()
+{
+    QFile file(answerPath(QStringLiteral("blkid")));
+    QStringList devices;
+    if (!file.open(QIODevice::ReadOnly))
+        return devices;
+    const QList<QByteArray> lines = file.read(1 << 20).split('\n');
+    for (const QByteArray& line : lines) {
+        const QString device = QString::fromLocal8Bit(line).section(':', 0, 0).trimmed();
+        if (!device.isEmpty())
+            devices << device;
+    }
+    return devices;
+}
+
+// Mounts of /mnt in the sandbox's /proc/mounts, edited under one lock: the image
+// store's worker and an export on the GUI thread both mount and unmount.
+int sandboxMount(const QString& program, const QStringList& args)
+{
+    static QMutex lock;
+    QMutexLocker locker(&lock);
+    const QString mounts = systemPath(QStringLiteral("/proc/mounts"));
+    QFile file(mounts);
+    QStringList lines;
+    if (file.open(QIODevice::ReadOnly))
+        lines = QString::fromLocal8Bit(file.read(1 << 20)).split('\n', Qt::SkipEmptyParts);
+    file.close();
+    if (program == QLatin1String("mount")) {
+        if (args.size() != 2 || args.at(1) != kMountPoint || !answeredDevices().contains(args.at(0)))
+            return 32;
+        lines << args.at(0) + ' ' + kMountPoint + QStringLiteral(" vfat rw,relatime 0 0");
+        QDir().mkpath(systemPath(kMountPoint));
+    } else {
+        if (args.size() != 1 || args.at(0) != kMountPoint)
+            return 32;
+        int last = -1;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).section(' ', 1, 1) == kMountPoint)
+                last = i;
+        }
+        if (last < 0)
+            return 32;
+        lines.removeAt(last);
+    }
+    QDir().mkpath(QFileInfo(mounts).path());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 32;
+    for (const QString& line : lines)
+        file.write(line.toLocal8Bit() + '\n');
+    return 0;
+}
+
+Captured sandboxCapture(const QString& program, const QStringList& args, int maxBytes)
+{
+    Captured result;
+    if (program == QLatin1String("mount") || program == QLatin1String("umount")) {
+        logCommand(program, args, "sandbox");
+        result.ran = true;
+        result.exitCode = sandboxMount(program, args);
+        return result;
+    }
+    QFile answer(answerPath(program));
+    if (program.contains('/') || program.isEmpty() || !answer.open(QIODevice::ReadOnly)) {
+        logCommand(program, args, "not-run");
+        return result;
+    }
+    logCommand(program, args, "answered");
+    result.ran = true;
+    result.exitCode = 0;
+    result.output = answer.read(qint64(maxBytes) + 1);
+    if (result.output.size() > maxBytes) {
+        result.output.truncate(maxBytes);
+        result.truncated = true;
+    }
+    return result;
+}
+
 }  // namespace
 
 bool isPanel()
@@ -236,34 +323,44 @@ bool startDetached(const QString& program, const QStringList& args)
     return true;
 }
 
-bool runForOutput(const QString& program, const QStringList& args, int timeoutMs, QByteArray* output,
-                  int* exitCode)
+Captured capture(const QString& program, const QStringList& args, int waitMs, int maxBytes)
 {
-    if (output)
-        output->clear();
-    if (exitCode)
-        *exitCode = -1;
-    if (!isPanel()) {
-        logCommand(program, args, "not-run");
-        return false;
-    }
+    if (!isPanel())
+        return sandboxCapture(program, args, maxBytes);
+    Captured result;
     QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(program, args);
-    if (!process.waitForStarted(timeoutMs))
-        return false;
-    if (!process.waitForFinished(timeoutMs)) {
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    const QDeadlineTimer deadline(std::max(0, waitMs));
+    auto gather = [&] {
+        const QByteArray chunk = process.readAll();
+        const qsizetype room = std::max<qsizetype>(0, maxBytes - result.output.size());
+        result.output.append(chunk.left(room));
+        if (chunk.size() > room)
+            result.truncated = true;
+    };
+    auto giveUp = [&] {
         process.kill();
         process.waitForFinished(1000);
-        return false;
+        return Captured{};
+    };
+    process.start(program, args);
+    if (!process.waitForStarted(int(std::max<qint64>(0, deadline.remainingTime()))))
+        return giveUp();
+    while (process.state() == QProcess::Running) {
+        if (deadline.hasExpired())
+            return giveUp();
+        const int left = int(std::max<qint64>(0, deadline.remainingTime()));
+        if (!process.waitForReadyRead(left) && process.state() == QProcess::Running &&
+            !process.waitForFinished(int(std::max<qint64>(0, deadline.remainingTime()))))
+            return giveUp();
+        gather();
     }
+    gather();
     if (process.exitStatus() != QProcess::NormalExit)
-        return false;
-    if (output)
-        *output = process.readAllStandardOutput();
-    if (exitCode)
-        *exitCode = process.exitCode();
-    return true;
+        return Captured{};
+    result.ran = true;
+    result.exitCode = process.exitCode();
+    return result;
 }
 
 bool networkAllowed(const QString& what)

@@ -44,12 +44,30 @@ int run(const QString& program, const QStringList& args = {});
 // Starts a command in the background (what a trailing "&" did in a shell line).
 bool startDetached(const QString& program, const QStringList& args = {});
 
-// Runs a command that reports on the machine (ping) and hands back its standard output
-// and exit code. True only when the command ran to its end within timeoutMs; a command
-// the sandbox only logs, one that could not start, crashed or overran (it is killed)
-// gives false and an empty output.
-bool runForOutput(const QString& program, const QStringList& args, int timeoutMs, QByteArray* output,
-                  int* exitCode = nullptr);
+// What a command that reports on the machine (ping, blkid, mount, ip route show) gave back.
+struct Captured {
+    // Ran to its end within the wait (outside the panel: answered by the sandbox).
+    bool ran = false;
+    // Its exit code when it ran; -1 otherwise.
+    int exitCode = -1;
+    // Standard output and standard error in one channel, at most the asked bound; what
+    // came beyond it is read and dropped.
+    QByteArray output;
+    // More output came than the bound.
+    bool truncated = false;
+};
+
+// Runs a command and gathers its merged output until it ends, for at most waitMs; one
+// that overruns is ended (killed) and counts as not run, as does one that cannot start
+// or crashes.
+//
+// Outside the panel nothing runs. A program for which the sandbox holds an answer file,
+// sandbox/host-answers/<program> (blkid, ip, ifconfig), answers with that file and exit
+// code 0. "mount <device> /mnt" adds "<device> /mnt" to the sandbox's /proc/mounts when
+// the blkid answer lists the device (else exit code 32), and "umount /mnt" takes the last
+// such line out again (exit code 32 when there is none): one answer file inserts or pulls
+// a disk, and the sandbox's /mnt is that disk. Every other command is logged, not run.
+Captured capture(const QString& program, const QStringList& args, int waitMs, int maxBytes = 64 * 1024);
 
 // Whether the program may put frames of its own on the machine's networks (GigE
 // discovery broadcasts, camera address commands, ARP probes). Always on the panel;

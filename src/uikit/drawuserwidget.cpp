@@ -24,7 +24,7 @@ constexpr int kTop = 250;
 
 QSize CellSize()
 {
-    return LargeScreen() ? QSize(240, 81) : QSize(120, 45);
+    return Kit().accountCell;
 }
 
 DrawUserWidget::LeaveHook& leaveHook()
@@ -49,9 +49,9 @@ DrawUserWidget::DrawUserWidget(QWidget* parent) : QWidget(parent)
     const QSize cell = CellSize();
     userLabel = new QLabel(this);
     userLabel->setAlignment(Qt::AlignCenter);
-    // The caption's size fits the column: 36 px in the 240 px column, 18 px in the 120 px one.
+    // The caption's size fits the column's width.
     userLabel->setStyleSheet(QStringLiteral("font-size:%1px;color:#FFFFFF;border-image:url(./images/buttonu.png);")
-                                 .arg(LargeScreen() ? 36 : 18));
+                                 .arg(Kit().accountCaptionFont));
     userLabel->setFixedSize(cell);
     addButton = new ColorButton(LanStr(605), this, 4);
     modifyButton = new ColorButton(LanStr(606), this, 4);

@@ -27,6 +27,7 @@ const KitMetrics kSmall = {
     /*passwordConfirm*/ {30, 125, 140, 60}, /*passwordCancel*/ {240, 125, 140, 60},
     /*passwordEdit*/ {140, 40, 160, 40}, /*passwordLabel*/ {90, 40, 160, 40},
     /*passwordEditFont*/ 14, /*passwordLabelFont*/ 20,
+    /*accountCell*/ {120, 45}, /*accountCaptionFont*/ 18,
     /*buttonFont*/ {{16, 13}, {16, 13}},
 };
 
@@ -51,6 +52,7 @@ const KitMetrics kLarge = {
     /*passwordConfirm*/ {100, 220, 220, 100}, /*passwordCancel*/ {430, 220, 220, 100},
     /*passwordEdit*/ {245, 70, 350, 50}, /*passwordLabel*/ {145, 75, 200, 40},
     /*passwordEditFont*/ 27, /*passwordLabelFont*/ 40,
+    /*accountCell*/ {240, 81}, /*accountCaptionFont*/ 36,
     /*buttonFont*/ {{27, 22}, {33, 30}},
 };
 

@@ -56,6 +56,10 @@ struct KitMetrics {
     QRect passwordConfirm, passwordCancel, passwordEdit, passwordLabel;
     int passwordEditFont, passwordLabelFont;
 
+    // Account page: one cell of its column, and the caption's font size.
+    QSize accountCell;
+    int accountCaptionFont;
+
     // ColorButton caption pixel sizes: [kind 3, kind 4][simplified Chinese, other languages].
     int buttonFont[2][2];
 };

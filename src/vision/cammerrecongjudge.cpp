@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
@@ -24,6 +25,10 @@
 #include "vision/regionverdict.h"
 
 namespace {
+
+// A region located this many pixels away from where the stage's other regions say the
+// frame moved has found something else.
+constexpr int kStrayShift = 10;
 
 int JudgedRegionCount(const CammerSingleton& record, int stage)
 {
@@ -45,11 +50,67 @@ void CammerRecong::ShapeMatch()
     if (stage < 0 || stage >= kStages)
         return;
 
-    // Only the pixels of each region's box are corrected: the same pixels as correcting
-    // the whole frame and keeping its box, at the cost of the box alone.
+    // Each region is located first, then its box is corrected: only the pixels of the
+    // box, the same pixels as correcting the whole frame and keeping its box, at the cost
+    // of the box alone.
+    struct Located {
+        bool found = false;
+        cv::Point2d shift;
+        double angle = 0;
+    };
+    const int count = JudgedRegionCount(*roi_record, stage);
+    std::vector<Located> located(static_cast<size_t>(count));
+    std::vector<double> xs, ys;
+    for (int i = 0; i < count; ++i) {
+        if (!RegionFunctionOf(roi_record->algorithm[stage][i]).locating)
+            continue;
+        // A region without a locating model (training said why in the log) is judged
+        // where it lies rather than on black pixels.
+        const FindShape& model = find_shape[stage][i];
+        const cv::Rect search = search_rect[stage][i];
+        const cv::Point origin = search.tl();
+        double x = 0, y = 0, score = 0, angle = 0;
+        Located& l = located[size_t(i)];
+        l.found = model.IsValid() && search.area() > 0
+                  && model.Find(new_mat(search), 0, &x, &y, &score, &angle, &origin);
+        if (l.found) {
+            l.shift = model.ShiftBack(x, y, origin);
+            l.angle = angle;
+            xs.push_back(l.shift.x);
+            ys.push_back(l.shift.y);
+        }
+    }
+    // The regions of a stage move together with the mould and the camera. With three or
+    // more located, one found far from where the others say the frame moved has locked
+    // onto a look-alike (a part left in its own cavity lowers its match there): it is
+    // searched again where the others say it lies, and judged uncorrected when it is
+    // not found there.
+    if (xs.size() >= 3) {
+        std::nth_element(xs.begin(), xs.begin() + xs.size() / 2, xs.end());
+        std::nth_element(ys.begin(), ys.begin() + ys.size() / 2, ys.end());
+        const cv::Point2d common(xs[xs.size() / 2], ys[ys.size() / 2]);
+        for (int i = 0; i < count; ++i) {
+            Located& l = located[size_t(i)];
+            if (!l.found || cv::norm(l.shift - common) <= kStrayShift)
+                continue;
+            const FindShape& model = find_shape[stage][i];
+            const cv::Size size = model.Size();
+            const cv::Point at(int(std::lround(model.Centre().x - common.x)) - size.width / 2 - kStrayShift,
+                               int(std::lround(model.Centre().y - common.y)) - size.height / 2 - kStrayShift);
+            const cv::Rect near = cv::Rect(at, size + cv::Size(2 * kStrayShift, 2 * kStrayShift))
+                                  & cv::Rect(0, 0, gImageW, gImageH);
+            const cv::Point origin = near.tl();
+            double x = 0, y = 0, score = 0, angle = 0;
+            l.found = near.width >= size.width && near.height >= size.height
+                      && model.Find(new_mat(near), 0, &x, &y, &score, &angle, &origin);
+            l.shift = l.found ? model.ShiftBack(x, y, origin) : cv::Point2d();
+            l.angle = angle;
+        }
+    }
+
     const bool turn = LocatingAngle() != 0;
     cv::Mat corrected;
-    for (int i = 0; i < JudgedRegionCount(*roi_record, stage); ++i) {
+    for (int i = 0; i < count; ++i) {
         if (!RegionFunctionOf(roi_record->algorithm[stage][i]).locating)
             continue;
         const cv::Rect box = RegionBox(*roi_record, stage, i);
@@ -57,24 +118,15 @@ void CammerRecong::ShapeMatch()
         if (mask.empty())
             continue;
         cv::Mat target = detect_mat(box);
-
-        // A region without a locating model (training said why in the log) is judged
-        // where it lies rather than on black pixels.
-        const FindShape& model = find_shape[stage][i];
-        const cv::Rect search = search_rect[stage][i];
-        const cv::Point origin = search.tl();
-        double x = 0, y = 0, score = 0, angle = 0;
-        const bool found = model.IsValid() && search.area() > 0
-                           && model.Find(new_mat(search), 0, &x, &y, &score, &angle, &origin);
-        if (!found) {
+        const Located& l = located[size_t(i)];
+        if (!l.found) {
             new_mat(box).copyTo(target, mask);
             continue;
         }
-        const cv::Point2d shift = model.ShiftBack(x, y, origin);
         if (turn)
-            TransformImage(new_mat, corrected, shift, cv::Point2d(model.Centre()), angle, box);
+            TransformImage(new_mat, corrected, l.shift, cv::Point2d(find_shape[stage][i].Centre()), l.angle, box);
         else
-            MoveImage(new_mat, corrected, int(std::lround(shift.x)), int(std::lround(shift.y)), box);
+            MoveImage(new_mat, corrected, int(std::lround(l.shift.x)), int(std::lround(l.shift.y)), box);
         corrected.copyTo(target, mask);
     }
 }

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QHostAddress>
 #include <QTest>
 #include <QThread>
 
@@ -79,6 +80,7 @@ private slots:
     void secondConnectionReplacesFirst();
     void connectionsAcceptedForever();
     void readsStayBounded();
+    void queueingNeverWaitsForTheClient();
     void answersGoToTheDialog();
 
     void heartbeat_data();
@@ -399,6 +401,33 @@ void TestLink::readsStayBounded()
     QCOMPARE(client->received().at(0).body, QByteArray("A"));
     client->ack();
     QTRY_COMPARE(client->received().size(), 2);
+}
+
+void TestLink::queueingNeverWaitsForTheClient()
+{
+    LinkTiming t = LinkRig::ShortTiming();
+    t.ackWaitMs = 20;  // the sender writes, gives up and writes the next all the time
+    LinkRig rig(t);
+    // A client that reads nothing: its socket is full after the first big message, so
+    // a sender that held the queue while writing would hold it for good.
+    QTcpSocket deaf;
+    deaf.setReadBufferSize(1);
+    deaf.connectToHost(QHostAddress::LocalHost, rig.net->serverPort());
+    QVERIFY(WaitUntil([&] { return rig.net->clientAlive.load(); }));
+    const QString big(1 << 20, 'x');
+    std::atomic<int> queued{0};
+    std::thread producer([&] {
+        for (int i = 0; i < 60; ++i) {
+            rig.net->QueueMessage(7, big);
+            ++queued;
+        }
+    });
+    const bool done = WaitUntil([&] { return queued == 60; });
+    producer.join();
+    QVERIFY(done);
+    // Meanwhile the sender went on giving up messages; none was lost before its turn.
+    QVERIFY(rig.net->Queued() <= 60);
+    QVERIFY(WaitUntil([&] { return rig.net->Queued() < 50; }));
 }
 
 void TestLink::answersGoToTheDialog()

@@ -18,6 +18,7 @@ private slots:
     void ownFileWorkRunsForReal();
     void fileWorkOutsideTheWorkingDirectoryIsNotRun();
     void commandOutputIsReadOnlyWhenTheCommandRan();
+    void sandboxAnswersAndMountsFromItsFiles();
     void networkFramesAreRefusedOutsideThePanel();
 };
 
@@ -148,26 +149,59 @@ void TestHost::commandOutputIsReadOnlyWhenTheCommandRan()
 {
     qunsetenv("MOULD_PANEL");
     WorkDir wd(false);
-    QByteArray out = "stale";
-    int code = 5;
-    QVERIFY(!Host::runForOutput("ping", {"10.0.0.64", "-w", "1"}, 3000, &out, &code));
-    QVERIFY(out.isEmpty());
-    QCOMPARE(code, -1);
+    Host::Captured got = Host::capture("ping", {"10.0.0.64", "-w", "1"}, 3000);
+    QVERIFY(!got.ran);
+    QVERIFY(got.output.isEmpty());
+    QCOMPARE(got.exitCode, -1);
     QVERIFY(wd.readText("sandbox/host-commands.log").contains("not-run ping 10.0.0.64 -w 1"));
 
-    // On the panel the command runs: its output and exit code come back; one that
-    // overruns is ended and counts as not run, as does one that cannot start.
+    // On the panel the command runs: its merged output and exit code come back; one that
+    // overruns is ended and counts as not run, as does one that cannot start; output
+    // beyond the bound is dropped, not kept in memory.
     qputenv("MOULD_PANEL", "1");
-    QVERIFY(Host::runForOutput("sh", {"-c", "echo ttl; exit 3"}, 5000, &out, &code));
-    QCOMPARE(out, QByteArray("ttl\n"));
-    QCOMPARE(code, 3);
+    got = Host::capture("sh", {"-c", "echo ttl; echo err >&2; exit 3"}, 5000);
+    QVERIFY(got.ran);
+    QCOMPARE(got.output, QByteArray("ttl\nerr\n"));
+    QCOMPARE(got.exitCode, 3);
     QElapsedTimer t;
     t.start();
-    QVERIFY(!Host::runForOutput("sleep", {"30"}, 200, &out, &code));
+    got = Host::capture("sh", {"-c", "echo started; exec sleep 30"}, 300);
     QVERIFY(t.elapsed() < 10000);
-    QVERIFY(out.isEmpty());
-    QVERIFY(!Host::runForOutput("./no-such-program", {}, 1000, &out, &code));
+    QVERIFY(!got.ran);
+    QVERIFY(got.output.isEmpty());
+    QVERIFY(!Host::capture("./no-such-program", {}, 1000).ran);
+    got = Host::capture("head", {"-c", "300000", "/dev/zero"}, 10000, 1000);
+    QVERIFY(got.ran);
+    QCOMPARE(got.output.size(), 1000);
+    QVERIFY(got.truncated);
     qunsetenv("MOULD_PANEL");
+}
+
+// One answer file inserts or pulls a disk: mount and umount act on the sandbox's
+// /proc/mounts only, and only for a device the blkid answer lists.
+void TestHost::sandboxAnswersAndMountsFromItsFiles()
+{
+    qunsetenv("MOULD_PANEL");
+    WorkDir wd(false);
+    QVERIFY(!Host::capture("blkid", {}, 500).ran);
+    const QByteArray blkid = "/dev/sda2: UUID=\"1-2\" TYPE=\"ext4\"\n/dev/sdb1: UUID=\"AB-CD\" TYPE=\"vfat\"\n";
+    wd.writeText("sandbox/host-answers/blkid", blkid);
+    const Host::Captured answer = Host::capture("blkid", {}, 500);
+    QVERIFY(answer.ran);
+    QCOMPARE(answer.exitCode, 0);
+    QCOMPARE(answer.output, blkid);
+
+    QCOMPARE(Host::capture("mount", {"/dev/sdc1", "/mnt"}, 1000).exitCode, 32);
+    QCOMPARE(Host::capture("mount", {"/dev/sdb1", "/etc"}, 1000).exitCode, 32);
+    QCOMPARE(Host::capture("mount", {"/dev/sdb1", "/mnt"}, 1000).exitCode, 0);
+    QCOMPARE(Host::capture("mount", {"/dev/sdb1", "/mnt"}, 1000).exitCode, 0);
+    QCOMPARE(wd.readText("sandbox/proc/mounts").count("/dev/sdb1 /mnt "), 2);
+    QVERIFY(QFileInfo(wd.file("sandbox/mnt")).isDir());
+    QCOMPARE(Host::capture("umount", {"/mnt"}, 1000).exitCode, 0);
+    QCOMPARE(wd.readText("sandbox/proc/mounts").count("/dev/sdb1 /mnt "), 1);
+    QCOMPARE(Host::capture("umount", {"/mnt"}, 1000).exitCode, 0);
+    QCOMPARE(Host::capture("umount", {"/mnt"}, 1000).exitCode, 32);
+    QVERIFY(!wd.readText("sandbox/proc/mounts").contains("/mnt"));
 }
 
 void TestHost::networkFramesAreRefusedOutsideThePanel()

@@ -69,6 +69,8 @@ public:
 
     // Trained centre in the frame.
     cv::Point Centre() const { return centre_; }
+    // Size of the trained cut-out.
+    cv::Size Size() const { return size_; }
     // Turns searched, +/- degrees (0: shifts only).
     double AngleRange() const { return angle_range_; }
 
