@@ -8,16 +8,9 @@
 #include "core/globals.h"
 #include "vision/imageglobals.h"
 
-unsigned char* gpFailImage[8][8][2] = {};
-bool gisSaveFail[8][8][2] = {};
 int gFailIndex[8][8] = {};
 
 namespace {
-
-size_t SlotBytes()
-{
-    return static_cast<size_t>(gImageW) * static_cast<size_t>(gImageH) * 4;
-}
 
 bool InRange(int camera, int stage, int kind)
 {
@@ -30,18 +23,6 @@ bool FitsSlot(const QImage& image)
 }
 
 }  // namespace
-
-void AllocFailImages()
-{
-    if (gImageW <= 0 || gImageH <= 0)
-        return;
-    QMutexLocker lock(pMutexSaveFail);
-    for (auto& camera : gpFailImage)
-        for (auto& stage : camera)
-            for (auto& slot : stage)
-                if (!slot)
-                    slot = new unsigned char[SlotBytes()]();
-}
 
 bool StoreFailImage(int camera, int stage, int kind, const QImage& image)
 {

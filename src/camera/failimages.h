@@ -2,17 +2,13 @@
 
 #include <QImage>
 
-// The result-image slots: per camera slot, detection stage and kind (0 NG image, 1 OK
-// image) one RGB32 image of gImageW x gImageH, rendered by the camera widget on the GUI
-// thread and written to disk by the result-image thread. Every access to the three
-// arrays holds pMutexSaveFail, and only for a copy or a flag or index.
-extern unsigned char* gpFailImage[8][8][2];  // gImageW x gImageH x 4 bytes each; null until made
-extern bool gisSaveFail[8][8][2];            // save request for the slot
-extern int gFailIndex[8][8];                 // 1-based first NG region of the pending NG image; 0 none
+#include "cycle/cycleglobals.h"
 
-// Makes every slot that is not there yet, for the image size in force. The slots live
-// for the whole run.
-void AllocFailImages();
+// The result-image slots (gpFailImage, gisSaveFail) are RGB32 images of gImageW x
+// gImageH, rendered by the camera widget on the GUI thread and written to disk by the
+// result-image thread. Every access to them and to gFailIndex holds pMutexSaveFail, and
+// only for a copy or a flag or index.
+extern int gFailIndex[8][8];  // 1-based first NG region of the pending NG image; 0 none
 
 // Copies an RGB32 image of the image size into a slot, or the slot into such an image.
 // False (nothing copied) for a slot out of range, a slot not made or an image of

@@ -19,6 +19,8 @@
 #include "core/catalogue.h"
 #include "core/wizardpara.h"
 #include "cycle/cycleglobals.h"
+#include "cycle/cycleadapters.h"
+#include "cycle/cycleseams.h"
 #include "cycle/darorodava.h"
 #include "core/globals.h"
 #include "vision/cameraslotdata.h"
@@ -27,7 +29,6 @@
 #include "vision/imaging/conversions.h"
 #include "vision/regionfunctions.h"
 
-int gSource = -1;
 QString gTempTime;
 
 namespace LiveViewSeams {
@@ -46,7 +47,7 @@ const ViewGeometry kLargeScreen{45, 45, {5, 85}, {1450, 40}, 30, 80, 40, 159, 25
 const ViewGeometry kSmallScreen{20, 22, {15, 70}, {620, 22}, 14, 50, 30, 109, 20, 110, 129, {5, 20}, 14, {270, 20},
                                 16, {320, 22}, {320, 22}, {5, 43}, 16, {320, 22}, {5, 70}, {5, 100}, {55, 70}};
 
-int fallbackFailState[8][8] = {};
+int fallbackFailState[8][8] = {};  // a view without a main window
 
 // Inclusive image box of a region's shape; false for a shape kind without one or an
 // empty box.
@@ -177,24 +178,48 @@ LiveViewState CurrentViewState()
     if (LiveViewSeams::state)
         return LiveViewSeams::state();
     LiveViewState st;
-    if (DaRoRodava* w = gpWin) {
-        st.show_camera = w->show_camera;
-        st.cur_stage = w->cur_stage;
-        st.edit_stage = w->edit_stage;
-        st.run_state = w->run_state;
-        st.display_state = w->display_state;
-        st.cycle_phase = w->cycle_phase;
-        std::copy(std::begin(w->camera_fps), std::end(w->camera_fps), st.camera_fps);
+    DaRoRodava* w = gpWin;
+    if (!w)
+        return st;
+    const CycleState& c = w->state;
+    st.show_camera = c.shownCamera;
+    st.cur_stage = c.curStage;
+    st.zoom = c.zoom;
+    st.pan_x = c.panX;
+    st.pan_y = c.panY;
+    st.image_scale_x = c.viewScaleX;
+    st.image_scale_y = c.viewScaleY;
+    st.screen_scale_x = c.layoutScaleX;
+    st.screen_scale_y = c.layoutScaleY;
+    st.run_state = c.runState;
+    st.display_state = c.displayState;
+    st.cycle_phase = c.countdownState;
+    st.recheck_on = c.recheckPending != 0;
+    std::copy(std::begin(c.recheckCount), std::end(c.recheckCount), st.recheck_count);
+    st.skip_mode = c.skipActive != 0;
+    st.skip_count = c.skipCount;
+    std::copy(std::begin(c.stageCountdown), std::end(c.stageCountdown), st.stage_remain);
+    st.stage_remain[8] = c.recheckCountdown;
+    std::copy(std::begin(c.fps), std::end(c.fps), st.camera_fps);
+    st.door_trigger = c.safetyDoorCycle != 0;
+    if (w->cycle_timers) {
+        for (int k = 0; k < 8; ++k)
+            st.stage_timer[k] = w->cycle_timers->IsActive(TimerUp0 + k);
+        st.recheck_timer = w->cycle_timers->IsActive(TimerReCheck);
     }
     return st;
 }
 
 int* CurrentFailState(int camera, int stage)
 {
+    camera = std::clamp(camera, 0, 7);
+    stage = std::clamp(stage, 0, 7);
     if (LiveViewSeams::failState)
         if (int* state = LiveViewSeams::failState(camera, stage))
             return state;
-    return &fallbackFailState[std::clamp(camera, 0, 7)][std::clamp(stage, 0, 7)];
+    if (gpWin)
+        return &gpWin->state.imageState[camera][stage];
+    return &fallbackFailState[camera][stage];
 }
 
 EditCavitywidget* CurrentCavityWidget()

@@ -10,9 +10,6 @@
 class EditCavitywidget;
 class WizardPara;
 
-// Image source of the region editor: -1 outside it, 0 template, 1 live image, 2 recent
-// NG frame, 3 OK record, 4 NG record.
-extern int gSource;
 // File time of the template the region editor shows.
 extern QString gTempTime;
 
@@ -54,9 +51,8 @@ struct LiveViewState {
     } browser;
 };
 
-// Where the camera views reach the main window. Unset entries give a state read from
-// the main window's own fields, a result-image state table of the camera subsystem and
-// the process's cavity-name reader.
+// Where the camera views reach the main window. Unset entries give the state read from
+// the main window's cycle state and timers, its result-image states, and no cavity names.
 namespace LiveViewSeams {
 extern std::function<LiveViewState()> state;
 // The result-image state of (camera, stage) that the alarm-clear captions advance.

@@ -82,7 +82,20 @@ struct JudgedView {
         view->show_frame = d.detect_frame;
         LiveViewSeams::failState = [this](int c, int s) { return &failStates[c][s]; };
     }
-    ~JudgedView() { LiveViewSeams::failState = nullptr; }
+    ~JudgedView()
+    {
+        LiveViewSeams::failState = nullptr;
+        for (auto& stage : gpFailImage[0])
+            for (auto& slot : stage)
+                delete[] slot, slot = nullptr;
+    }
+    // The result-image slots of this camera, as the main window makes them.
+    void MakeResultSlots()
+    {
+        for (auto& stage : gpFailImage[0])
+            for (auto& slot : stage)
+                slot = new unsigned char[static_cast<size_t>(W) * H * 4];
+    }
 
     QImage Paint(const LiveViewState& st, QRgb background = qRgb(1, 2, 3))
     {
@@ -263,7 +276,7 @@ void TestLiveView::blinkStopsOnceTheCameraIsOk()
 void TestLiveView::ngImageKeepsTheFirstNgRegion()
 {
     JudgedView v;
-    AllocFailImages();
+    v.MakeResultSlots();
     CameraSlotData& d = *v.view->slot_data;
     v.view->active_roi->roi_count[0] = 3;
     v.view->active_roi->roi_type[0][2] = CammerSingleton::kRect;
@@ -293,7 +306,7 @@ void TestLiveView::ngImageKeepsTheFirstNgRegion()
 void TestLiveView::alarmClearCaptionAdvancesTheState()
 {
     JudgedView v;
-    AllocFailImages();
+    v.MakeResultSlots();
     v.view->SaveFailImage(1, 0);
     QImage before;
     QVERIFY(LoadFailImage(0, 1, 0, &before));
