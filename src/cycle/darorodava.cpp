@@ -2,6 +2,7 @@
 
 #include "camera/cameraglobals.h"
 #include "camera/cameraprobe.h"
+#include "camera/cammerwidget.h"
 #include "core/appclock.h"
 #include "core/catalogue.h"
 #include "core/databasecheck.h"
@@ -129,6 +130,16 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     CountRead();
     if (gpWPara->location_level > 0)
         lcd_timer->start(gpWPara->location_level * 1000);
+}
+
+// Only tests end the window. Its camera slots read the window's state while they
+// close their cameras, so they go first, while that state is still there (the
+// children QWidget deletes would outlive it).
+DaRoRodava::~DaRoRodava()
+{
+    qDeleteAll(findChildren<CammerWidget*>(Qt::FindDirectChildrenOnly));
+    for (CammerWidget*& slot : camera_widget)
+        slot = nullptr;
 }
 
 QSqlDatabase DaRoRodava::OpenDatabase(const QString& connection, const QString& file, const QString& table,

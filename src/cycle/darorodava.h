@@ -25,6 +25,7 @@ public:
     static constexpr int kBrokenDatabaseExit = 3;
 
     explicit DaRoRodava(QWidget* parent = nullptr);
+    ~DaRoRodava() override;
 
     // Operation record and counters.
     void CountRead();
