@@ -31,3 +31,7 @@ endif()
 if(EXISTS ${RESOURCES}/files)
   file(COPY ${RESOURCES}/files/ DESTINATION ${LAYOUT})
 endif()
+
+# The cycle-time export tool the viewer starts as "./cnt_net/xls".
+file(MAKE_DIRECTORY ${LAYOUT}/cnt_net)
+file(COPY_FILE ${XLS_TOOL} ${LAYOUT}/cnt_net/xls)

@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QThread>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,18 +23,10 @@ void Exit(int code)
 void CaclTime()
 {
     static QElapsedTimer clock;
-    static double total = 0, largest = 0, smallest = 1e300, latest = 0, previous = 0;
-    static long calls = 0;
     if (!clock.isValid()) {
         clock.start();
         return;
     }
-    previous = latest;
-    latest = clock.nsecsElapsed() / 1e6;
+    std::printf("%f\n", clock.nsecsElapsed() / 1e6);
     clock.restart();
-    total += latest;
-    ++calls;
-    largest = std::max(largest, latest);
-    smallest = std::min(smallest, latest);
-    std::printf("%f\n", latest);
 }

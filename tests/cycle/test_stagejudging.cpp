@@ -18,6 +18,8 @@ private slots:
     void resamplingStoresTemplatesAndNeverJudges();
     void alarmLineIsRecordedOnce_data();
     void alarmLineIsRecordedOnce();
+    void resultDisplayEndAdvancesTheStage_data();
+    void resultDisplayEndAdvancesTheStage();
     void alarmLineOfADecisionAlone();
     void rawFramesShareOneRing();
     void cavityFlagsOfTheRightMould();
@@ -208,6 +210,42 @@ void TestStageJudging::alarmLineIsRecordedOnce()
     QCOMPARE(rig.state.manualNgCause, 0);
     // A manual alarm also forbids clamping.
     QVERIFY(rig.Out(0));
+}
+
+void TestStageJudging::resultDisplayEndAdvancesTheStage_data()
+{
+    QTest::addColumn<int>("product");
+    QTest::addColumn<QList<int>>("stages");  // curStage 2.1 s after each judging
+    // Product detection off: the stage stays on the mould stage.
+    QTest::newRow("product on") << 1 << QList<int>{1, 0};
+    QTest::newRow("product off") << 0 << QList<int>{1};
+}
+
+void TestStageJudging::resultDisplayEndAdvancesTheStage()
+{
+    QFETCH(int, product);
+    QFETCH(QList<int>, stages);
+    CycleRig rig;
+    rig.para.enable_product_detect = product;
+    rig.para.trigInDelay[0] = 5;
+    rig.para.trigInDelay[1] = 30;  // judged 3.5 s after the edge with the product stage
+    rig.Configure();
+    rig.Pulse(0, 100);
+    QList<int> seen;
+    int judged = 0;
+    for (int t = 0; t < 8000; ++t) {
+        rig.Step(1);
+        if (rig.cameras.judgings.size() > judged) {
+            judged = rig.cameras.judgings.size();
+            QCOMPARE(rig.state.displayState, 1);
+            rig.Step(2010);
+            t += 2010;
+            QCOMPARE(rig.state.displayState, 0);
+            QCOMPARE(rig.state.countdownState, 3);
+            seen << rig.state.curStage;
+        }
+    }
+    QCOMPARE(seen, stages);
 }
 
 // Decided without a judging of the cycle (retraining, the region editor): the decision

@@ -70,6 +70,7 @@ private slots:
     void replies();
     void switches_data();
     void switches();
+    void switchFileReadAtStart();
     void closedLinkBuildsNothing();
 
     void unacknowledgedIsWrittenTwiceThenDropped();
@@ -158,34 +159,45 @@ void TestLink::replies()
 
 void TestLink::switches_data()
 {
-    QTest::addColumn<bool>("file");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QList<int>>("off");
-    QTest::newRow("no file") << false << QByteArray() << QList<int>{};
-    QTest::newRow("7 false") << true << QByteArray(R"({"7":false})") << QList<int>{7};
-    QTest::newRow("7 zero") << true << QByteArray(R"({"7":0})") << QList<int>{};
-    QTest::newRow("7 null, 8 string") << true << QByteArray(R"({"7":null,"8":"false"})") << QList<int>{};
-    QTest::newRow("several") << true << QByteArray(R"({"0":false,"2":true,"18":false,"20":false,"21":false})") << QList<int>{0, 18, 20};
-    QTest::newRow("garbage") << true << QByteArray("7=false") << QList<int>{};
-    QTest::newRow("array") << true << QByteArray("[false,false]") << QList<int>{};
-    QTest::newRow("cut at a zero byte") << true << QByteArray(R"({"7":false})" "\0" "junk", 16) << QList<int>{7};
+    QTest::newRow("empty") << QByteArray() << QList<int>{};
+    QTest::newRow("7 false") << QByteArray(R"({"7":false})") << QList<int>{7};
+    QTest::newRow("7 zero") << QByteArray(R"({"7":0})") << QList<int>{};
+    QTest::newRow("7 null, 8 string") << QByteArray(R"({"7":null,"8":"false"})") << QList<int>{};
+    QTest::newRow("several") << QByteArray(R"({"0":false,"2":true,"18":false,"20":false,"21":false})") << QList<int>{0, 18, 20};
+    QTest::newRow("garbage") << QByteArray("7=false") << QList<int>{};
+    QTest::newRow("array") << QByteArray("[false,false]") << QList<int>{};
+    QTest::newRow("cut at a zero byte") << QByteArray(R"({"7":false})" "\0" "junk", 16) << QList<int>{7};
 }
 
 void TestLink::switches()
 {
-    QFETCH(bool, file);
     QFETCH(QByteArray, content);
     QFETCH(QList<int>, off);
+    const QMap<int, bool> switches = ParseSendSwitches(content);
+    QCOMPARE(switches.size(), 21);
+    for (int type = 0; type <= 20; ++type)
+        QVERIFY2(switches.value(type) == !off.contains(type), qPrintable(QString::number(type)));
+}
+
+void TestLink::switchFileReadAtStart()
+{
     WorkDir wd;
     QVERIFY(SetParamRow("CntNet", "1 1 3 0 0 6 1 10000"));
-    if (file)
-        wd.writeText("cnt_net/whichsend.config", content);
-    LinkTiming t = LinkRig::ShortTiming();
-    CNT_Net net(t);
-    QVERIFY(net.linkOpen);
-    QCOMPARE(net.sendSwitch.size(), 21);
-    for (int type = 0; type <= 20; ++type)
-        QVERIFY2(net.sendSwitch.value(type) == !off.contains(type), qPrintable(QString::number(type)));
+    {
+        CNT_Net net(LinkRig::ShortTiming());  // no file: everything on
+        QVERIFY(net.linkOpen);
+        QCOMPARE(net.sendSwitch.values(), QList<bool>(21, true));
+    }
+    wd.writeText("cnt_net/whichsend.config", R"({"7":false, "1":false})");
+    CNT_Net net(LinkRig::ShortTiming());
+    QVERIFY(!net.sendSwitch.value(7));
+    QVERIFY(!net.sendSwitch.value(1));
+    QVERIFY(net.sendSwitch.value(2));
+    // A switched-off type is never built.
+    net.CNT_SendRecord(QDateTime::currentDateTime(), "Primary", "x");
+    QCOMPARE(net.Queued(), size_t(0));
 }
 
 void TestLink::closedLinkBuildsNothing()

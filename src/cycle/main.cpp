@@ -12,6 +12,7 @@
 #include "platform/host.h"
 #include "records/copy2movedisk.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLockFile>
 #include <QMutex>
@@ -35,24 +36,22 @@ constexpr int kAlreadyRunningExit = 4;
 
 int main(int argc, char** argv)
 {
-    // 1. I/O privilege for the GPIO variant; only the panel has such a chip.
+    // I/O privilege for the GPIO variant; only the panel has such a chip.
     if (Host::isPanel())
         iopl(3);
     m_F75111 = 0x9C;
 
-    // 2. The panel device; missing outside the panel, and then every call is skipped.
+    // The panel device; missing outside the panel, and then every call is skipped.
     gfLED = ::open(Host::systemPath(QStringLiteral("/dev/led")).toLocal8Bit().constData(), O_RDWR);
 
-    // 3.
     MApplication app(argc, argv);
 
-    // 4. Qt 6 reads every 8-bit string as UTF-8 already; the catalogue relies on it.
+    // Qt 6 reads every 8-bit string as UTF-8 already; the catalogue relies on it.
 
-    // 5.
+    // The log folder and the log come first, so that everything after can be logged.
     if (!QDir(QStringLiteral("./cnt_net/cnt_log_app/")).exists())
         Host::run(QStringLiteral("mkdir"), {QStringLiteral("-p"), QStringLiteral("./cnt_net/cnt_log_app/")});
 
-    // 6., 7.
     gGlog = new GLog("./cnt_net/cnt_log_app/", argv, &app);
     LOG(INFO) << "2.5.0" << " release";
 
@@ -70,7 +69,7 @@ int main(int argc, char** argv)
         return kAlreadyRunningExit;
     }
 
-    // 8. The locks exist before the main window starts the I/O and camera threads.
+    // The locks exist before the main window starts the I/O and camera threads.
     pMutexIO = new QMutex;
     pMutexSaveFail = new QMutex;
     for (int i = 0; i < 8; ++i) {
@@ -78,18 +77,38 @@ int main(int argc, char** argv)
         isImageFill[i] = false;
     }
 
-    // 9., 10.
+    // Texts and pixmaps before any window is built.
     FillLanStr();
     LoadPixmaps();
 
-    // 11., 12.
+    // The demo and the tests end the run after a given time. The timer repeats: a box
+    // the start-up holds open is closed (answered no) by one tick, the event loop ends
+    // at the next.
+    const int runMs = qEnvironmentVariableIntValue("MOULD_RUN_MS");
+    if (runMs > 0) {
+        auto* stop = new QTimer(&app);
+        QObject::connect(stop, &QTimer::timeout, &app, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->close();
+            else
+                QCoreApplication::quit();
+        });
+        stop->start(runMs);
+    }
+
+    // The link exists before the main window, which reports to it while it starts.
     gpNet = new CNT_Net(nullptr);
     gpWin = new DaRoRodava(nullptr);
+    if (gpWin->StartFailed()) {
+        // A database was restored and the reboot asked for; outside the panel the
+        // program ends here instead.
+        google::FlushLogFiles(google::GLOG_INFO);
+        return DaRoRodava::kBrokenDatabaseExit;
+    }
 
-    // 13.
+    // The main window has loaded the settings: the dump and the users of the settings follow.
     gpWPara->inserterAllParam(0);
 
-    // 14.
     Copy2MoveDisk::getInstance()->setSaveDays(gpWPara->days);
     if (gpWPara->useDiskSaveImage != 0)
         Copy2MoveDisk::getInstance()->start();
@@ -97,21 +116,13 @@ int main(int argc, char** argv)
     // worker must have left it by then.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { Copy2MoveDisk::getInstance()->stop(); });
 
-    // 15.
     if (gpWPara->cnt_net_enable != 0 && gpNet->linkOpen) {
         gpNet->CNT_FirstInit();
         gpNet->CNT_ReStart();
         LOG(INFO) << "(start init) 'NetClinet' will restart...";
     }
 
-    // 16.
     gpWin->showMaximized();
 
-    // The demo and the tests end the run after a given time.
-    const int runMs = qEnvironmentVariableIntValue("MOULD_RUN_MS");
-    if (runMs > 0)
-        QTimer::singleShot(runMs, &app, &QCoreApplication::quit);
-
-    // 17.
     return app.exec();
 }
