@@ -243,8 +243,18 @@ void CammerWidget::FillShowBuffer(const std::vector<unsigned char>& frame)
 
 void CammerWidget::paintEvent(QPaintEvent*)
 {
+    // The layout scales are this view's size over the image and the screen; every view of
+    // a layout has the same size, so they are taken from the view itself and cannot lag
+    // behind a change of layout.
+    LiveViewState st = CurrentViewState();
+    if (gImageW > 0 && gImageH > 0 && gShowW > 0 && gShowH > 0) {
+        st.image_scale_x = double(width()) / gImageW;
+        st.image_scale_y = double(height()) / gImageH;
+        st.screen_scale_x = double(width()) / gShowW;
+        st.screen_scale_y = double(height()) / gShowH;
+    }
     QPainter painter(this);
-    PaintView(painter, CurrentViewState());
+    PaintView(painter, st);
 }
 
 void CammerWidget::PaintView(QPainter& p, const LiveViewState& st)
