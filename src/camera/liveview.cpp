@@ -265,7 +265,6 @@ void CammerWidget::PaintView(QPainter& p, const LiveViewState& st)
     QString selectionCaption;
 
     if (gSource == 3 || gSource == 4) {
-        const QString word = LanStr(gSource == 3 ? 216 : 217);
         p.setPen(Qt::green);
         if (st.browser.count >= 1) {
             p.save();
@@ -274,13 +273,8 @@ void CammerWidget::PaintView(QPainter& p, const LiveViewState& st)
             p.drawImage(rect(), st.browser.image);
             p.restore();
         }
-        QString file = st.browser.file;
-        if (file.endsWith(QStringLiteral(".jpg")))
-            file.chop(4);
-        p.drawText(g.captionAt, LanStr(218).arg(QString::number(st.browser.camera + 1),
-                                                StageName(para.system_function, st.edit_stage), word,
-                                                QString::number(st.browser.count),
-                                                QString::number(st.browser.index + 1), file));
+        p.drawText(g.captionAt, RecordCaption(gSource, st.browser.camera, StageName(para.system_function, st.edit_stage),
+                                              st.browser.count, st.browser.index, st.browser.file));
         return;
     }
 

@@ -50,6 +50,15 @@ QString RegionLabel(int region, const QString& limit, const QString& value, int 
     return QStringLiteral("%1: %2 / %3 ").arg(region + 1).arg(limit, value);
 }
 
+QString RecordCaption(int source, int camera, const QString& stageName, int count, int index, const QString& file)
+{
+    QString name = file;
+    if (name.endsWith(QStringLiteral(".jpg")))
+        name.chop(4);
+    return LanStr(218).arg(QString::number(camera + 1), stageName, LanStr(source == 3 ? 216 : 217),
+                           QString::number(count), QString::number(index + 1), name);
+}
+
 QString CountdownText(double seconds)
 {
     if (!(seconds > 0.02))

@@ -22,6 +22,11 @@ QString RegionLimitText(const CammerSingleton& record, int stage, int region, co
 // short "n: value" (n from 1).
 QString RegionLabel(int region, const QString& limit, const QString& value, int regionsInStage);
 
+// The caption of the region screen's browser of stored result images (source 3 OK,
+// 4 NG): camera, stage name, source word, shown number of count, file name without
+// ".jpg". An empty browser reads "1 / 0" with no file name.
+QString RecordCaption(int source, int camera, const QString& stageName, int count, int index, const QString& file);
+
 // The remaining delay of a running stage as the view shows it; empty at 0.02 s and below.
 QString CountdownText(double seconds);
 

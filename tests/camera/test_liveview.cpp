@@ -70,6 +70,10 @@ struct JudgedView {
         view = std::make_unique<CammerWidget>(nullptr, 0);
         view->resize(W, H);
         CameraSlotData& d = *view->slot_data;
+        // The screen is the image here: the shapes' screen corners are their image boxes.
+        const cv::Rect boxes[2] = {kNgBox, kOkBox};
+        for (int i = 0; i < 2; ++i)
+            rig.record->rect_shape[0][i].rect = QRect(boxes[i].x, boxes[i].y, boxes[i].width, boxes[i].height);
         *view->active_roi = *rig.record;
         *view->edit_roi = *rig.record;
         d.detect_frame = rig.slot->detect_frame;
@@ -140,6 +144,7 @@ private slots:
     void ignorePointsOnlyInTheTemplateView();
     void slotWithoutCameraPaintsNothing();
     void captionsAndCountdown();
+    void templateViewShowsOnlyTheSelectedRegion();
     void blinkStopsOnceTheCameraIsOk();
     void ngImageKeepsTheFirstNgRegion();
     void alarmClearCaptionAdvancesTheState();
@@ -249,6 +254,39 @@ void TestLiveView::captionsAndCountdown()
     st.recheck_timer = true;
     st.stage_remain[8] = 3.5;
     QVERIFY(PixelsUnlike(plain, v.Paint(st), countdown) > 0);
+}
+
+void TestLiveView::templateViewShowsOnlyTheSelectedRegion()
+{
+    JudgedView v;
+    gSource = 0;
+    LiveViewState st = AlarmOnLiveImage();
+    st.display_state = 3;
+    const QPoint ngEdge(kNgBox.x, kNgBox.y + 40);
+    const QPoint okEdge(kOkBox.x, kOkBox.y + 40);
+    const QRect okLabel(kOkBox.x, kOkBox.y - 26, 120, 25);
+    auto frameAt = [&](const QImage& shown, QPoint p) {
+        return (shown.pixel(p) & 0xFFFFFF) == v.frame.at<uchar>(p.y(), p.x()) * 0x010101u;
+    };
+
+    // Nothing selected: every region with its label.
+    QImage shown = v.Paint(st);
+    const QImage frameOnly = v.view->show_image.copy();
+    QVERIFY(!frameAt(shown, ngEdge));
+    QVERIFY(!frameAt(shown, okEdge));
+    QVERIFY(PixelsUnlike(shown, frameOnly, okLabel) > 0);
+
+    // Region 2 selected: only it, without its label (that goes into the templates line).
+    v.view->select_roi = 1;
+    shown = v.Paint(st);
+    QVERIFY(frameAt(shown, ngEdge));
+    QVERIFY(!frameAt(shown, okEdge));
+    QCOMPARE(PixelsUnlike(shown, frameOnly, okLabel), 0);
+
+    // Moving all regions shows the others too.
+    v.view->move_all = 2;
+    shown = v.Paint(st);
+    QVERIFY(!frameAt(shown, ngEdge));
 }
 
 void TestLiveView::blinkStopsOnceTheCameraIsOk()

@@ -31,6 +31,8 @@ private slots:
     void alarmClearCaptions_data();
     void alarmClearCaptions();
     void cavityNames();
+    void recordCaptions_data();
+    void recordCaptions();
 
 private:
     int savedLan = 0;
@@ -138,6 +140,29 @@ void TestViewTexts::alarmClearCaptions()
     int s = state;
     QCOMPARE(FailCaptionStep(&s), caption);
     QCOMPARE(s, next);
+}
+
+void TestViewTexts::recordCaptions_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("OK record") << 3 << 12 << 4 << "20240105_101112_3.jpg"
+                               << "camera 2 detection Mold OK Records  5 / 12    20240105_101112_3";
+    QTest::newRow("NG record") << 4 << 1 << 0 << "a.jpg" << "camera 2 detection Mold NG Records   1 / 1    a";
+    QTest::newRow("empty browser") << 4 << 0 << 0 << "" << "camera 2 detection Mold NG Records   1 / 0    ";
+}
+
+void TestViewTexts::recordCaptions()
+{
+    QFETCH(int, source);
+    QFETCH(int, count);
+    QFETCH(int, index);
+    QFETCH(QString, file);
+    QFETCH(QString, caption);
+    QCOMPARE(RecordCaption(source, 1, StageName(0, 1), count, index, file), caption);
 }
 
 void TestViewTexts::cavityNames()
