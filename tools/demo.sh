@@ -34,6 +34,12 @@ cp -r build/layout "$run_dir"
 cp build/mould "$run_dir/"
 mkdir -p "$shots"
 
+# A scripted removable disk (the sandbox's blkid answer): the image store copies NG
+# images onto it by day and the cycle-time viewer exports to it (pictures of the viewer
+# and its dialog go with the screenshots). The disk stays inserted for the program.
+(unset MOULD_PANEL; QT_QPA_PLATFORM=offscreen build/tools/diskdemo "$run_dir" "$shots" 2>/dev/null) ||
+  echo "disk demo failed"
+
 # The sandbox: never the panel, whatever the caller's environment says.
 unset MOULD_PANEL
 

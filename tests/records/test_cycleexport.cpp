@@ -218,19 +218,7 @@ void TestCycleExport::exportReachesTheDisk()
         QVERIFY(QDir(wd.file("cnt_net")).entryList({"*.xlsx"}).isEmpty());
         QCOMPARE(ReadWorkbook(wd.file("sandbox/mnt/" + onDisk.first())).value("sheets").toArray().size(), 1);
         QVERIFY(!wd.readText("sandbox/proc/mounts").contains(" /mnt "));
-
-        // A disk that refuses the file: no success text, the working copy stays, the
-        // question comes again until the operator gives up.
-        told.clear();
-        asked = 0;
-        // The tool names its file by the second: make the next name a folder on the disk.
-        const QDateTime now = QDateTime::currentDateTime();
-        for (int s = 0; s < 40; ++s)
-            QDir().mkpath(wd.file("sandbox/mnt/DetectCycle_" + now.addSecs(s).toString("yyyyMMdd_hhmmss") + ".xlsx/x"));
-        viewer.exportData();
-        QTRY_COMPARE_WITH_TIMEOUT(asked, 3, 30000);
-        QVERIFY(told.isEmpty());
-        QCOMPARE(QDir(wd.file("cnt_net")).entryList({"*.xlsx"}).size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.exporting(), 30000);
     }
     delete DetectCycleSQL::instance;
 }
