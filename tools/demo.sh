@@ -48,6 +48,11 @@ unset MOULD_PANEL
   echo "the kit gallery could not draw its pictures"
 echo "kit gallery: $(ls "$shots" | wc -l) pictures in $shots (run build/tools/gallery in $run_dir to use it)"
 
+# A camera view on a judged NG mould (alarm with its red defect marks, template view) and
+# its NG result image, both screen classes: the cycle does not judge in the demo yet.
+build/tools/viewshots/viewshots "$shots" >/dev/null 2>&1 || echo "the camera view pictures could not be drawn"
+echo "camera view pictures: $(ls "$shots" | grep -c -e '^view-' -e '^ngimage-') in $shots"
+
 export MOULD_RUN_MS=$((seconds * 1000))
 
 # Two simulated cameras showing a stored mould, where the vendor libraries are looked up.
