@@ -64,6 +64,7 @@ private slots:
     void toolWritesOneSheetPerDay();
     void viewerShowsArchiveWhileCyclesGoToTheDayFile();
     void exportReachesTheDisk();
+    void toolThatCannotStartIsAFailure();
 };
 
 void TestCycleExport::queryLinesOfARange()
@@ -219,6 +220,33 @@ void TestCycleExport::exportReachesTheDisk()
         QCOMPARE(ReadWorkbook(wd.file("sandbox/mnt/" + onDisk.first())).value("sheets").toArray().size(), 1);
         QVERIFY(!wd.readText("sandbox/proc/mounts").contains(" /mnt "));
         QTRY_VERIFY_WITH_TIMEOUT(!viewer.exporting(), 30000);
+    }
+    delete DetectCycleSQL::instance;
+}
+
+void TestCycleExport::toolThatCannotStartIsAFailure()
+{
+    qunsetenv("MOULD_PANEL");
+    WorkDir wd(false);  // no cnt_net/xls here
+    wd.writeText("sandbox/proc/mounts", "");
+    wd.writeText("sandbox/host-answers/blkid", kBlkid);
+    delete DetectCycleSQL::instance;
+    QStringList told;
+    AnswererGuard guard([&](QDialog* box) {
+        if (auto* range = qobject_cast<ExportDialog*>(box)) {
+            range->acceptedDialog();
+            return int(QDialog::Accepted);
+        }
+        if (auto* warn = qobject_cast<WarnBox*>(box))
+            told << warn->text();
+        return 0;
+    });
+    {
+        DetectCycleWidget viewer(nullptr);
+        viewer.exportData();
+        QTRY_COMPARE_WITH_TIMEOUT(told, QStringList{"导出失败"}, 30000);
+        QTRY_VERIFY(!viewer.exporting());
+        QVERIFY(!wd.readText("sandbox/proc/mounts").contains(" /mnt "));
     }
     delete DetectCycleSQL::instance;
 }
