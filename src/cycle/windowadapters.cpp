@@ -167,8 +167,8 @@ void WindowCycleCameras::Retrain(int camera, int stage)
 
 void WindowCycleCameras::Repaint(int camera)
 {
-    if (CammerWidget* w = Slot(camera); w && w->isVisible())
-        window.update(w->geometry());
+    if (CammerWidget* w = Slot(camera))
+        w->update();
 }
 
 void ShowFrame(DaRoRodava& window, CammerWidget* view, const std::vector<unsigned char>& frame)
@@ -181,8 +181,7 @@ void ShowFrame(DaRoRodava& window, CammerWidget* view, const std::vector<unsigne
         cv::Mat(gImageH, gImageW, CV_8UC4, view->show_frame.data()).copyTo(shown);
     else
         cv::cvtColor(cv::Mat(gImageH, gImageW, CV_8UC1, view->show_frame.data()), shown, cv::COLOR_GRAY2BGRA);
-    if (view->isVisible())
-        window.update(view->geometry());
+    view->update();
 }
 
 void WindowCycleScreen::Repaint()
