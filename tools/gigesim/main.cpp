@@ -150,10 +150,10 @@ struct Sim {
     }
 };
 
-bool ParseCamera(const std::string& spec, SimCamera* cam)
+bool ParseCamera(const std::string& arg, SimCamera* cam)
 {
     std::vector<std::string> parts;
-    std::stringstream s(spec);
+    std::stringstream s(arg);
     std::string part;
     while (parts.size() < 3 && std::getline(s, part, '/'))
         parts.push_back(part);
