@@ -11,6 +11,7 @@ packages=(
   libgoogle-glog-dev libcjson-dev libxlsxwriter-dev libbenchmark-dev
   fonts-wqy-microhei fontconfig xvfb xauth  # the panel font every catalogue text is drawn in
   iproute2  # the GigE end-to-end test joins its network namespaces with a veth pair
+  python3-openpyxl  # the export tests read the written workbooks back
 )
 
 missing=()

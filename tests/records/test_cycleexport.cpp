@@ -1,0 +1,239 @@
+// The cycle-time export: the query lines of a range, the tool's workbook read back, and
+// the viewer's export on a scripted disk.
+
+#include "core/appclock.h"
+#include "records/cycleexport.h"
+#include "records/detectcyclesql.h"
+#include "records/detectcyclewidget.h"
+#include "support/workdir.h"
+#include "uikit/dialoganswer.h"
+#include "uikit/editdatetime.h"
+#include "uikit/messagebox.h"
+#include "xlsxread.h"
+
+#include <QSqlQuery>
+#include <QSqlTableModel>
+#include <QStringListModel>
+#include <QtTest>
+
+namespace {
+
+const QByteArray kBlkid = "/dev/sda2: UUID=\"11-22\" TYPE=\"ext4\"\n/dev/sdb1: UUID=\"AB-CD\" TYPE=\"vfat\"\n";
+
+QDateTime T(const char* text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+}
+
+void MakeDay(const QString& file, const QStringList& starts)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("CREATE TABLE detect_cycle(idx INTEGER PRIMARY KEY, roundstart VARCHAR(32) NOT NULL, "
+                       "roundtime VARCHAR(32) NOT NULL)"));
+        for (const QString& s : starts)
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO detect_cycle(roundstart, roundtime) VALUES('%1', '12.5')").arg(s)));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+}
+
+class ClockAt {
+public:
+    explicit ClockAt(const QDateTime& at) : now(at) { SetAppClock([this] { return now; }); }
+    ~ClockAt() { SetAppClock({}); }
+    QDateTime now;
+};
+
+struct AnswererGuard {
+    explicit AnswererGuard(DialogAnswerer a) : previous(SetDialogAnswerer(std::move(a))) {}
+    ~AnswererGuard() { SetDialogAnswerer(previous); }
+    DialogAnswerer previous;
+};
+
+}  // namespace
+
+class TestCycleExport : public QObject {
+    Q_OBJECT
+private slots:
+    void queryLinesOfARange();
+    void dialogRefusesAnEndBeforeTheStart();
+    void toolWritesOneSheetPerDay();
+    void viewerShowsArchiveWhileCyclesGoToTheDayFile();
+    void exportReachesTheDisk();
+};
+
+void TestCycleExport::queryLinesOfARange()
+{
+    QCOMPARE(CycleQueryLines(T("2024-01-03 08:00:00.000"), T("2024-01-03 09:00:00.000")).size(), 1);
+    const QStringList three = CycleQueryLines(T("2024-01-03 10:00:00.000"), T("2024-01-05 08:30:00.000"));
+    const QString p = QStringLiteral("SELECT roundstart,roundtime FROM detect_cycle WHERE roundstart BETWEEN "
+                                     "datetime(\"%1\") AND datetime(\"%2\")");
+    QCOMPARE(three, (QStringList{p.arg("2024-01-03 10:00:00.000", "2024-01-03 23:59:59.999"),
+                                 p.arg("2024-01-04 00:00:00.000", "2024-01-04 23:59:59.999"),
+                                 p.arg("2024-01-05 00:00:00.000", "2024-01-05 08:30:00.000")}));
+    QVERIFY(CycleQueryLines(T("2024-01-05 10:00:00.000"), T("2024-01-03 10:00:00.000")).isEmpty());
+    QString from;
+    QString to;
+    QVERIFY(ParseCycleQueryLine(three.at(1), &from, &to));
+    QCOMPARE(from, QStringLiteral("2024-01-04 00:00:00.000"));
+    QCOMPARE(to, QStringLiteral("2024-01-04 23:59:59.999"));
+    for (const QString& bad : {three.at(0) + "; DROP TABLE detect_cycle", three.at(0).left(60), QString("x"),
+                               p.arg("2024-01-04 00:00:00.000", "2024-13-04 23:59:59.999")})
+        QVERIFY2(!ParseCycleQueryLine(bad, &from, &to), qPrintable(bad));
+}
+
+void TestCycleExport::dialogRefusesAnEndBeforeTheStart()
+{
+    WorkDir wd(false);
+    ExportDialog dialog(nullptr);
+    dialog.startField()->setDateTime(T("2024-01-03 10:00:00.000"));
+    dialog.endField()->setDateTime(T("2024-01-05 08:30:00.000"));
+    dialog.show();
+    dialog.acceptedDialog();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const QString written = wd.readText("sql.txt");
+    QCOMPARE(written.count('\n'), 3);
+    QVERIFY(written.endsWith("datetime(\"2024-01-05 08:30:00.000\")\n"));
+
+    ExportDialog refused(nullptr);
+    refused.startField()->setDateTime(T("2024-01-05 08:30:00.000"));
+    refused.endField()->setDateTime(T("2024-01-03 10:00:00.000"));
+    refused.show();
+    refused.acceptedDialog();
+    QVERIFY(refused.isVisible());
+    QCOMPARE(wd.readText("sql.txt"), written);
+}
+
+void TestCycleExport::toolWritesOneSheetPerDay()
+{
+    WorkDir wd;
+    QVERIFY(QFile::exists(wd.file("cnt_net/xls")));
+    QDir().mkpath(wd.file("DetectCycle"));
+    MakeDay(wd.file("DetectCycle/2024-01-03.db"),
+            {"2024-01-03 09:59:59.999", "2024-01-03 10:00:00.000", "2024-01-03 23:59:59.500"});
+    MakeDay(wd.file("DetectCycle.db"), {"2024-01-04 00:00:00.000", "2024-01-04 12:00:00.000", "2024-01-05 08:30:00.001"});
+    QByteArray lines = "garbage line\n";
+    for (const QString& line : CycleQueryLines(T("2024-01-03 10:00:00.000"), T("2024-01-05 08:30:00.000")))
+        lines += line.toUtf8() + "\n";
+    lines += "SELECT * FROM sqlite_master\n";
+    wd.writeText("sql.txt", lines);
+
+    QProcess tool;
+    tool.setWorkingDirectory(wd.path());
+    tool.start(wd.file("cnt_net/xls"), {});
+    QVERIFY(tool.waitForFinished(30000));
+    const QString report = QString::fromLocal8Bit(tool.readAll()).trimmed();
+    QVERIFY2(report.endsWith(" export finished"), qPrintable(report));
+    const QString path = report.section(' ', 0, 0);
+    QVERIFY(path.startsWith("./cnt_net/") && path.endsWith(".xlsx"));
+
+    const QJsonObject book = ReadWorkbook(wd.file(path));
+    QCOMPARE(book.value("sheets").toArray().toVariantList(),
+             (QVariantList{"2024-01-03", "2024-01-04", "2024-01-05"}));
+    const QJsonObject rows = book.value("rows").toObject();
+    auto column0 = [&](const char* sheet) {
+        QStringList starts;
+        for (const QJsonValue& row : rows.value(sheet).toArray())
+            starts << row.toArray().at(0).toObject().value("v").toString();
+        return starts;
+    };
+    QCOMPARE(column0("2024-01-03"), (QStringList{"检测时间", "2024-01-03 10:00:00.000", "2024-01-03 23:59:59.500"}));
+    QCOMPARE(column0("2024-01-04"), (QStringList{"检测时间", "2024-01-04 00:00:00.000", "2024-01-04 12:00:00.000"}));
+    QCOMPARE(column0("2024-01-05"), QStringList{"检测时间"});
+    const QJsonObject length = rows.value("2024-01-03").toArray().at(1).toArray().at(1).toObject();
+    QCOMPARE(length.value("t").toString(), QStringLiteral("n"));
+    QCOMPARE(length.value("v").toDouble(), 12.5);
+    // The stores were only read.
+    QCOMPARE(QFileInfo(wd.file("DetectCycle.db-wal")).exists(), false);
+}
+
+void TestCycleExport::viewerShowsArchiveWhileCyclesGoToTheDayFile()
+{
+    WorkDir wd(false);
+    ClockAt clock(QDateTime(QDate(2024, 1, 5), QTime(9, 0)));
+    QDir().mkpath(wd.file("DetectCycle"));
+    wd.writeText("DetectCycle/time.txt", "2024-01-05");
+    MakeDay(wd.file("DetectCycle/2024-01-03.db"), {"2024-01-03 10:00:00.000"});
+    MakeDay(wd.file("DetectCycle/2024-01-04.db"), {"2024-01-04 10:00:00.000", "2024-01-04 11:00:00.000"});
+    delete DetectCycleSQL::instance;
+    {
+        DetectCycleWidget viewer(nullptr);
+        QCOMPARE(viewer.dayModel()->stringList(), (QStringList{"2024-01-05", "2024-01-04", "2024-01-03"}));
+        viewer.listDataChanged(viewer.dayModel()->index(1));
+        QCOMPARE(viewer.shownFile(), QStringLiteral("DetectCycle/2024-01-04.db"));
+        QCOMPARE(viewer.tableModel()->rowCount(), 2);
+
+        QVERIFY(DetectCycleSQL::Instance()->insertDate({"2024-01-05 09:00:00.000", 30.0}));
+        viewer.tableModel()->select();
+        QCOMPARE(viewer.tableModel()->rowCount(), 2);
+        QCOMPARE(viewer.shownFile(), QStringLiteral("DetectCycle/2024-01-04.db"));
+
+        viewer.listDataChanged(viewer.dayModel()->index(0));
+        QCOMPARE(viewer.shownFile(), QStringLiteral("DetectCycle.db"));
+        QCOMPARE(viewer.tableModel()->rowCount(), 1);
+        viewer.closeAction();
+    }
+    delete DetectCycleSQL::instance;
+}
+
+void TestCycleExport::exportReachesTheDisk()
+{
+    qunsetenv("MOULD_PANEL");
+    WorkDir wd;
+    ClockAt clock(QDateTime(QDate(2024, 1, 5), QTime(9, 0)));
+    wd.writeText("sandbox/proc/mounts", "");
+    MakeDay(wd.file("DetectCycle.db"), {"2024-01-05 08:00:00.000"});
+    delete DetectCycleSQL::instance;
+    QStringList told;
+    int asked = 0;
+    AnswererGuard guard([&](QDialog* box) {
+        if (auto* range = qobject_cast<ExportDialog*>(box)) {
+            range->startField()->setDateTime(T("2024-01-05 00:00:00.000"));
+            range->endField()->setDateTime(T("2024-01-05 23:00:00.000"));
+            range->acceptedDialog();
+            return int(QDialog::Accepted);
+        }
+        if (auto* choose = qobject_cast<ChooseBox*>(box)) {
+            ++asked;
+            // No disk at first: the operator inserts one and says yes.
+            wd.writeText("sandbox/host-answers/blkid", kBlkid);
+            return asked < 3 ? 1 : 0;
+        }
+        if (auto* warn = qobject_cast<WarnBox*>(box))
+            told << warn->text();
+        return 0;
+    });
+    {
+        DetectCycleWidget viewer(nullptr);
+        viewer.exportData();
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 30000);
+        QCOMPARE(told, QStringList{"导出成功"});
+        QCOMPARE(asked, 1);
+        const QStringList onDisk = QDir(wd.file("sandbox/mnt")).entryList({"DetectCycle_*.xlsx"}, QDir::Files);
+        QCOMPARE(onDisk.size(), 1);
+        QVERIFY(QDir(wd.file("cnt_net")).entryList({"*.xlsx"}).isEmpty());
+        QCOMPARE(ReadWorkbook(wd.file("sandbox/mnt/" + onDisk.first())).value("sheets").toArray().size(), 1);
+        QVERIFY(!wd.readText("sandbox/proc/mounts").contains(" /mnt "));
+
+        // A disk that refuses the file: no success text, the working copy stays, the
+        // question comes again until the operator gives up.
+        told.clear();
+        asked = 0;
+        // The tool names its file by the second: make the next name a folder on the disk.
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int s = 0; s < 40; ++s)
+            QDir().mkpath(wd.file("sandbox/mnt/DetectCycle_" + now.addSecs(s).toString("yyyyMMdd_hhmmss") + ".xlsx/x"));
+        viewer.exportData();
+        QTRY_COMPARE_WITH_TIMEOUT(asked, 3, 30000);
+        QVERIFY(told.isEmpty());
+        QCOMPARE(QDir(wd.file("cnt_net")).entryList({"*.xlsx"}).size(), 1);
+    }
+    delete DetectCycleSQL::instance;
+}
+
+QTEST_MAIN(TestCycleExport)
+#include "test_cycleexport.moc"
