@@ -3,11 +3,11 @@
 set(MOULD_LIBRARIES "")
 
 # src/<sub>/ (and its sub-folders) becomes the static library mould_<sub>.
-# src/core/main.cpp is the program's entry and stays out of the library.
+# src/cycle/main.cpp is the program's entry and stays out of the library.
 function(mould_add_subsystem sub)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/src/${sub}/*.cpp ${PROJECT_SOURCE_DIR}/src/${sub}/*.h)
-  list(FILTER sources EXCLUDE REGEX "/src/core/main\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "/src/cycle/main\\.cpp$")
   # Resource files (.qrc) of the folder are compiled in; their users call Q_INIT_RESOURCE,
   # which keeps the linker from dropping them out of the static library.
   file(GLOB_RECURSE qrcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${sub}/*.qrc)

@@ -143,7 +143,7 @@ void CameraCheck(int camera)
     gisLost = 1;
     ++gLost;
     JudgingSeams::Record(LanStr(332).arg(gLost).arg(camera + 1));
-    if (gpWin->run_state != 3 && gpControlIO) {
+    if (gpWin->state.runState != 3 && gpControlIO) {
         gpControlIO->IOSetOut(0, 1);
         gpControlIO->IOFlashOut();
     }
@@ -188,7 +188,7 @@ void CameraRestart()
         JudgingSeams::Record(QStringLiteral("Camera Restart"));
     }
     for (int i = 0; i < 8; ++i)
-        gpWin->frame_stall[i] = 0;
+        gpWin->state.noFrameSeconds[i] = 0;
     int closed = -1;
     for (int i = 0; i < Counted(); ++i) {
         if (!gpWin->camera_open[i])

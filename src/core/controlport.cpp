@@ -8,6 +8,8 @@
 
 #include <QMutexLocker>
 
+#include <utility>
+
 ControlPort* gpControlIO = nullptr;
 bool gisSafeDoorOpen = false;
 
@@ -88,10 +90,29 @@ void ControlPort::IOSetAllOut()
         IOSetOut(i, 1);
 }
 
+namespace {
+
+PublishTrace& publishTrace()
+{
+    static PublishTrace trace;
+    return trace;
+}
+
+}  // namespace
+
+PublishTrace SetPublishTrace(PublishTrace trace)
+{
+    return std::exchange(publishTrace(), std::move(trace));
+}
+
 void ControlPort::IOFlashOut()
 {
-    QMutexLocker lock(pMutexIO);
-    gDataOut = out_word;
+    {
+        QMutexLocker lock(pMutexIO);
+        gDataOut = out_word;
+    }
+    if (publishTrace())
+        publishTrace()(out_word);
 }
 
 bool ControlPort::IOState(int isOutput, int index)

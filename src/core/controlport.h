@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class IOThread;
 
 // The machine's I/O words: outputs 0..8 with their polarity, inputs 0..9 with edge
@@ -45,3 +47,8 @@ extern ControlPort* gpControlIO;
 
 // Set when the safety door opens; the detection cycle clears it at each moulding cycle.
 extern bool gisSafeDoorOpen;
+
+// Sees every word IOFlashOut publishes (physical levels), on the GUI thread; tests follow
+// the output sequence with it. Returns the previous trace; an empty one removes it.
+using PublishTrace = std::function<void(int word)>;
+PublishTrace SetPublishTrace(PublishTrace trace);

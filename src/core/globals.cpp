@@ -20,4 +20,3 @@ QPixmap* gpPixmapOUT[2] = {};
 QPixmap* gpPixmapMove[7] = {};
 
 CNT_Net* gpNet = nullptr;
-DaRoRodava* gpWin = nullptr;

@@ -6,7 +6,6 @@ class QMutex;
 class QPixmap;
 class GLog;
 class CNT_Net;
-class DaRoRodava;
 
 extern int gfLED;                 // descriptor of the panel device, negative when it did not open
 extern GLog* gGlog;               // glog set-up
@@ -28,4 +27,4 @@ extern QPixmap* gpPixmapOUT[2];
 extern QPixmap* gpPixmapMove[7];
 
 extern CNT_Net* gpNet;
-extern DaRoRodava* gpWin;
+

@@ -3,7 +3,7 @@
 #include "core/globals.h"
 #include "core/iolinkglobals.h"
 #include "core/ioport.h"
-#include "cycle/darorodava.h"
+#include "core/windowlink.h"
 
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -22,10 +22,14 @@ void QueueOnOwnerThread(QObject* owner, std::function<void()> job)
 
 void QueueOperationRecord(const QString& text)
 {
-    DaRoRodava* win = gpWin;
-    if (!win)
+    QObject* window = MainWindowLink().window;
+    if (!window)
         return;
-    QueueOnOwnerThread(win, [win, text] { win->InsertRecord(text); });
+    // Posted to the window: the link is read again there, on its own thread.
+    QueueOnOwnerThread(window, [text] {
+        if (MainWindowLink().record)
+            MainWindowLink().record(text);
+    });
 }
 
 IOLinkPass::IOLinkPass(IOPort& p, IORecordSink r) : port(p), record(std::move(r)) {}

@@ -1,7 +1,6 @@
 #include "core/mapplication.h"
 
-#include "core/globals.h"
-#include "cycle/darorodava.h"
+#include "core/windowlink.h"
 
 #include <QThread>
 
@@ -12,13 +11,17 @@ MApplication::MApplication(int& argc, char** argv) : QApplication(argc, argv)
 
 bool MApplication::eventFilter(QObject* watched, QEvent* event)
 {
-    if (gpWin) {
+    const WindowLink& link = MainWindowLink();
+    if (link.window) {
         TouchFilterWindow window;
-        window.logout_timer = gpWin->logout_timer;
-        window.lcd_timer = gpWin->lcd_timer;
-        window.tsc_timer = gpWin->tsc_timer;
-        window.tsc_pending = &gpWin->tsc_pending;
-        window.flushAll = [] { gpWin->FLushAll(); };
+        window.logout_timer = link.logoutTimer;
+        window.lcd_timer = link.lcdTimer;
+        window.tsc_timer = link.tscTimer;
+        window.tsc_pending = link.calibPending;
+        window.flushAll = [] {
+            if (MainWindowLink().flushAll)
+                MainWindowLink().flushAll();
+        };
         window.sleep = [](int ms) { QThread::msleep(ms); };
         if (touchFilter.filter(window, watched, event))
             return true;

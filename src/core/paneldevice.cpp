@@ -1,7 +1,7 @@
 #include "core/paneldevice.h"
 
 #include "core/globals.h"
-#include "cycle/darorodava.h"
+#include "core/windowlink.h"
 
 #include <sys/ioctl.h>
 
@@ -12,7 +12,6 @@
 namespace {
 
 unsigned char gLedByte = 0xFF;
-int gScreenOffWithoutWindow = 0;
 
 PanelRequestSink& sink()
 {
@@ -37,7 +36,7 @@ void Send(unsigned long request)
 
 int& ScreenOffFlag()
 {
-    return gpWin ? gpWin->screen_off : gScreenOffWithoutWindow;
+    return *MainWindowLink().screenOff;
 }
 
 void LCDOnOff(int on)

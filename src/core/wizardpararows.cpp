@@ -5,7 +5,7 @@
 #include "core/sysparam.h"
 #include "core/wizardpara.h"
 #include "core/wizardparafields.h"
-#include "cycle/darorodava.h"
+#include "core/windowlink.h"
 #include "netlink/network.h"
 
 #include <QFile>
@@ -199,11 +199,14 @@ void LoadParamRows(WizardPara& para, const QSqlDatabase& param, const QSqlDataba
 
     ModeStages stages;
     stages.dNum = gDNum;
-    stages.currentMoldLeft = gpWin ? gpWin->current_mold_left : 1;
+    // The side being worked lives in the main window; without one every load starts
+    // from the left mould.
+    WindowLink& window = MainWindowLink();
+    stages.currentMoldLeft = window.window ? *window.sideFlag : 1;
     SetupStagesBySystemFunction(para, stages);
     gDNum = stages.dNum;
-    if (gpWin)
-        gpWin->current_mold_left = stages.currentMoldLeft;
+    if (window.window)
+        *window.sideFlag = stages.currentMoldLeft;
     if (para.system_function == 4)
         RetrainExistingCameras(para, gDNum);
 

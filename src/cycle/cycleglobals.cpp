@@ -18,3 +18,6 @@ int gFromTrain = 0;
 bool gisReTrain = false;
 bool gisReShape = false;
 int gDrawHint = 0;
+unsigned char* gpFailImage[8][8][2] = {};
+bool gisSaveFail[8][8][2] = {};
+int gSource = -1;

@@ -19,3 +19,12 @@ extern int gFromTrain;
 extern bool gisReTrain;
 extern bool gisReShape;
 extern int gDrawHint;
+
+// Result-image slots: per camera, stage and kind (0 NG, 1 OK) one rendered image of
+// gImageLen x 4 bytes and its pending flag, both under pMutexSaveFail. The main window
+// allocates the images of the opened cameras before the saver thread starts.
+extern unsigned char* gpFailImage[8][8][2];
+extern bool gisSaveFail[8][8][2];
+// Image source of the region editor: -1 outside it, 0 template, 1 live image, 2 recent
+// NG, 3 OK record, 4 NG record.
+extern int gSource;

@@ -1,50 +1,85 @@
 #include "cycle/darorodava.h"
 
 #include "camera/cameraglobals.h"
+#include "camera/cameraloss.h"
+#include "camera/cammerwidget.h"
 #include "camera/cameraprobe.h"
 #include "core/appclock.h"
 #include "core/catalogue.h"
-#include "core/databasecheck.h"
 #include "core/controlport.h"
+#include "core/databasecheck.h"
 #include "core/globals.h"
 #include "core/logmanager.h"
 #include "core/paneldevice.h"
 #include "core/recordstore.h"
+#include "core/windowlink.h"
 #include "core/wizardpara.h"
+#include "cycle/cycleadapters.h"
 #include "cycle/cycleglobals.h"
+#include "cycle/cyclepaths.h"
+#include "cycle/detectioncycle.h"
+#include "cycle/pollingloop.h"
+#include "cycle/savefialimagethread.h"
+#include "cycle/windowadapters.h"
+#include "netlink/network.h"
 #include "platform/host.h"
+#include "records/copy2movedisk.h"
+#include "records/detectcyclesql.h"
+#include "records/resstatisticsparam.h"
 #include "uikit/accountdialogs.h"
+#include "uikit/colorbutton.h"
+#include "uikit/dialoganswer.h"
 #include "uikit/drawuserwidget.h"
 #include "uikit/kitglobals.h"
 #include "uikit/messagebox.h"
+#include "uikit/namedboxes.h"
+#include "uikit/numberinput.h"
+#include "uikit/passwordbox.h"
 #include "uikit/usermanager.h"
 #include "vision/imageglobals.h"
 
-#include <QDate>
-#include <QSqlError>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QScreen>
-#include <QTextStream>
+#include <QSqlError>
 #include <QThread>
 #include <QTimer>
 
 #include <glog/logging.h>
 
-#include <cstdlib>
+#include <algorithm>
 
 extern "C" {
 #include <libavdevice/avdevice.h>
 }
 
+DaRoRodava* gpWin = nullptr;
+
+namespace {
+
+QTimer* NewTimer(QObject* parent, bool singleShot = false)
+{
+    auto* timer = new QTimer(parent);
+    timer->setSingleShot(singleShot);
+    return timer;
+}
+
+}  // namespace
+
 DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
 {
-    gpWin = this;
-
+    // 1., 2.
+    state.ejectorPulseCount = 0;
+    state.extTriggerAtStart = 0;
     avdevice_register_all();
 
+    // 3.
+    gpWin = this;
+    setWindowFlags(windowFlags() | Qt::CustomizeWindowHint);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         gShowW = screen->geometry().width();
         gShowH = screen->geometry().height();
@@ -52,97 +87,307 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     // Every screen is laid out in absolute coordinates of the whole panel; without a
     // window manager a maximised window would keep its default size.
     setGeometry(0, 0, gShowW, gShowH);
+    setFixedSize(gShowW, gShowH);
+
+    // 4. A program update leaves its script behind; it runs once, then goes.
+    if (QFileInfo::exists(QStringLiteral("update.sh"))) {
+        Host::run(QStringLiteral("./update.sh"));
+        QThread::msleep(300);
+        Host::run(QStringLiteral("cd"), {QStringLiteral("/root/bin-AOI")});
+        Host::run(QStringLiteral("rm"), {QStringLiteral("-f"), QStringLiteral("update.sh")});
+    }
+
+    // 5.
+    state = CycleState();
+    std::fill(std::begin(gContinuousNg), std::end(gContinuousNg), 0);
+    gpWPara = nullptr;
+    gpResStatisticsParam = nullptr;
+    LinkWindow();
+
+    // 6.
+    tsc_timer = NewTimer(this);
+    logout_timer = NewTimer(this);
+    lcd_timer = NewTimer(this);
+    connect(tsc_timer, &QTimer::timeout, this, &DaRoRodava::TSClibrate);
+    connect(logout_timer, &QTimer::timeout, this, &DaRoRodava::TimerLogout);
+    connect(lcd_timer, &QTimer::timeout, this, &DaRoRodava::TimerLCD);
+    MainWindowLink().logoutTimer = logout_timer;
+    MainWindowLink().lcdTimer = lcd_timer;
+    MainWindowLink().tscTimer = tsc_timer;
+    // The input confirmation timers come with all other timers of the cycle.
+    cycle_timers = new QtCycleTimers([this](int id) { cycle->OnTimer(id); }, this);
+    std::fill(std::begin(state.inputLatch), std::end(state.inputLatch), 0);
+
+    // 7.
     CreateMessageBoxes();
 
-    record_dir = QDir(QStringLiteral("./RECORD"));
-    // A day change that a kill cut short is finished before the file is judged.
-    RecoverRecordFiles(QStringLiteral("RECORD.db"), record_dir);
-    param_db = OpenDatabase(QStringLiteral("dbIn"), QStringLiteral("PARAM.db"), QStringLiteral("sysparam"),
-                            QStringLiteral("./paraGroup/default/PARAM.db"), QStringLiteral("./"), 160, 100);
-    param_query = QSqlQuery(param_db);
-    record_db = OpenDatabase(QStringLiteral("dbRecord"), QStringLiteral("RECORD.db"), QStringLiteral("RECORD"),
-                             QStringLiteral("RECORDNULL.db"), QStringLiteral("RECORD.db"), 135, 300);
-    serial_db = OpenDatabase(QStringLiteral("dbT"), QStringLiteral("SN.db"), QStringLiteral("sysparam"),
-                             QStringLiteral("./paraGroup/default/SN.db"), QStringLiteral("./"), 160, 100);
-    serial_query = QSqlQuery(serial_db);
+    // 8.
+    DetectCycleSQL::Instance();
+    detect_cycle_timer = NewTimer(this);
+    connect(detect_cycle_timer, &QTimer::timeout, this, &DaRoRodava::SlotDetectCycle);
+    detect_cycle_timer->start(60000);
 
+    // 9.
+    if (!OpenDatabases()) {
+        start_failed = true;
+        return;
+    }
+
+    // 10.
     gpWPara = new WizardPara;
     gpWPara->LoadDatafromFile();
     gpWParaBak = new WizardPara;
-
+    gpWPara->save_ok_record = 1;
+    gisUseStatistics = gpWPara->enable_statistics;
     if (!LogManager::instance())
         new LogManager(this);
-
-    gisUseStatistics = gpWPara->enable_statistics;
-    gpWPara->save_ok_record = 1;
+    qDebug() << "application start";
+    state.curStage = StartStage(*gpWPara, gDNum);
+    state.customPos = gpWPara->system_function == 4 ? gDNum - 1 : 0;
     gTempNum = gpWPara->max_mold_num;
     gPicNumNG = gpWPara->ng_max_num;
     gPicNumOK = gpWPara->ok_record_max_num;
     gisCOM = gpWPara->serial_port;
-    gisColor = gpWPara->enable_color_camera;
     gisGrayHue = gpWPara->enable_gray_channel;
     gisCut = 1 - gpWPara->prohibit_optimize;
+    gisColor = gpWPara->enable_color_camera;
+    state.extTriggerAtStart = gpWPara->enable_ext_trigger;
 
+    // 11.
     CheckCameraID();
     SetImageGeometry(gImageW, gImageH, gShowW, gShowH, gisColor);
+    state.viewScaleX = gShowAW;
+    state.viewScaleY = gShowAH;
+    gpWarnBox->ConfirmButton()->setText(LanStr(121));
+    gpWarnBox->setText(LanStr(133));
+    gpWarnBox->show();
 
+    // 12.
     CreateChooseBoxAndKeypads();
-    gpControlIO = new ControlPort;
-    gpControlIO->IOSetOut(0, 1);
-    gpControlIO->IOFlashOut();
 
+    // 13.
+    gpControlIO = new ControlPort;
+    cycle_io = std::make_unique<ControlPortIO>(gpControlIO);
+    cycle_io->SetOut(0, true);
+    cycle_io->FlashOut();
+
+    // 14.
+    state.greyTable.resize(256);
+    for (int i = 0; i < 256; ++i)
+        state.greyTable[i] = qRgb(i, i, i);
     numCamera = 0;
     BuildCameraSlots();
 
-    tsc_timer = new QTimer(this);
-    logout_timer = new QTimer(this);
-    lcd_timer = new QTimer(this);
-    connect(tsc_timer, &QTimer::timeout, this, &DaRoRodava::TSClibrate);
-    connect(logout_timer, &QTimer::timeout, this, &DaRoRodava::TimerLogout);
-    connect(lcd_timer, &QTimer::timeout, this, &DaRoRodava::TimerLCD);
-    screen_off = 0;
-    tsc_pending = 0;
-    pCurEdit = nullptr;
-    gray_table = new QVector<QRgb>(256);
-    for (int i = 0; i < 256; ++i)
-        (*gray_table)[i] = qRgb(i, i, i);
+    // 15.
+    CheckCameraCount();
+    state.shownCamera = numCamera == 1 ? 0 : numCamera;
 
+    // 16. The screens that exist so far.
     user_widget = new DrawUserWidget(this);
     user_widget->hide();
     DrawUserWidget::SetLeaveHook([this] {
-        display_state = 0;
+        state.displayState = 0;
         update();
     });
+    scale_timer = NewTimer(this);
+    connect(scale_timer, &QTimer::timeout, this, &DaRoRodava::MTimerScale);
     CreatePasswordBox();
     CreateAccountDialogs();
+    LayOutViews();
 
-    if (!record_dir.exists())
+    // 17.
+    MakeFolders();
+
+    // 18. The cycle's own timers (InCheck, TimerUp0..7 and the rest) are cycle_timers.
+    run_timer = NewTimer(this, true);
+    run_timer->setTimerType(Qt::PreciseTimer);
+    connect(run_timer, &QTimer::timeout, this, &DaRoRodava::Run);
+    draw_hint_timer = NewTimer(this);
+    connect(draw_hint_timer, &QTimer::timeout, this, &DaRoRodava::SlotDrawHint);
+
+    // 19.
+    AllocateResultImages();
+    gpSaveFialImageThread = new SaveFialImageThread;
+    gpSaveFialImageThread->start(QThread::InheritPriority);
+
+    // 20.
+    if (!QDir(QStringLiteral("./RECORD")).exists())
         QDir().mkpath(QStringLiteral("./RECORD"));
-    record_date = ReadRecordDate(QDir::current(), AppNow().date());
-    SlotCheckDate();
-    date_timer = new QTimer(this);
+    if (!QDir(QStringLiteral("./ResStatistics")).exists())
+        QDir().mkpath(QStringLiteral("./ResStatistics"));
+    date_timer = NewTimer(this);
     connect(date_timer, &QTimer::timeout, this, &DaRoRodava::SlotCheckDate);
-    date_timer->start(60000);
-    InsertRecord(LanStr(150).arg(numCamera));
+    state.recordDate = ReadRecordDate(QDir::current(), AppNow().date());
 
+    // 21.
+    QStringList failDirs;
+    for (int c = 0; c < std::clamp(numCamera, 0, 8); ++c)
+        for (int s = 0; s < 8; ++s)
+            failDirs << state.failDir[c][s][0] << state.failDir[c][s][1];
+    state.nextImageNo = CyclePaths::NextImageNo(failDirs);
+
+    // 22.
+    SlotCheckDate();
+
+    // 23.
+    if (gisUseStatistics)
+        gpResStatisticsParam = new ResStatisticsParam;
+
+    // 24.
+    cycle_cameras = std::make_unique<WindowCycleCameras>();
+    cycle_sinks = std::make_unique<WindowCycleSinks>(*this);
+    cycle_net = std::make_unique<CntNetCycleNetwork>(gpNet);
+    cycle_screen = std::make_unique<WindowCycleScreen>(*this);
+    DetectionCycle::Seams seams;
+    seams.io = cycle_io.get();
+    seams.cameras = cycle_cameras.get();
+    seams.timers = cycle_timers;
+    seams.sinks = cycle_sinks.get();
+    seams.net = cycle_net.get();
+    seams.screen = cycle_screen.get();
+    cycle = std::make_unique<DetectionCycle>(state, *gpWPara, seams);
+    cycle->StartDetect();
+    if (gpWPara->is_cut_ontime && gpWPara->mold_pulse > 0) {
+        cycle_io->SetOut(0, true);
+        cycle_io->FlashOut();
+    }
+
+    polling_cameras = std::make_unique<WindowPollingCameras>(*this);
+    polling_screen = std::make_unique<WindowPollingScreen>(*this);
+    PollingLoop::Seams loopSeams;
+    loopSeams.io = cycle_io.get();
+    loopSeams.timers = cycle_timers;
+    loopSeams.sinks = cycle_sinks.get();
+    loopSeams.cameras = polling_cameras.get();
+    loopSeams.screen = polling_screen.get();
+    loopSeams.inputEdge = [](int i) { return gpControlIO->IOInTrigger(i); };
+    polling = std::make_unique<PollingLoop>(state, *gpWPara, *cycle, loopSeams);
+
+    // 25.
+    std::fill(std::begin(state.cavityNg), std::end(state.cavityNg), 0);
+    state.manualTrigger = 0;
+    state.manualStage = gDNum;
+    state.manualNgCause = 0;
+    installEventFilter(this);
+
+    // 26. The "initializing" box goes here, right before the loop is armed.
+    gpWarnBox->hide();
+    run_timer->start(PollingLoop::kFirstPassMs);
+    date_timer->start(60000);
+
+    // 27.
+    InsertRecord(LanStr(150).arg(numCamera));
+    fps_timer = NewTimer(this);
+    connect(fps_timer, &QTimer::timeout, this, &DaRoRodava::SlotFPS);
+    fps_timer->start(1000);
+
+    // 28.
+    const QDateTime now = AppNow();
+    state.cycleTenths = 0;
+    state.lastStartTenths = TenthsOf(now);
+    state.cycleStart = now;
     gisRunWTD = true;
+
+    // 29.
     CountRead();
     if (gpWPara->location_level > 0)
         lcd_timer->start(gpWPara->location_level * 1000);
+
+    // 30.
+    for (QDialog* box : {static_cast<QDialog*>(gpWarnBox), static_cast<QDialog*>(gpChooseBox),
+                         static_cast<QDialog*>(gpPasswordBox)})
+        box->setParent(this, box->windowFlags());
+    gpNumPad->setParent(this, gpNumPad->windowFlags());
+    gpNumCharPad->setParent(this, gpNumCharPad->windowFlags());
+    gpChooseBox->setWindowFlags(gpChooseBox->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
+    state.pendingInput = state.latchedInput = -1;
+
+    // 31. SlotTImerSafeDoor, SlotOutTimerOutput3 and SlotClearNGAlarm are cycle_timers.
+
+    // 32.
+    Copy2MoveDisk::getInstance();
 }
 
-QSqlDatabase DaRoRodava::OpenDatabase(const QString& connection, const QString& file, const QString& table,
-                                      const QString& defaultCopy, const QString& copyTarget, int entry, int settleMs)
+DaRoRodava::~DaRoRodava()
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    polling.reset();
+    cycle.reset();
+    delete gpSaveFialImageThread;
+    delete gpControlIO;
+    gpControlIO = nullptr;
+    delete gpResStatisticsParam;
+    gpResStatisticsParam = nullptr;
+    {
+        QMutexLocker lock(pMutexSaveFail);
+        for (auto& camera : gpFailImage)
+            for (auto& stage : camera)
+                for (unsigned char*& image : stage) {
+                    delete[] image;
+                    image = nullptr;
+                }
+    }
+    // The shared boxes became children of the window and go with it.
+    gpWarnBox = nullptr;
+    gpChooseBox = nullptr;
+    gpPasswordBox = nullptr;
+    gpNumPad = nullptr;
+    gpNumCharPad = nullptr;
+    ResetMainWindowLink();
+    if (gpWin == this)
+        gpWin = nullptr;
+}
+
+void DaRoRodava::LinkWindow()
+{
+    WindowLink& link = MainWindowLink();
+    link.window = this;
+    link.record = [this](const QString& text) { InsertRecord(text); };
+    link.flushAll = [this] { FLushAll(); };
+    link.loginLevel = &state.loginLevel;
+    link.displayState = &state.displayState;
+    link.runState = &state.runState;
+    link.curStage = &state.curStage;
+    link.reportCode = &state.reportCode;
+    link.sideFlag = &state.sideFlag;
+    link.screenOff = &state.screenOff;
+    link.calibPending = &state.calibPending;
+}
+
+bool DaRoRodava::OpenDatabases()
+{
+    record_dir = QDir(QStringLiteral("./RECORD"));
+    // A day change that a kill cut short is finished before the file is judged.
+    RecoverRecordFiles(QStringLiteral("RECORD.db"), record_dir);
+    if (!OpenDatabase(param_db, QStringLiteral("dbIn"), QStringLiteral("PARAM.db"), QStringLiteral("sysparam"),
+                      QStringLiteral("./paraGroup/default/PARAM.db"), QStringLiteral("./"), 160, 100))
+        return false;
+    param_query = QSqlQuery(param_db);
+    if (!OpenDatabase(record_db, QStringLiteral("dbRecord"), QStringLiteral("RECORD.db"), QStringLiteral("RECORD"),
+                      QStringLiteral("RECORDNULL.db"), QStringLiteral("RECORD.db"), 135, 300))
+        return false;
+    if (!OpenDatabase(serial_db, QStringLiteral("dbT"), QStringLiteral("SN.db"), QStringLiteral("sysparam"),
+                      QStringLiteral("./paraGroup/default/SN.db"), QStringLiteral("./"), 160, 100))
+        return false;
+    serial_query = QSqlQuery(serial_db);
+    return true;
+}
+
+bool DaRoRodava::OpenDatabase(QSqlDatabase& db, const QString& connection, const QString& file,
+                              const QString& table, const QString& defaultCopy, const QString& copyTarget, int entry,
+                              int settleMs)
+{
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(file);
     const DatabaseCheck check = CheckDatabaseFile(file, {table});
     if (check.good() && db.open())
-        return db;
+        return true;
     const QString reason = check.good() ? db.lastError().text() : check.reason;
     LOG(ERROR) << file.toStdString() << " is broken (" << reason.toStdString() << "): "
                << LanStr(entry, 1).toStdString();
+    gpWarnBox->setText(LanStr(entry));
+    ExecDialog(gpWarnBox);
     RestoreAndReboot(file, defaultCopy, copyTarget, settleMs);
+    return false;
 }
 
 void DaRoRodava::RestoreAndReboot(const QString& file, const QString& defaultCopy, const QString& copyTarget,
@@ -156,7 +401,7 @@ void DaRoRodava::RestoreAndReboot(const QString& file, const QString& defaultCop
             LOG(ERROR) << file.toStdString() << " cannot be moved aside; it is not replaced and the panel does not "
                                                "restart";
             google::FlushLogFiles(google::GLOG_INFO);
-            std::exit(kBrokenDatabaseExit);
+            return;
         }
         LOG(ERROR) << file.toStdString() << " moved aside to " << aside.toStdString();
     }
@@ -165,14 +410,83 @@ void DaRoRodava::RestoreAndReboot(const QString& file, const QString& defaultCop
         LOG(ERROR) << file.toStdString() << " cannot be restored from " << defaultCopy.toStdString()
                    << "; the panel does not restart";
         google::FlushLogFiles(google::GLOG_INFO);
-        std::exit(kBrokenDatabaseExit);
+        return;
     }
     LOG(ERROR) << file.toStdString() << " restored from " << defaultCopy.toStdString() << "; rebooting";
     QThread::msleep(settleMs);
     google::FlushLogFiles(google::GLOG_INFO);
     Host::run(QStringLiteral("reboot"));
-    // Nothing else of the start-up runs: the panel is going down.
-    std::exit(kBrokenDatabaseExit);
+}
+
+void DaRoRodava::CheckCameraCount()
+{
+    if (gCameraID != 0 && numCamera != 0) {
+        if (gFindCamera != gpWPara->serial_count && gpWPara->serial_count >= 1) {
+            gpChooseBox->setText(LanStr(360));
+            if (ExecDialog(gpChooseBox) == 1) {
+                LOG(WARNING) << "camera count changed (" << gpWPara->serial_count << " stored, " << gFindCamera
+                             << " found): stored serials cleared, rebooting";
+                SaveSN(1);
+                FLushAll();
+                Host::run(QStringLiteral("reboot"));
+            }
+        }
+    } else {
+        // Cameras found but none opened: the found slots are counted, and every counted
+        // slot is completed so that nothing walking the slots below numCamera meets one
+        // that was never built.
+        gCameraID = 0;
+        numCamera = std::clamp(gFindCamera, 0, 8);
+        for (int i = 0; i < numCamera; ++i)
+            camera_widget[i]->Complete();
+        gpChooseBox->setText(LanStr(134));
+        if (ExecDialog(gpChooseBox) == 1)
+            SaveSN(1);
+    }
+    if (gFindCamera == 8)
+        QThread::msleep(2000);
+}
+
+void DaRoRodava::MakeFolders()
+{
+    for (int c = 0; c < std::clamp(numCamera, 0, 8); ++c) {
+        for (int s = 0; s < 8; ++s) {
+            state.failDir[c][s][0] = CyclePaths::FailDir(c + 1, s + 1, 0);
+            state.failDir[c][s][1] = CyclePaths::FailDir(c + 1, s + 1, 1);
+            for (const QString& dir : {state.failDir[c][s][0], state.failDir[c][s][1],
+                                       CyclePaths::TemplateDir(c + 1, s + 1), CyclePaths::OriginalDir(c + 1, s + 1)}) {
+                if (!CyclePaths::MakeDir(dir))
+                    LOG(ERROR) << "folder " << dir.toStdString() << " cannot be made";
+            }
+            state.imageState[c][s] = 0;
+            state.statPending[s] = 0;
+        }
+    }
+}
+
+void DaRoRodava::AllocateResultImages()
+{
+    const size_t bytes = static_cast<size_t>(std::max(gImageLen, 0)) * 4;
+    QMutexLocker lock(pMutexSaveFail);
+    for (int c = 0; c < std::clamp(numCamera, 0, 8); ++c) {
+        state.frameCount[c] = state.lastFrameCount[c] = state.fps[c] = 0;
+        for (int s = 0; s < 8; ++s) {
+            for (int kind = 0; kind < 2; ++kind) {
+                // Left uninitialised: a slot takes memory only once an image is drawn
+                // into it.
+                delete[] gpFailImage[c][s][kind];
+                gpFailImage[c][s][kind] = new unsigned char[bytes];
+                gisSaveFail[c][s][kind] = false;
+            }
+        }
+    }
+}
+
+void DaRoRodava::Run()
+{
+    // The camera libraries report a connection change from their own threads.
+    state.cameraCheckRequest = camera_disconnected.load() ? 1 : 0;
+    run_timer->start(polling->Pass());
 }
 
 void DaRoRodava::paintEvent(QPaintEvent*)
@@ -182,6 +496,12 @@ void DaRoRodava::paintEvent(QPaintEvent*)
         p.drawPixmap(rect(), *gpPixmapBG);
     else
         p.fillRect(rect(), QColor(0x1e, 0x27, 0x33));
+    // The live image of every shown camera view, scaled to the view.
+    for (int i = 0; i < std::clamp(numCamera, 0, 8); ++i) {
+        const CammerWidget* view = camera_widget[i];
+        if (view && view->isVisible() && !view->show_image.isNull())
+            p.drawImage(view->geometry(), view->show_image);
+    }
 }
 
 void DaRoRodava::TimerLCD()
@@ -193,7 +513,7 @@ void DaRoRodava::TimerLCD()
 void DaRoRodava::TimerLogout()
 {
     logout_timer->stop();
-    login_level = 0;
+    state.loginLevel = 0;
     UserManager::Instance()->LogOut();
     if (user_widget)
         user_widget->Reset(true);
@@ -206,5 +526,43 @@ void DaRoRodava::TSClibrate()
         return;
     gpWarnBox->setText(LanStr(370));
     gpWarnBox->show();
-    tsc_pending = 1;
+    state.calibPending = 1;
+}
+
+void DaRoRodava::SlotDetectCycle()
+{
+    DetectCycleSQL::Instance();
+}
+
+void DaRoRodava::SlotFPS()
+{
+    // Frames per second, and a camera that delivered nothing for more than 5 s in a row
+    // (and is not externally triggered) is checked.
+    const bool external = gpWPara && gpWPara->enable_ext_trigger;
+    for (int i = 0; i < std::clamp(numCamera, 0, 8); ++i) {
+        state.fps[i] = state.frameCount[i] - state.lastFrameCount[i];
+        if (!external && !gisLost) {
+            if (state.frameCount[i] == state.lastFrameCount[i]) {
+                if (++state.noFrameSeconds[i] > 5) {
+                    CameraCheck(i);
+                    state.noFrameSeconds[i] = 0;
+                }
+            } else {
+                state.noFrameSeconds[i] = 0;
+            }
+        }
+        state.lastFrameCount[i] = state.frameCount[i];
+    }
+}
+
+void DaRoRodava::SlotDrawHint()
+{
+    draw_hint_timer->stop();
+    gDrawHint = 0;
+    update();
+}
+
+void DaRoRodava::MTimerScale()
+{
+    scale_timer->stop();
 }

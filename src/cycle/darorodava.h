@@ -1,23 +1,33 @@
 #pragma once
 
-#include <atomic>
-
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
-#include <QVector>
 #include <QWidget>
-#include <QRgb>
 
-class DrawUserWidget;
-class Edit;
-class QTimer;
+#include <atomic>
+#include <memory>
+
+#include "cycle/cyclestate.h"
+
 class CammerWidget;
-class CameraWatch;
+class ControlPortIO;
+class CntNetCycleNetwork;
+class DetectionCycle;
+class DrawUserWidget;
+class PollingLoop;
+class QTimer;
+class QtCycleTimers;
+class SaveFialImageThread;
+class WindowCycleCameras;
+class WindowCycleScreen;
+class WindowCycleSinks;
+class WindowPollingCameras;
+class WindowPollingScreen;
 
 // The main window: owns every screen, the databases, both parameter records and the
-// machine I/O, and runs the detection cycle.
+// machine I/O, holds the cycle state and runs the detection cycle from its polling loop.
 class DaRoRodava : public QWidget {
     Q_OBJECT
 public:
@@ -25,10 +35,19 @@ public:
     static constexpr int kBrokenDatabaseExit = 3;
 
     explicit DaRoRodava(QWidget* parent = nullptr);
+    // The program never destroys its window; tests do.
+    ~DaRoRodava() override;
+
+    // A database did not open: its default copy was put in place, the reboot asked for
+    // and nothing after the databases was built.
+    bool StartFailed() const { return start_failed; }
 
     // Operation record and counters.
     void CountRead();
     void CountWrite();
+
+    DetectionCycle* Cycle() const { return cycle.get(); }
+    PollingLoop* Polling() const { return polling.get(); }
 
 public slots:
     void InsertRecord(QString text);
@@ -37,65 +56,78 @@ public slots:
     void FLushAll();
     void SaveCountWrite();
 
+    // One pass of the polling loop; re-arms the Run timer.
+    void Run();
+
     void TimerLCD();
     void TimerLogout();
     void TSClibrate();
-    void SlotCameraWatch();
-    void SlotCameraSecond();
+    void SlotDetectCycle();
+    void SlotFPS();
+    void SlotDrawHint();
+    void MTimerScale();
 
 public:
+    CycleState state;
+
     QSqlDatabase param_db;   // "dbIn": PARAM.db
     QSqlDatabase record_db;  // "dbRecord": RECORD.db
     QSqlDatabase serial_db;  // "dbT": SN.db
     QSqlQuery param_query;
     QSqlQuery serial_query;
-
     QDir record_dir;         // "./RECORD"
-    QString record_date;     // date of the current RECORD.db, "yyyy-MM-dd"
 
-    int login_level = 0;     // 0 nobody, 1 primary, 2 advanced
-    int show_camera = 0;
-    int cur_stage = 0;
-    int edit_stage = 0;
-    int run_state = 1;       // 1 detecting, 2 resampling, 3 stopped
-    int display_state = 0;
-    int cycle_phase = 3;
-    int cycle_trigger = 0;
-    int current_mold_left = 1;
-    bool camera_open[8] = {};
-    CammerWidget* camera_widget[8] = {};   // the camera slots; full below numCamera
-    std::atomic<bool> camera_disconnected{false};  // raised by the camera libraries' link callbacks
-    QWidget* settings_widget = nullptr;    // the settings screen (not built yet)
-    int camera_fps[8] = {};
-    int frame_count[8] = {};
-    int frame_stall[8] = {};
-    int screen_off = 0;
-    int tsc_pending = 0;
-    Edit* pCurEdit = nullptr;    // the edit the keypads type into
     DrawUserWidget* user_widget = nullptr;  // the account page
+    QWidget* settings_widget = nullptr;     // the settings screen (not built yet)
 
+    CammerWidget* camera_widget[8] = {};   // the camera slots; every slot below numCamera is full
+    bool camera_open[8] = {};              // the slot's camera is open
+    // Raised by the camera libraries' connection callbacks (any thread); the polling
+    // loop takes it as its camera-check request.
+    std::atomic<bool> camera_disconnected{false};
+
+    QTimer* run_timer = nullptr;
     QTimer* lcd_timer = nullptr;
     QTimer* logout_timer = nullptr;
     QTimer* tsc_timer = nullptr;
     QTimer* date_timer = nullptr;
-    QVector<QRgb>* gray_table = nullptr;
+    QTimer* detect_cycle_timer = nullptr;
+    QTimer* fps_timer = nullptr;
+    QTimer* draw_hint_timer = nullptr;
+    QTimer* scale_timer = nullptr;
+    QtCycleTimers* cycle_timers = nullptr;  // input confirmation, stage, output and alarm timers
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The eight camera slots in slot order, and the count of cameras they opened.
+    // Opens one connection after checking that the file is there and its table reads.
+    // A broken file is reported in box entry, moved aside, its default copy put in place
+    // and the panel rebooted; false then, and the start-up goes no further.
+    bool OpenDatabase(QSqlDatabase& db, const QString& connection, const QString& file, const QString& table,
+                      const QString& defaultCopy, const QString& copyTarget, int entry, int settleMs);
+    void RestoreAndReboot(const QString& file, const QString& defaultCopy, const QString& copyTarget,
+                          int settleMs);
+    bool OpenDatabases();
+    void LinkWindow();
+    void CheckCameraCount();
+    void MakeFolders();
+    void AllocateResultImages();
+    void LayOutViews();
+    // The eight camera slots in slot order; each opened camera counts itself.
     void BuildCameraSlots();
 
-    CameraWatch* camera_watch = nullptr;
-    QTimer* camera_watch_timer = nullptr;
-    QTimer* camera_second_timer = nullptr;
-
-    // Opens one connection after checking that the file is there and its table reads.
-    // A broken file is moved aside, its default copy put in place and the panel
-    // rebooted; the start-up goes no further.
-    QSqlDatabase OpenDatabase(const QString& connection, const QString& file, const QString& table,
-                              const QString& defaultCopy, const QString& copyTarget, int entry, int settleMs);
-    [[noreturn]] void RestoreAndReboot(const QString& file, const QString& defaultCopy, const QString& copyTarget,
-                                       int settleMs);
+    bool start_failed = false;
+    std::unique_ptr<ControlPortIO> cycle_io;
+    std::unique_ptr<WindowCycleCameras> cycle_cameras;
+    std::unique_ptr<WindowCycleSinks> cycle_sinks;
+    std::unique_ptr<CntNetCycleNetwork> cycle_net;
+    std::unique_ptr<WindowCycleScreen> cycle_screen;
+    std::unique_ptr<DetectionCycle> cycle;
+    std::unique_ptr<WindowPollingCameras> polling_cameras;
+    std::unique_ptr<WindowPollingScreen> polling_screen;
+    std::unique_ptr<PollingLoop> polling;
 };
+
+// The main window, once it is being built.
+extern DaRoRodava* gpWin;

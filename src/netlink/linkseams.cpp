@@ -1,7 +1,6 @@
 #include "netlink/linkseams.h"
 
-#include "core/globals.h"
-#include "cycle/darorodava.h"
+#include "core/windowlink.h"
 
 #include <glog/logging.h>
 
@@ -40,7 +39,7 @@ int RunState()
 {
     if (runStateHook())
         return runStateHook()();
-    return gpWin ? gpWin->run_state : 1;
+    return *MainWindowLink().runState;
 }
 
 int FirstImageState()

@@ -3,9 +3,10 @@
 #include "camera/cameraglobals.h"
 #include "core/globals.h"
 #include "core/wizardpara.h"
-#include "cycle/darorodava.h"
+#include "core/windowlink.h"
 
 #include <QThread>
+#include <QWidget>
 #include <QTimer>
 
 #include <utility>
@@ -15,8 +16,8 @@
 namespace KitWindow {
 namespace {
 
-Edit* gCurEditWithoutWindow = nullptr;
-int gLoginLevelWithoutWindow = 0;
+// The edit box the keypads type into; the kit keeps it for the whole program.
+Edit* gCurEdit = nullptr;
 
 RecordHook& recordHook()
 {
@@ -52,35 +53,36 @@ PauseHook& pauseHook()
 
 Edit* CurEdit()
 {
-    return gpWin ? gpWin->pCurEdit : gCurEditWithoutWindow;
+    return gCurEdit;
 }
 
 void SetCurEdit(Edit* edit)
 {
-    (gpWin ? gpWin->pCurEdit : gCurEditWithoutWindow) = edit;
+    gCurEdit = edit;
 }
 
 int LoginLevel()
 {
-    return gpWin ? gpWin->login_level : gLoginLevelWithoutWindow;
+    return *MainWindowLink().loginLevel;
 }
 
 void SetLoginLevel(int level)
 {
-    (gpWin ? gpWin->login_level : gLoginLevelWithoutWindow) = level;
+    *MainWindowLink().loginLevel = level;
 }
 
 int DisplayState()
 {
     if (displayHook())
         return displayHook()();
-    return gpWin ? gpWin->display_state : 0;
+    return *MainWindowLink().displayState;
 }
 
 void RestartScreenTimer()
 {
-    if (gpWin && gpWin->lcd_timer && gpWPara && gpWPara->location_level > 0)
-        gpWin->lcd_timer->start(gpWPara->location_level * 1000);
+    QTimer* timer = MainWindowLink().lcdTimer;
+    if (timer && gpWPara && gpWPara->location_level > 0)
+        timer->start(gpWPara->location_level * 1000);
 }
 
 void Record(const QString& text)
@@ -89,8 +91,8 @@ void Record(const QString& text)
         recordHook()(text);
         return;
     }
-    if (gpWin) {
-        gpWin->InsertRecord(text);
+    if (MainWindowLink().record) {
+        MainWindowLink().record(text);
         return;
     }
     LOG(WARNING) << "operation record: " << text.toStdString();
@@ -102,8 +104,8 @@ void FlushAll()
         flushHook()();
         return;
     }
-    if (gpWin)
-        gpWin->FLushAll();
+    if (MainWindowLink().flushAll)
+        MainWindowLink().flushAll();
 }
 
 bool CameraLost()
@@ -121,7 +123,7 @@ void Pause(int ms)
 
 QWidget* Window()
 {
-    return gpWin;
+    return qobject_cast<QWidget*>(MainWindowLink().window);
 }
 
 RecordHook SetRecordHook(RecordHook hook)

@@ -7,13 +7,13 @@
 class Edit;
 class QWidget;
 
-// What the interface kit reads and writes of the main window. With a main window the
-// calls reach its members (pCurEdit, login_level, display_state, lcd_timer, the
-// operation record, FLushAll); without one (tests, the gallery) the kit keeps the
-// state here and the actions go to replaceable hooks.
+// What the interface kit reads and writes of the main window, through the window link
+// the main window fills (login level, display state, screen-off timer, the operation
+// record, FLushAll); without a main window (tests, the gallery) the link keeps the
+// state and the actions go to replaceable hooks. The focused edit is kept here.
 namespace KitWindow {
 
-// The edit the keypads type into (the main window's pCurEdit).
+// The edit the keypads type into.
 Edit* CurEdit();
 void SetCurEdit(Edit* edit);
 

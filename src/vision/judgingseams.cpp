@@ -1,7 +1,6 @@
 #include "vision/judgingseams.h"
 
-#include "core/globals.h"
-#include "cycle/darorodava.h"
+#include "core/windowlink.h"
 
 #include <glog/logging.h>
 
@@ -34,14 +33,14 @@ int CurrentStage()
 {
     if (stageHook())
         return stageHook()();
-    return gpWin ? gpWin->cur_stage : 0;
+    return *MainWindowLink().curStage;
 }
 
 int CycleTrigger()
 {
     if (triggerHook())
         return triggerHook()();
-    return gpWin ? gpWin->cycle_trigger : 0;
+    return *MainWindowLink().reportCode;
 }
 
 void Record(const QString& text)
@@ -50,8 +49,8 @@ void Record(const QString& text)
         recordHook()(text);
         return;
     }
-    if (gpWin) {
-        gpWin->InsertRecord(text);
+    if (MainWindowLink().record) {
+        MainWindowLink().record(text);
         return;
     }
     LOG(WARNING) << "operation record: " << text.toStdString();

@@ -56,7 +56,7 @@ void TestCameraLoss::unplugHoldsTheClampAndReplugRestarts()
 {
     CameraRig rig(TwoHikvision(), CheckingOn);
     QCOMPARE(numCamera, 2);
-    rig.window->run_state = 1;
+    rig.window->state.runState = 1;
     gpControlIO->IOSetOut(0, 0);
     gpControlIO->IOFlashOut();
     QVERIFY(!OutputZeroOn());
@@ -91,7 +91,7 @@ void TestCameraLoss::unplugHoldsTheClampAndReplugRestarts()
 void TestCameraLoss::stoppedDetectionLeavesTheOutput()
 {
     CameraRig rig(TwoHikvision());  // camera check off: the warning box instead
-    rig.window->run_state = 3;
+    rig.window->state.runState = 3;
     gpControlIO->IOSetOut(0, 0);
     gpControlIO->IOFlashOut();
     CameraCheck(1);  // the device list is still complete: not lost

@@ -23,8 +23,8 @@ const cv::Size kSize(320, 256);
 bool TakeOne(CammerWidget* w, std::vector<unsigned char>* out)
 {
     DaRoRodava* window = gpWin;
-    const int before = window->frame_count[w->camera_slot];
-    if (!QTest::qWaitFor([&] { return window->frame_count[w->camera_slot] > before; }, 5000))
+    const int before = window->state.frameCount[w->camera_slot];
+    if (!QTest::qWaitFor([&] { return window->state.frameCount[w->camera_slot] > before; }, 5000))
         return false;
     *out = w->slot_data->new_frame;
     return true;
@@ -56,7 +56,8 @@ void TestCammerWidget::twoCamerasTwoFullSlots()
         QCOMPARE(w->IsOpen(), i < 2);
         QCOMPARE(w->engine != nullptr, i < 2);
         QCOMPARE(w->capture_buffer.size(), size_t(gColorLen));
-        QVERIFY(w->isHidden());
+        // The window lays out the views of the counted cameras; the others stay hidden.
+        QCOMPARE(w->isHidden(), i >= 2);
     }
     // A full slot has a template for every stage: the centre mask when none is stored.
     QCOMPARE(rig.window->camera_widget[1]->slot_data->temp_count[0], 1);

@@ -110,8 +110,9 @@ void TestDatabaseRestore::brokenDatabaseIsMovedAsideAndRestored()
             others[other] = bytesOf(wd.file(other));
     }
 
+    // The box that names the broken file waits for the operator; the run's end closes it.
     QString output;
-    QCOMPARE(wd.runProgram(5000, &output), kBrokenDatabaseExit);
+    QCOMPARE(wd.runProgram(300, &output), kBrokenDatabaseExit);
 
     // The default copy in place, the reboot asked for.
     QCOMPARE(bytesOf(wd.file(file)), bytesOf(wd.file(defaultCopy)));
@@ -145,7 +146,7 @@ void TestDatabaseRestore::theStartAfterTheRestoreRuns()
 {
     WorkDir wd;
     QVERIFY(damage(wd.file("SN.db"), "random bytes", "sysparam"));
-    QCOMPARE(wd.runProgram(5000), kBrokenDatabaseExit);
+    QCOMPARE(wd.runProgram(300), kBrokenDatabaseExit);
     QVERIFY(QFile::remove(wd.file("sandbox/host-commands.log")));
     QCOMPARE(wd.runProgram(300), 0);
     QVERIFY(!wd.readText("sandbox/host-commands.log").contains("reboot"));

@@ -16,6 +16,7 @@
 #include "cycle/cycleglobals.h"
 #include "cycle/darorodava.h"
 #include "vision/imageglobals.h"
+#include "uikit/dialoganswer.h"
 #include "vision/judgingseams.h"
 
 namespace {
@@ -81,12 +82,15 @@ CameraRig::CameraRig(const std::vector<SimCameras::Camera>& cameras, const std::
         f = false;
     for (auto& serial : gSerialNB)
         qstrncpy(serial, "0", sizeof(serial));
+    // The start-up's questions (camera count, no camera opened) are answered no.
+    previousAnswerer = SetDialogAnswerer([](QDialog*) { return 0; });
     window = new DaRoRodava(nullptr);
 }
 
 CameraRig::~CameraRig()
 {
     delete window;  // the slots stop and close their cameras
+    SetDialogAnswerer(previousAnswerer);
     gpWin = nullptr;
     delete gpControlIO;
     gpControlIO = nullptr;

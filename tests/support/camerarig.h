@@ -11,6 +11,7 @@
 #include "camera/cameraloss.h"
 #include "support/simcameras.h"
 #include "support/workdir.h"
+#include "uikit/dialoganswer.h"
 
 class DaRoRodava;
 class WizardPara;
@@ -45,4 +46,5 @@ private:
     // Start-time globals the window sets, put back afterwards.
     int savedInts[7];
     float savedScale[2];
+    DialogAnswerer previousAnswerer;
 };

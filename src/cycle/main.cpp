@@ -12,6 +12,7 @@
 #include "platform/host.h"
 #include "records/copy2movedisk.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLockFile>
 #include <QMutex>
@@ -80,9 +81,30 @@ int main(int argc, char** argv)
     FillLanStr();
     LoadPixmaps();
 
+    // The demo and the tests end the run after a given time. The timer repeats: a box
+    // the start-up holds open is closed (answered no) by one tick, the event loop ends
+    // at the next.
+    const int runMs = qEnvironmentVariableIntValue("MOULD_RUN_MS");
+    if (runMs > 0) {
+        auto* stop = new QTimer(&app);
+        QObject::connect(stop, &QTimer::timeout, &app, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->close();
+            else
+                QCoreApplication::quit();
+        });
+        stop->start(runMs);
+    }
+
     // The link exists before the main window, which reports to it while it starts.
     gpNet = new CNT_Net(nullptr);
     gpWin = new DaRoRodava(nullptr);
+    if (gpWin->StartFailed()) {
+        // A database was restored and the reboot asked for; outside the panel the
+        // program ends here instead.
+        google::FlushLogFiles(google::GLOG_INFO);
+        return DaRoRodava::kBrokenDatabaseExit;
+    }
 
     // The main window has loaded the settings: the dump and the users of the settings follow.
     gpWPara->inserterAllParam(0);
@@ -101,11 +123,6 @@ int main(int argc, char** argv)
     }
 
     gpWin->showMaximized();
-
-    // The demo and the tests end the run after a given time.
-    const int runMs = qEnvironmentVariableIntValue("MOULD_RUN_MS");
-    if (runMs > 0)
-        QTimer::singleShot(runMs, &app, &QCoreApplication::quit);
 
     return app.exec();
 }

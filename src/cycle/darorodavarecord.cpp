@@ -27,7 +27,7 @@ void DaRoRodava::InsertRecord(QString text)
     // thread (the I/O link's) is written there, with the time of the event.
     const QDateTime now = AppNow();
     RunOnOwnerThread(this, [this, now, text] {
-        const QString level = RecordLevelText(login_level);
+        const QString level = RecordLevelText(state.loginLevel);
         if (gpWPara && gpWPara->cnt_net_enable != 0 && gpNet && gpNet->linkOpen)
             gpNet->CNT_SendRecord(now, level, text);
         InsertOperationRecord(record_db, now.time(), level, text);
@@ -41,7 +41,7 @@ void DaRoRodava::ClearRecord()
 
 void DaRoRodava::SlotCheckDate()
 {
-    CheckRecordDay(record_db, AppNow().date(), record_date, record_dir);
+    CheckRecordDay(record_db, AppNow().date(), state.recordDate, record_dir);
 }
 
 void DaRoRodava::CountRead()

@@ -1,0 +1,44 @@
+#include "core/windowlink.h"
+
+namespace {
+
+struct FreshStart {
+    int loginLevel = 0;
+    int displayState = 0;
+    int runState = 1;
+    int curStage = 0;
+    int reportCode = 0;
+    int sideFlag = 1;
+    int screenOff = 0;
+    int calibPending = 0;
+};
+
+FreshStart gFresh;
+
+WindowLink FreshLink()
+{
+    gFresh = FreshStart();
+    WindowLink link;
+    link.loginLevel = &gFresh.loginLevel;
+    link.displayState = &gFresh.displayState;
+    link.runState = &gFresh.runState;
+    link.curStage = &gFresh.curStage;
+    link.reportCode = &gFresh.reportCode;
+    link.sideFlag = &gFresh.sideFlag;
+    link.screenOff = &gFresh.screenOff;
+    link.calibPending = &gFresh.calibPending;
+    return link;
+}
+
+}  // namespace
+
+WindowLink& MainWindowLink()
+{
+    static WindowLink link = FreshLink();
+    return link;
+}
+
+void ResetMainWindowLink()
+{
+    MainWindowLink() = FreshLink();
+}

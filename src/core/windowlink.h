@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QObject;
+class QTimer;
+
+// The main window as the subsystems below it reach it. The main window is built on top
+// of every subsystem and none of them includes it: it fills this link while it is being
+// constructed. Until then (and in tests and tools that have no main window) the fields
+// hold the values of a fresh start, the timers are absent and the actions go nowhere.
+struct WindowLink {
+    QObject* window = nullptr;  // owner thread of the record connection
+    // Appends one operation-record line; the main window takes it to its own thread.
+    std::function<void(const QString&)> record;
+    // Closes the databases before a reboot the program orders.
+    std::function<void()> flushAll;
+
+    // Cycle state fields the subsystems read or write (the main window's own when it
+    // exists).
+    int* loginLevel;    // 0 not logged in, 1 primary, 2 advanced
+    int* displayState;  // 2: alarm display
+    int* runState;      // 1 detecting, 2 resampling, 3 stopped
+    int* curStage;      // stage being or last judged
+    int* reportCode;    // what started the running stage
+    int* sideFlag;      // system functions 1 and 2: 1 = stages 0/1 are worked
+    int* screenOff;     // backlight off
+    int* calibPending;  // touch calibration armed
+
+    QTimer* logoutTimer = nullptr;
+    QTimer* lcdTimer = nullptr;
+    QTimer* tscTimer = nullptr;
+};
+
+WindowLink& MainWindowLink();
+// Points the link back at its own fresh-start values (a main window that goes away).
+void ResetMainWindowLink();

@@ -1,0 +1,188 @@
+#include "cycle/windowadapters.h"
+
+#include <QMutexLocker>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+
+#include "camera/cameraglobals.h"
+#include "camera/cameraloss.h"
+#include "camera/cammerwidget.h"
+#include "camera/framehandoff.h"
+#include "core/globals.h"
+#include "core/paneldevice.h"
+#include "cycle/cycleglobals.h"
+#include "cycle/darorodava.h"
+#include "records/detectcyclesql.h"
+#include "records/resstatisticsparam.h"
+#include "uikit/kitglobals.h"
+#include "uikit/messagebox.h"
+#include "uikit/namedboxes.h"
+#include "vision/cameraslotdata.h"
+#include "vision/imageglobals.h"
+
+void WindowCycleSinks::Record(const QString& text)
+{
+    window.InsertRecord(text);
+}
+
+void WindowCycleSinks::CycleTime(const QDateTime& start, double seconds)
+{
+    detectCycleInfo info;
+    info.start = start.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    info.duration = seconds;
+    DetectCycleSQL::Instance()->insertDate(info);
+}
+
+void WindowCycleSinks::Statistics(int hour, bool ok, int camera, int stage)
+{
+    if (gpResStatisticsParam)
+        gpResStatisticsParam->Add(hour, ok, camera, stage);
+}
+
+void WindowCycleSinks::CountWrite()
+{
+    window.CountWrite();
+}
+
+void WindowCycleSinks::RaiseSaveFlag(int camera, int stage, int kind)
+{
+    if (camera < 0 || camera >= 8 || stage < 0 || stage >= 8 || kind < 0 || kind > 1)
+        return;
+    QMutexLocker lock(pMutexSaveFail);
+    // A slot whose image was never allocated has nothing to save.
+    if (gpFailImage[camera][stage][kind])
+        gisSaveFail[camera][stage][kind] = true;
+}
+
+void WindowCycleSinks::Led(int bit, bool on)
+{
+    LEDOnOff(bit, on ? 1 : 0);
+}
+
+void WindowCycleSinks::Backlight(bool on)
+{
+    LCDOnOff(on ? 1 : 0);
+}
+
+int WindowCycleCameras::Count()
+{
+    return std::clamp(numCamera, 0, 8);
+}
+
+void WindowCycleScreen::Repaint()
+{
+    window.update();
+}
+
+bool WindowCycleScreen::ContinuousNgBoxVisible()
+{
+    return gContinuousNgWarnBox && gContinuousNgWarnBox->isVisible();
+}
+
+void WindowCycleScreen::ShowContinuousNgBox()
+{
+    if (gContinuousNgWarnBox)
+        gContinuousNgWarnBox->show();
+}
+
+void WindowCycleScreen::ShowWarning(const QString& text)
+{
+    if (!gpWarnBox)
+        return;
+    gpWarnBox->setText(text);
+    gpWarnBox->show();
+    gpWarnBox->update();
+}
+
+void WindowCycleScreen::HideWarning()
+{
+    if (gpWarnBox)
+        gpWarnBox->hide();
+}
+
+int WindowPollingCameras::Count()
+{
+    return std::clamp(numCamera, 0, 8);
+}
+
+bool WindowPollingCameras::Lost()
+{
+    return gisLost != 0;
+}
+
+void WindowPollingCameras::Check(int camera)
+{
+    CameraCheck(camera);
+}
+
+void WindowPollingCameras::Restart()
+{
+    CameraRestart();
+}
+
+void WindowPollingCameras::WhiteBalance(int camera)
+{
+    if (CammerWidget* w = window.camera_widget[camera])
+        w->SetWB();
+}
+
+bool WindowPollingCameras::TakeFrame(int camera)
+{
+    CammerWidget* w = window.camera_widget[camera];
+    if (!w || !w->IsFull())
+        return false;
+    std::vector<unsigned char>& work = w->slot_data->new_frame;
+    const size_t bytes = std::min(work.size(), w->capture_buffer.size());
+    if (!::TakeFrame(camera, w->capture_buffer.data(), work.data(), bytes))
+        return false;
+    const int grey = std::min<int>(gImageLen, static_cast<int>(work.size()));
+    w->mean_gray = static_cast<int>(cv::mean(cv::Mat(1, grey, CV_8UC1, work.data()))[0]);
+    return true;
+}
+
+void WindowPollingCameras::Refresh(int camera)
+{
+    CammerWidget* w = window.camera_widget[camera];
+    if (!w || !w->IsFull())
+        return;
+    const std::vector<unsigned char>& work = w->slot_data->new_frame;
+    if (w->show_frame.size() != work.size() || w->show_image.isNull())
+        return;
+    std::copy(work.begin(), work.end(), w->show_frame.begin());
+    const cv::Mat shown(gImageH, gImageW, CV_8UC4, w->show_buffer.data());
+    if (gisColor)
+        cv::Mat(gImageH, gImageW, CV_8UC4, w->show_frame.data()).copyTo(shown);
+    else
+        cv::cvtColor(cv::Mat(gImageH, gImageW, CV_8UC1, w->show_frame.data()), shown, cv::COLOR_GRAY2BGRA);
+    if (w->isVisible())
+        window.update(w->geometry());
+}
+
+bool WindowPollingScreen::LostComBoxVisible()
+{
+    return gpLostComWarnBox && gpLostComWarnBox->isVisible();
+}
+
+void WindowPollingScreen::ShowLostComBox(const QString& text)
+{
+    if (!gpLostComWarnBox)
+        return;
+    gpLostComWarnBox->setText(text);
+    gpLostComWarnBox->show();
+}
+
+void WindowPollingScreen::SetLostComText(const QString& text)
+{
+    if (!gpLostComWarnBox)
+        return;
+    gpLostComWarnBox->setText(text);
+    gpLostComWarnBox->update();
+}
+
+int WindowPollingScreen::ImageSource()
+{
+    return gSource;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "cycle/cycleseams.h"
+#include "cycle/pollingloop.h"
+
+class DaRoRodava;
+
+// The main window's side of the cycle's and the polling loop's seams.
+
+// The records and stores: the operation record, the cycle-time store, the hourly
+// statistics (while they are on), count.txt, the result-image flags, the panel lamps.
+class WindowCycleSinks : public CycleSinks {
+public:
+    explicit WindowCycleSinks(DaRoRodava& window) : window(window) {}
+    void Record(const QString& text) override;
+    void CycleTime(const QDateTime& start, double seconds) override;
+    void Statistics(int hour, bool ok, int camera, int stage) override;
+    void CountWrite() override;
+    void RaiseSaveFlag(int camera, int stage, int kind) override;
+    void Led(int bit, bool on) override;
+    void Backlight(bool on) override;
+
+private:
+    DaRoRodava& window;
+};
+
+// The camera slots as the cycle judges them. A slot that was never built judges
+// nothing and stays OK.
+class WindowCycleCameras : public CycleCameras {
+public:
+    int Count() override;
+    bool Lost() override { return false; }
+    void Judge(int camera, int stage, bool showCorrected) override {}
+    bool CameraOk(int camera) override { return true; }
+    void SetCameraOk(int camera, bool ok) override {}
+    int RegionCount(int camera, int stage) override { return 0; }
+    bool RegionOk(int camera, int stage, int region) override { return true; }
+    int OutputPoint(int camera, int stage, int region) override { return 0; }
+    void AddRegionNg(int camera, int stage, int region) override {}
+    void ResetResults(int camera, int dNum) override {}
+    void ClearAlarmHandled(int camera, int stage) override {}
+    bool RetrainNeeded(int camera, int stage) override { return false; }
+    void ClearRetrainNeeded(int camera, int stage) override {}
+    void SaveReTrainImage(int camera, int stage) override {}
+    void SaveOriginal(int camera, int stage, int ringNo) override {}
+    void PushNgFrame(int camera, int stage) override {}
+    void StartNgBlink(int camera) override {}
+    void SaveFailImage(int camera, int stage, int kind) override {}
+    void UpdateFailImage(int camera, int stage, int kind) override {}
+    void CameraChangeTrig(int camera) override {}
+    void Retrain(int camera, int stage) override {}
+    void Repaint(int camera) override {}
+    void RepaintArea(int camera, const QRect& area) override {}
+};
+
+// The main screen: the shared warning box, the repaint; the screens the cycle opens
+// (region editor, settings, button bar) are not part of the window yet.
+class WindowCycleScreen : public CycleScreen {
+public:
+    explicit WindowCycleScreen(DaRoRodava& window) : window(window) {}
+    void Repaint() override;
+    bool SettingsVisible() override { return false; }
+    bool ContinuousNgBoxVisible() override;
+    void ShowContinuousNgBox() override;
+    void ShowWarning(const QString& text) override;
+    void HideWarning() override;
+    void SetSkipButtonText(const QString& text) override {}
+    void SetStartStopButtonText(const QString& text) override {}
+    void ShowAlarm() override {}
+    void ReDetect() override {}
+    void CloseAlarm() override {}
+    void SaveEditsAndShowNormal() override {}
+    void CheckArea() override {}
+
+private:
+    DaRoRodava& window;
+};
+
+// The camera slots as the polling loop takes their frames.
+class WindowPollingCameras : public PollingCameras {
+public:
+    explicit WindowPollingCameras(DaRoRodava& window) : window(window) {}
+    int Count() override;
+    bool Lost() override;
+    void Check(int camera) override;
+    void Restart() override;
+    void WhiteBalance(int camera) override;
+    bool TakeFrame(int camera) override;
+    void Refresh(int camera) override;
+
+private:
+    DaRoRodava& window;
+};
+
+class WindowPollingScreen : public PollingScreen {
+public:
+    explicit WindowPollingScreen(DaRoRodava& window) : window(window) {}
+    bool LostComBoxVisible() override;
+    void ShowLostComBox(const QString& text) override;
+    void SetLostComText(const QString& text) override;
+    void RepaintIOStatus() override {}
+    int ImageSource() override;
+
+private:
+    DaRoRodava& window;
+};

@@ -1,0 +1,298 @@
+// The main window built in a fresh working directory with the simulated board and two
+// simulated cameras: start values, output sequence, folders, records, image numbering,
+// the record date, every timer armed; and a broken PARAM.db that stops the start.
+#include <QtTest>
+
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "camera/cameraglobals.h"
+#include "camera/cammerwidget.h"
+#include "vision/cameraslotdata.h"
+#include "core/appclock.h"
+#include "core/catalogue.h"
+#include "core/controlport.h"
+#include "core/globals.h"
+#include "core/windowlink.h"
+#include "core/wizardpara.h"
+#include "core/wizardpararows.h"
+#include "cycle/cycleglobals.h"
+#include "cycle/cycleadapters.h"
+#include "cycle/cyclepaths.h"
+#include "cycle/darorodava.h"
+#include "cycle/pollingloop.h"
+#include "support/simboardprocess.h"
+#include "support/simcameras.h"
+#include "support/workdir.h"
+#include "uikit/dialoganswer.h"
+#include "uikit/kitglobals.h"
+#include "vision/imageglobals.h"
+#include "uikit/messagebox.h"
+
+namespace {
+
+// Stores settings into the working directory's PARAM.db before the window loads them.
+void StoreSettings(const std::function<void(WizardPara&)>& change)
+{
+    {
+        QSqlDatabase param = QSqlDatabase::addDatabase("QSQLITE", "settingsPrep");
+        param.setDatabaseName("PARAM.db");
+        QSqlDatabase serial = QSqlDatabase::addDatabase("QSQLITE", "serialPrep");
+        serial.setDatabaseName("SN.db");
+        QVERIFY(param.open() && serial.open());
+        WizardPara para;
+        LoadParamRows(para, param, serial);
+        change(para);
+        QVERIFY(SaveParamRows(para, param));
+        param.close();
+        serial.close();
+    }
+    QSqlDatabase::removeDatabase("settingsPrep");
+    QSqlDatabase::removeDatabase("serialPrep");
+}
+
+QStringList RecordTexts()
+{
+    QStringList texts;
+    QSqlDatabase db = QSqlDatabase::database("dbRecord");
+    QSqlQuery q(db);
+    q.exec("select remarks from RECORD");
+    while (q.next())
+        texts << q.value(0).toString();
+    return texts;
+}
+
+// Answers every modal box with no and keeps its text.
+struct BoxAnswers {
+    QStringList texts;
+    DialogAnswerer previous;
+    BoxAnswers()
+    {
+        previous = SetDialogAnswerer([this](QDialog* box) {
+            if (auto* warn = qobject_cast<WarnBox*>(box))
+                texts << warn->text();
+            else if (auto* choose = qobject_cast<ChooseBox*>(box))
+                texts << choose->text();
+            return 0;
+        });
+    }
+    ~BoxAnswers() { SetDialogAnswerer(previous); }
+};
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void startUpWithBoardAndTwoCameras();
+    void outputsAtStartUp_data();
+    void outputsAtStartUp();
+    void recordDateFromTimeTxt();
+    void brokenParamDbStopsTheStart();
+    void pathsAndImageNumbers();
+};
+
+void TestMainWindow::initTestCase()
+{
+    FillLanStr();
+    pMutexIO = new QMutex;
+    pMutexSaveFail = new QMutex;
+    for (auto& m : pMutex)
+        m = new QMutex;
+}
+
+void TestMainWindow::startUpWithBoardAndTwoCameras()
+{
+    WorkDir wd;
+    QVERIFY(wd.isValid());
+    SimBoardProcess board;
+    QVERIFY(board.Start("/dev/ttyS0"));
+    // Each camera alternates two uniform frames: a frame mixed of two shows at once.
+    SimCameras cameras({{7, "HK001", {UniformImage({1280, 1024}, 60), UniformImage({1280, 1024}, 61)}, true},
+                        {7, "HK002", {UniformImage({1280, 1024}, 120), UniformImage({1280, 1024}, 121)}, true}});
+    // Images left by an earlier run: the numbering goes on after the highest.
+    wd.writeText("alarmimage/camera1/detect1/NG/0000000041_2026-01-01_10.00.00.000.jpg", "x");
+    wd.writeText("alarmimage/camera1/detect1/NG/0000000003_2026-01-01_09.00.00.000.jpg", "x");
+    wd.writeText("alarmimage/camera2/detect3/OK/0000000007_2026-01-01_10.00.00.000.jpg", "x");
+
+    BoxAnswers boxes;
+    DaRoRodava window;
+    QVERIFY(!window.StartFailed());
+    QCOMPARE(gpWin, &window);
+    QCOMPARE(MainWindowLink().window, &window);
+    QCOMPARE(gFindCamera, 2);
+    QCOMPARE(numCamera, 2);
+    QVERIFY(boxes.texts.isEmpty());
+
+    const CycleState& s = window.state;
+    QCOMPARE(s.runState, 1);
+    QCOMPARE(s.displayState, 0);
+    QCOMPARE(s.countdownState, 3);
+    QCOMPARE(s.loginLevel, 0);
+    QCOMPARE(s.curStage, StartStage(*gpWPara, gDNum));
+    QCOMPARE(s.manualStage, gDNum);
+    QCOMPARE(s.latchedInput, -1);
+    QCOMPARE(s.pendingInput, -1);
+    QCOMPARE(s.forcedStage, -1);
+    QCOMPARE(s.customOutput, -1);
+    QCOMPARE(s.cameraOkInCycle[7], 1);
+    QCOMPARE(s.shownCamera, numCamera == 1 ? 0 : numCamera);
+    QCOMPARE(s.viewScaleX, double(gShowAW));
+    QCOMPARE(s.greyTable.size(), 256);
+    QCOMPARE(s.greyTable[200], qRgb(200, 200, 200));
+    QCOMPARE(s.nextImageNo, qint64(42));
+
+    // Folder tree of every counted camera and stage; the found cameras are counted even
+    // while no slot opened them.
+    QVERIFY(numCamera >= 1);
+    for (int c = 1; c <= numCamera; ++c) {
+        for (int st = 1; st <= 8; ++st) {
+            QVERIFY(QDir(wd.file(QString("alarmimage/camera%1/detect%2/NG").arg(c).arg(st))).exists());
+            QVERIFY(QDir(wd.file(QString("alarmimage/camera%1/detect%2/OK").arg(c).arg(st))).exists());
+            QVERIFY(QDir(wd.file(QString("cammer%1%2").arg(c).arg(st))).exists());
+            QVERIFY(QDir(wd.file(QString("originalimage/cammer%1%2").arg(c).arg(st))).exists());
+            QVERIFY(gpFailImage[c - 1][st - 1][0] && gpFailImage[c - 1][st - 1][1]);
+        }
+    }
+    QVERIFY(QDir(wd.file(QString("alarmimage/camera%1").arg(numCamera + 1))).exists() == false);
+    QVERIFY(QDir(wd.file("RECORD")).exists());
+    QVERIFY(QDir(wd.file("ResStatistics")).exists());
+
+    QVERIFY(RecordTexts().contains(LanStr(150).arg(numCamera)));
+    QVERIFY(!gpWarnBox->isVisible());  // the "initializing" box is gone
+
+    // Every timer of the window runs with its period.
+    QVERIFY(window.run_timer->isActive() && window.run_timer->isSingleShot());
+    QCOMPARE(window.run_timer->interval(), 5);
+    QCOMPARE(window.date_timer->interval(), 60000);
+    QVERIFY(window.date_timer->isActive());
+    QCOMPARE(window.detect_cycle_timer->interval(), 60000);
+    QVERIFY(window.detect_cycle_timer->isActive());
+    QCOMPARE(window.fps_timer->interval(), 1000);
+    QVERIFY(window.fps_timer->isActive());
+
+    // The loop runs: the first pass comes and re-arms the timer with 3 ms.
+    QTRY_VERIFY(window.Polling()->passes > 0);
+    QTRY_COMPARE(window.run_timer->interval(), PollingLoop::kPassMs);
+
+    // A frame waiting in a slot's capture buffer is in its work frame, whole, after one pass.
+    window.run_timer->stop();
+    for (int slot = 0; slot < 2; ++slot) {
+        QTRY_VERIFY(isImageFill[slot]);
+        const int before = window.state.frameCount[slot];
+        window.Run();
+        QCOMPARE(window.state.frameCount[slot], before + 1);
+        const std::vector<unsigned char>& work = window.camera_widget[slot]->slot_data->new_frame;
+        QCOMPARE(work.size(), size_t(1280 * 1024));
+        const unsigned char first = work[0];
+        QVERIFY(first == 60 + 60 * slot || first == 61 + 60 * slot);
+        QVERIFY(std::all_of(work.begin(), work.end(), [first](unsigned char b) { return b == first; }));
+    }
+    QVERIFY(board.Stop());
+}
+
+void TestMainWindow::outputsAtStartUp_data()
+{
+    QTest::addColumn<int>("cutOnTime");
+    QTest::addColumn<int>("moldPulse");
+    QTest::addColumn<QList<bool>>("clampSequence");
+    QTest::newRow("plain") << 0 << 0 << QList<bool>{true, false};
+    QTest::newRow("cut on time, no pulse") << 1 << 0 << QList<bool>{true, false};
+    QTest::newRow("cut on time with a clamp pulse") << 1 << 5 << QList<bool>{true, false, true};
+}
+
+void TestMainWindow::outputsAtStartUp()
+{
+    QFETCH(int, cutOnTime);
+    QFETCH(int, moldPulse);
+    QFETCH(QList<bool>, clampSequence);
+    WorkDir wd;
+    StoreSettings([&](WizardPara& p) {
+        p.is_cut_ontime = cutOnTime;
+        p.mold_pulse = moldPulse;
+        p.mold_cutoff = 0;
+        p.is_cut_ontime_thimble = 0;
+    });
+    QList<int> words;
+    const PublishTrace previous = SetPublishTrace([&](int word) { words << word; });
+    BoxAnswers boxes;
+    {
+        DaRoRodava window;
+        SetPublishTrace(previous);
+        // The first word is the port's own all-off; then the window's.
+        QVERIFY(words.size() >= 2);
+        const int inverted0 = gpWPara->output_initial_state[0] ? 1 : 0;
+        QList<bool> clamp;
+        for (int i = 1; i < words.size(); ++i)
+            clamp << (((words[i] & 1) ^ inverted0) != 0);
+        QCOMPARE(clamp, clampSequence);
+        // StartDetect leaves every other output off.
+        QCOMPARE(words[2] & ~1, words[0] & ~1);
+    }
+    SetPublishTrace(previous);
+}
+
+void TestMainWindow::recordDateFromTimeTxt()
+{
+    BoxAnswers boxes;
+    {
+        WorkDir wd;
+        QFile::remove("time.txt");
+        DaRoRodava window;
+        QCOMPARE(window.state.recordDate, AppNow().date().toString("yyyy-MM-dd"));
+        QCOMPARE(wd.readText("time.txt").trimmed(), window.state.recordDate);
+    }
+    {
+        WorkDir wd;
+        wd.writeText("time.txt", "2026-03-04");
+        DaRoRodava window;
+        // A date that is not today's: the record day rolls over at once (step 22) and
+        // the file follows it; before that the window had taken it.
+        QVERIFY(QFile::exists(wd.file("RECORD/2026-03-04.db")));
+    }
+}
+
+void TestMainWindow::brokenParamDbStopsTheStart()
+{
+    WorkDir wd;
+    wd.writeText("PARAM.db", "this is not a database");
+    BoxAnswers boxes;
+    {
+        DaRoRodava window;
+        QVERIFY(window.StartFailed());
+        QCOMPARE(boxes.texts, QStringList{LanStr(160)});
+        // Nothing after the databases: no settings, no I/O port, no loop.
+        QVERIFY(!gpWPara);
+        QVERIFY(!gpControlIO);
+        QVERIFY(!window.run_timer);
+    }
+    QVERIFY(QDir(wd.path()).entryList({"PARAM.db.broken-*"}).size() == 1);
+    QVERIFY(QFile(wd.file("PARAM.db")).size() == QFile(wd.file("paraGroup/default/PARAM.db")).size());
+    QVERIFY(wd.readText("sandbox/host-commands.log").contains("reboot"));
+}
+
+void TestMainWindow::pathsAndImageNumbers()
+{
+    QCOMPARE(CyclePaths::FailDir(3, 2, 0), QString("./alarmimage/camera3/detect2/NG"));
+    QCOMPARE(CyclePaths::FailDir(1, 8, 1), QString("./alarmimage/camera1/detect8/OK"));
+    QCOMPARE(CyclePaths::TemplateDir(2, 7), QString("./cammer27"));
+    QCOMPARE(CyclePaths::OriginalDir(8, 1), QString("./originalimage/cammer81"));
+    // The doubled separators of the stored patterns name the same folders.
+    QCOMPARE(QDir::cleanPath(QString("%1//camera%2//detect%3//NG").arg("./alarmimage").arg(3).arg(2)),
+             QDir::cleanPath(CyclePaths::FailDir(3, 2, 0)));
+
+    WorkDir wd(false);
+    QCOMPARE(CyclePaths::NextImageNo({"a", "b"}), qint64(1));  // missing folders
+    QVERIFY(CyclePaths::MakeDir("a/NG") && CyclePaths::MakeDir("b"));
+    wd.writeText("a/NG/readme.txt", "x");
+    QCOMPARE(CyclePaths::NextImageNo({"a/NG", "b"}), qint64(1));  // no jpg
+    wd.writeText("a/NG/0000000041_t.jpg", "x");
+    wd.writeText("b/0000000007_t.jpg", "x");
+    wd.writeText("b/0000000002_t.jpg", "x");
+    QCOMPARE(CyclePaths::NextImageNo({"a/NG", "b"}), qint64(42));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
