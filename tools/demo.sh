@@ -54,6 +54,27 @@ for lib in libgxiapi.so libMVSDK.so libMvCameraControl.so; do
 done
 echo "simulated cameras: two at 1280x1024 (commands: $run_dir/sandbox/camsim/commands)"
 
+# Regions drawn over the mould on both cameras (screen units), shown on the main screen:
+# three rectangles of different functions and a circle, on the product and mould stages.
+regions() {  # camera
+  local sql="" s
+  for s in 0 1; do
+    sql+="delete from cammer$1 where name in ('detect$s','ROI$s-0','ROI$s-1','ROI$s-2','ROI$s-3');"
+    sql+="insert into cammer$1 values('detect$s','4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0');"
+    sql+="insert into cammer$1 values('ROI$s-0','1 30 20 0 1 0 0 60 90 300 260');"
+    sql+="insert into cammer$1 values('ROI$s-1','80 80 500 1 1 1 0 380 120 620 300');"
+    sql+="insert into cammer$1 values('ROI$s-2','1 0 6553601 7 1 2 0 120 420 420 640');"
+    sql+="insert into cammer$1 values('ROI$s-3','1 90 20 6 4 3 0 720 460 110');"
+  done
+  sqlite3 "$run_dir/PARAM.db" "$sql"
+}
+regions 0
+regions 1
+# The regions are shown outside the stage results too (system7 as a new panel makes it,
+# with the region display on).
+sqlite3 "$run_dir/PARAM.db" "delete from sysparam where name='system7';
+  insert into sysparam values('system7', '0 0 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0 0 0 0');"
+
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done

@@ -49,6 +49,9 @@ bool CropOffsets(int* x, int* y)
 
 void CammerWidget::CameraOpen()
 {
+    // A slot made without a main window (a tool or a test) has no camera to open.
+    if (!main_window)
+        return;
     main_window->camera_open[camera_slot] = false;
     if (camera_slot >= gFindCamera)
         return;

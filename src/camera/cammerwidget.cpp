@@ -149,8 +149,3 @@ const WizardPara& CammerWidget::Settings() const
         return *gpWParaBak;
     return gpWPara ? *gpWPara : defaults;
 }
-
-void CammerWidget::TimerShowAlarm()
-{
-    // The alarm blink of the live view is painted by the view (not built yet).
-}

@@ -7,6 +7,8 @@
 
 #include <QImage>
 #include <QMutex>
+#include <QPoint>
+#include <QVector>
 #include <QWidget>
 
 #include "camera/sdk/dvpsdk.h"
@@ -15,13 +17,17 @@
 #include "camera/sdk/imvsdk.h"
 #include "camera/sdk/mindsdk.h"
 #include "camera/v4l2capture.h"
+#include "vision/imaging/circle.h"
+#include "vision/imaging/clustomrect.h"
 
 class CameraSlotData;
 class CameraThread;
 class CammerRecong;
 class CammerSingleton;
 class DaRoRodava;
+class QPainter;
 class QTimer;
+struct LiveViewState;
 class WizardPara;
 
 // One camera slot (0..7): the camera's library handles, its frame buffers, its two
@@ -161,9 +167,27 @@ public:
     std::vector<std::vector<unsigned char>> ng_image[8];  // three recent NG frames per stage
     int ng_index = 0;
     int ng_count[8] = {};
+    // The shape being drawn and the selected polygon vertex (screen units).
+    int select_point = -1;
+    QVector<QPoint> poly_points;
+    ClustomRect draw_rect;
+    Circle draw_circle;
+
+    // The whole view for the given main-window state (paintEvent paints with the
+    // state in force).
+    void PaintView(QPainter& painter, const LiveViewState& state);
 
 public slots:
     void TimerShowAlarm();
+    // Result images of a judged stage (kind 0 NG, 1 OK) and the alarm-clear caption.
+    void SaveFailImage(int stage, int kind);
+    void UpdateFailImage(int stage, int kind);
+    // The newest frame becomes template 0 of the stage, in memory and on disk.
+    void SaveReTrainImage(int stage);
+    void DeleteAllFailImage() {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     DaRoRodava* main_window;
@@ -175,6 +199,12 @@ private:
     void CloseByFamily();
     const WizardPara& Settings() const;
     void HandOff(const unsigned char* frame);
+    // The frame as RGB32 in show_buffer.
+    void FillShowBuffer(const std::vector<unsigned char>& frame);
+    // One region of the overlay; returns its label when it becomes the selection caption.
+    QString PaintRegion(QPainter& p, const LiveViewState& st, const CammerSingleton& R, int s, int i, int count);
+    void PaintCavityLine(QPainter& p);
+    void PaintShapeInProgress(QPainter& p, const LiveViewState& st, bool shown);
 };
 
 // Acquisition speed of every camera (capture_speed of the settings in force).

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "camera/bitmapannounce.h"
 #include "camera/cammerwidget.h"
 #include "core/wizardpara.h"
 #include "netlink/network.h"
@@ -26,8 +27,8 @@ bool CammerWidget::SaveIgnorePoint(int stage)
     const QString path = CameraSlotData::IgnoreMaskPath(camera_slot, stage);
     QDir().mkpath(QFileInfo(path).path());
     const bool written = WriteBmp(path, slot_data->ignore_mask[stage].data(), gImageW, gImageH, 8);
-    if (written && gpWPara && gpWPara->cnt_net_enable && gpNet && gpNet->linkOpen && gpNet->clientAlive)
-        gpNet->CNT_SendTempPic(QFileInfo(path).absoluteFilePath());
+    if (written)
+        AnnounceBitmapFile(path);
     return written;
 }
 

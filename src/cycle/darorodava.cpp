@@ -310,6 +310,12 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
 
 DaRoRodava::~DaRoRodava()
 {
+    // The camera slots read the window's state while they close their cameras, so
+    // they go first, while that state is still there (the children QWidget deletes
+    // would outlive it).
+    qDeleteAll(findChildren<CammerWidget*>(Qt::FindDirectChildrenOnly));
+    for (CammerWidget*& slot : camera_widget)
+        slot = nullptr;
     polling.reset();
     cycle.reset();
     delete gpSaveFialImageThread;

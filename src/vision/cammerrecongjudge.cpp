@@ -80,23 +80,47 @@ void CammerRecong::ShapeMatch()
             ys.push_back(l.shift.y);
         }
     }
-    // The regions of a stage move together with the mould and the camera. With three or
-    // more located, one found far from where the others say the frame moved has locked
-    // onto a look-alike (a part left in its own cavity lowers its match there): it is
-    // searched again where the others say it lies, and judged uncorrected when it is
-    // not found there.
+    // The regions of a stage move together with the mould and the camera: one turn
+    // about the frame's centre and one shift. With three or more located, one found far
+    // from where the others say it lies has locked onto a look-alike (a part left in its
+    // own cavity lowers its match there): it is searched again there, and judged
+    // uncorrected when it is not found there.
     if (xs.size() >= 3) {
+        std::vector<double> angles;
+        for (const Located& l : located)
+            if (l.found)
+                angles.push_back(l.angle);
+        std::nth_element(angles.begin(), angles.begin() + angles.size() / 2, angles.end());
+        const double a = angles[angles.size() / 2] * CV_PI / 180.0;
+        const cv::Point2d pivot(gImageW / 2.0, gImageH / 2.0);
+        // Where the common turn takes a trained centre c, less c (see transforms.h).
+        auto turned = [&](cv::Point2d c) {
+            const cv::Point2d d = c - pivot;
+            return cv::Point2d(d.x * std::cos(a) + d.y * std::sin(a), -d.x * std::sin(a) + d.y * std::cos(a)) + pivot
+                   - c;
+        };
+        xs.clear();
+        ys.clear();
+        for (int i = 0; i < count; ++i) {
+            const Located& l = located[size_t(i)];
+            if (!l.found)
+                continue;
+            const cv::Point2d common = l.shift + turned(cv::Point2d(find_shape[stage][i].Centre()));
+            xs.push_back(common.x);
+            ys.push_back(common.y);
+        }
         std::nth_element(xs.begin(), xs.begin() + xs.size() / 2, xs.end());
         std::nth_element(ys.begin(), ys.begin() + ys.size() / 2, ys.end());
         const cv::Point2d common(xs[xs.size() / 2], ys[ys.size() / 2]);
         for (int i = 0; i < count; ++i) {
             Located& l = located[size_t(i)];
-            if (!l.found || cv::norm(l.shift - common) <= kStrayShift)
-                continue;
             const FindShape& model = find_shape[stage][i];
+            const cv::Point2d expected = common - turned(cv::Point2d(model.Centre()));
+            if (!l.found || cv::norm(l.shift - expected) <= kStrayShift)
+                continue;
             const cv::Size size = model.Size();
-            const cv::Point at(int(std::lround(model.Centre().x - common.x)) - size.width / 2 - kStrayShift,
-                               int(std::lround(model.Centre().y - common.y)) - size.height / 2 - kStrayShift);
+            const cv::Point at(int(std::lround(model.Centre().x - expected.x)) - size.width / 2 - kStrayShift,
+                               int(std::lround(model.Centre().y - expected.y)) - size.height / 2 - kStrayShift);
             const cv::Rect near = cv::Rect(at, size + cv::Size(2 * kStrayShift, 2 * kStrayShift))
                                   & cv::Rect(0, 0, gImageW, gImageH);
             const cv::Point origin = near.tl();

@@ -1,10 +1,11 @@
-// shopfloorreport [--good N] [--per-class N] [--seed S] [--keep <folder>]
+// shopfloorreport [--good N] [--per-class N] [--seed S] [--keep <folder>] [--detect <tool>]
 //                 [--setting filter,sensitivity,area]... [--search offset]... [--turn degrees]
 // Writes the synthetic shop-floor set (see shopfloor), judges every frame with the
 // detection tool under each setting and search, and prints one row per run: false
 // alarms over the good frames, and for each defect class the share caught in the right
 // cavity (its own region NG). Defaults: 400 good frames, 50 per class, seed 1, the
-// settings 1,20,0 3,30,10 2,25,4 2,12,0 2,10,0 and the operator's offset 20 and the whole frame.
+// settings 1,20,0 3,30,10 2,25,4 2,12,0 2,10,0, the operator's offset 20 and the whole
+// frame, and the detection tool of this build (--detect: another build's, to compare).
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
@@ -28,6 +29,7 @@ struct Options {
     int perClass = 50;
     unsigned seed = 1;
     QString keep;
+    QString detect = QStringLiteral(MOULD_TOOLS_DIR "/detect");
     std::vector<Setting> settings;
     std::vector<int> searches;
     int turn = 2;
@@ -46,6 +48,8 @@ bool Parse(const QStringList& args, Options* o)
             o->seed = value.toUInt();
         else if (key == QLatin1String("--keep"))
             o->keep = value;
+        else if (key == QLatin1String("--detect"))
+            o->detect = value;
         else if (key == QLatin1String("--search"))
             o->searches.push_back(value.toInt());
         else if (key == QLatin1String("--turn"))
@@ -73,13 +77,14 @@ bool Parse(const QStringList& args, Options* o)
 }
 
 // The regions found NG in each judged frame, from the detection tool's lines.
-bool Judge(const QString& dir, const std::vector<Truth>& truth, QHash<QString, QList<int>>* ng, QString* error)
+bool Judge(const QString& detect, const QString& dir, const std::vector<Truth>& truth,
+           QHash<QString, QList<int>>* ng, QString* error)
 {
     QStringList args{dir, QStringLiteral("0"), QStringLiteral("0")};
     for (const Truth& t : truth)
         args << t.path;
     QProcess p;
-    p.start(QStringLiteral(MOULD_TOOLS_DIR "/detect"), args);
+    p.start(detect, args);
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() > 1) {
         *error = QString::fromLocal8Bit(p.readAllStandardError());
         return false;
@@ -107,7 +112,7 @@ int main(int argc, char** argv)
     FLAGS_minloglevel = 2;  // the settings' load notes are not the report
     Options o;
     if (!Parse(app.arguments().mid(1), &o)) {
-        std::fputs("usage: shopfloorreport [--good N] [--per-class N] [--seed S] [--keep <folder>] "
+        std::fputs("usage: shopfloorreport [--good N] [--per-class N] [--seed S] [--keep <folder>] [--detect <tool>] "
                    "[--setting filter,sensitivity,area]... [--search offset]... [--turn degrees]\n",
                    stderr);
         return 2;
@@ -132,7 +137,7 @@ int main(int argc, char** argv)
             s.search = search;
             s.turn = o.turn;
             QHash<QString, QList<int>> ng;
-            if (!WriteSetting(dir, s, &error) || !Judge(dir, truth, &ng, &error)) {
+            if (!WriteSetting(dir, s, &error) || !Judge(o.detect, dir, truth, &ng, &error)) {
                 std::fprintf(stderr, "shopfloorreport: %s\n", error.toLocal8Bit().constData());
                 return 2;
             }

@@ -8,30 +8,50 @@ namespace {
 
 constexpr int kMinSpread = 8;  // grey levels between the 10th and 90th percentile for a gain fit
 
+// Grey levels of the examined pixels of an image.
+struct Histogram {
+    int bins[256] = {};
+    int total = 0;
+
+    void Add(const cv::Mat& img, const cv::Mat& mask)
+    {
+        for (int y = 0; y < img.rows; ++y) {
+            const uchar* v = img.ptr<uchar>(y);
+            const uchar* m = mask.ptr<uchar>(y);
+            for (int x = 0; x < img.cols; ++x)
+                if (m[x]) {
+                    ++bins[v[x]];
+                    ++total;
+                }
+        }
+    }
+    void Add(const Histogram& other)
+    {
+        for (int g = 0; g < 256; ++g)
+            bins[g] += other.bins[g];
+        total += other.total;
+    }
+    void Percentiles(double* p10, double* p50, double* p90) const
+    {
+        const double want[3] = {0.10 * total, 0.50 * total, 0.90 * total};
+        double* out[3] = {p10, p50, p90};
+        int k = 0;
+        long run = 0;
+        for (int g = 0; g < 256 && k < 3; ++g) {
+            run += bins[g];
+            while (k < 3 && run > want[k])
+                *out[k++] = g;
+        }
+        while (k < 3)
+            *out[k++] = 255;
+    }
+};
+
 void Percentiles(const cv::Mat& img, const cv::Mat& mask, double* p10, double* p50, double* p90)
 {
-    int hist[256] = {};
-    int total = 0;
-    for (int y = 0; y < img.rows; ++y) {
-        const uchar* v = img.ptr<uchar>(y);
-        const uchar* m = mask.ptr<uchar>(y);
-        for (int x = 0; x < img.cols; ++x)
-            if (m[x]) {
-                ++hist[v[x]];
-                ++total;
-            }
-    }
-    const double want[3] = {0.10 * total, 0.50 * total, 0.90 * total};
-    double* out[3] = {p10, p50, p90};
-    int k = 0;
-    long run = 0;
-    for (int g = 0; g < 256 && k < 3; ++g) {
-        run += hist[g];
-        while (k < 3 && run > want[k])
-            *out[k++] = g;
-    }
-    while (k < 3)
-        *out[k++] = 255;
+    Histogram h;
+    h.Add(img, mask);
+    h.Percentiles(p10, p50, p90);
 }
 
 }  // namespace
@@ -149,9 +169,9 @@ cv::Mat DeviationBand::Relit(const cv::Mat& img, const cv::Mat& mask, double com
     // img ~ gain * template + offset; img is mapped back, by the share of the fitted
     // change the caller takes out.
     const double share = std::clamp(compensate, 0.0, 100.0) / 100.0;
-    const Fit whole = FitLight(img, mask, whole_, max_gain);
     cv::Mat v;
     if (cells_.empty()) {
+        const Fit whole = FitLight(img, mask, whole_, max_gain);
         const double gain = 1.0 + share * (whole.gain - 1.0);
         const double offset = share * whole.offset;
         cv::Mat lut(1, 256, CV_8U);
@@ -164,31 +184,38 @@ cv::Mat DeviationBand::Relit(const cv::Mat& img, const cv::Mat& mask, double com
     // against the templates' gives the factor there (a chip does not move a median; for a
     // pure factor the ratio of the medians is exact), held within 15 % of the whole
     // region's and within the gain bound; a dark cell says little about a factor and
-    // takes the region's. The factors are spread between the cells' centres.
+    // takes the region's. The factors are spread between the cells' centres. One pass
+    // over the pixels gives every cell's histogram and, summed, the region's.
     constexpr double kCellGain = 1.15, kMinCellMedian = 48;
     const double limit = std::max(1.0, max_gain);
+    std::vector<Histogram> cells(cells_.size());
+    Histogram all;
+    for (size_t k = 0; k < cells_.size(); ++k) {
+        cells[k].Add(img(cells_[k].cell), mask(cells_[k].cell));
+        all.Add(cells[k]);
+    }
     double p10, p50, p90;
-    Percentiles(img, mask, &p10, &p50, &p90);
-    const double base = whole_.p50 >= kMinCellMedian ? std::clamp(p50 / whole_.p50, 1.0 / limit, limit) : whole.gain;
-    cv::Mat gains(cells_y_, cells_x_, CV_32F), offsets(cells_y_, cells_x_, CV_32F, cv::Scalar(0));
+    all.Percentiles(&p10, &p50, &p90);
+    const double base = whole_.p50 >= kMinCellMedian ? std::clamp(p50 / whole_.p50, 1.0 / limit, limit)
+                                                     : FitLight(img, mask, whole_, max_gain).gain;
+    cv::Mat gains(cells_y_, cells_x_, CV_32F);
     for (int j = 0; j < cells_y_; ++j)
         for (int i = 0; i < cells_x_; ++i) {
-            const Reference& ref = cells_[size_t(j * cells_x_ + i)];
+            const size_t k = size_t(j * cells_x_ + i);
+            const Reference& ref = cells_[k];
             double gain = base;
             if (ref.usable && ref.p50 >= kMinCellMedian) {
                 double c10, c50, c90;
-                Percentiles(img(ref.cell), mask(ref.cell), &c10, &c50, &c90);
+                cells[k].Percentiles(&c10, &c50, &c90);
                 gain = std::clamp(std::clamp(c50 / ref.p50, base / kCellGain, base * kCellGain), 1.0 / limit, limit);
             }
-            gains.at<float>(j, i) = float(1.0 + share * (gain - 1.0));
+            gains.at<float>(j, i) = float(1.0 / (1.0 + share * (gain - 1.0)));
         }
-    cv::Mat gainField, offsetField, f;
-    cv::resize(gains, gainField, cv::Size(w_, h_), 0, 0, cv::INTER_LINEAR);
-    cv::resize(offsets, offsetField, cv::Size(w_, h_), 0, 0, cv::INTER_LINEAR);
-    img.convertTo(f, CV_32F);
-    cv::subtract(f, offsetField, f);
-    cv::divide(f, gainField, f);
-    f.convertTo(v, CV_8U);
+    // The inverse factors are spread (they vary as little as the factors do), so the
+    // image is brought back with one multiplication per pixel.
+    cv::Mat inverse;
+    cv::resize(gains, inverse, cv::Size(w_, h_), 0, 0, cv::INTER_LINEAR);
+    cv::multiply(img, inverse, v, 1.0, CV_8U);
     return v;
 }
 

@@ -315,9 +315,9 @@ void FindShape::SetSearchSize(cv::Size window)
     spectra_ = Spectra();
     if (!IsValid() || window.width < size_.width || window.height < size_.height)
         return;
-    // Kept only while small: a whole-frame window of a shift-only model would hold
-    // megabytes per region; such windows prepare their spectra on each call.
-    constexpr size_t kMaxBytes = size_t(1) << 20;
+    // Kept only while small (an engine holds up to 400 models): a whole-frame window
+    // would hold megabytes per region; such windows prepare their spectra on each call.
+    constexpr size_t kMaxBytes = size_t(256) << 10;
     const cv::Size dft = Halved(window, int(levels_.size()) - 1);
     const size_t bytes = size_t(dft.width + 2) * size_t(dft.height + 2) * sizeof(float) * (coarse_.size() + 1);
     if (bytes <= kMaxBytes)
