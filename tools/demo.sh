@@ -34,6 +34,12 @@ cp -r build/layout "$run_dir"
 cp build/mould "$run_dir/"
 mkdir -p "$shots"
 
+# A scripted removable disk (the sandbox's blkid answer): the image store copies NG
+# images onto it by day and the cycle-time viewer exports to it (pictures of the viewer
+# and its dialog go with the screenshots). The disk stays inserted for the program.
+(unset MOULD_PANEL; QT_QPA_PLATFORM=offscreen build/tools/diskdemo "$run_dir" "$shots" 2>/dev/null) ||
+  echo "disk demo failed"
+
 # The sandbox: never the panel, whatever the caller's environment says.
 unset MOULD_PANEL
 
@@ -41,6 +47,11 @@ unset MOULD_PANEL
 (cd "$run_dir" && QT_QPA_PLATFORM=offscreen "$top/build/tools/gallery" --shots "$shots" >/dev/null) ||
   echo "the kit gallery could not draw its pictures"
 echo "kit gallery: $(ls "$shots" | wc -l) pictures in $shots (run build/tools/gallery in $run_dir to use it)"
+
+# A camera view on a judged NG mould (alarm with its red defect marks, template view) and
+# its NG result image, both screen classes: the cycle does not judge in the demo yet.
+build/tools/viewshots/viewshots "$shots" >/dev/null 2>&1 || echo "the camera view pictures could not be drawn"
+echo "camera view pictures: $(ls "$shots" | grep -c -e '^view-' -e '^ngimage-') in $shots"
 
 export MOULD_RUN_MS=$((seconds * 1000))
 

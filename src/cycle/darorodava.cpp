@@ -234,7 +234,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
         gpResStatisticsParam = new ResStatisticsParam;
 
     // 24.
-    cycle_cameras = std::make_unique<WindowCycleCameras>();
+    cycle_cameras = std::make_unique<WindowCycleCameras>(*this);
     cycle_sinks = std::make_unique<WindowCycleSinks>(*this);
     cycle_net = std::make_unique<CntNetCycleNetwork>(gpNet);
     cycle_screen = std::make_unique<WindowCycleScreen>(*this);
@@ -502,12 +502,6 @@ void DaRoRodava::paintEvent(QPaintEvent*)
         p.drawPixmap(rect(), *gpPixmapBG);
     else
         p.fillRect(rect(), QColor(0x1e, 0x27, 0x33));
-    // The live image of every shown camera view, scaled to the view.
-    for (int i = 0; i < std::clamp(numCamera, 0, 8); ++i) {
-        const CammerWidget* view = camera_widget[i];
-        if (view && view->isVisible() && !view->show_image.isNull())
-            p.drawImage(view->geometry(), view->show_image);
-    }
 }
 
 void DaRoRodava::TimerLCD()

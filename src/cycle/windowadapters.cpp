@@ -21,6 +21,8 @@
 #include "uikit/messagebox.h"
 #include "uikit/namedboxes.h"
 #include "vision/cameraslotdata.h"
+#include "vision/cammerrecongnize.h"
+#include "vision/cammersingleton.h"
 #include "vision/imageglobals.h"
 
 void WindowCycleSinks::Record(const QString& text)
@@ -70,6 +72,116 @@ void WindowCycleSinks::Backlight(bool on)
 int WindowCycleCameras::Count()
 {
     return std::clamp(numCamera, 0, 8);
+}
+
+CammerWidget* WindowCycleCameras::Slot(int camera) const
+{
+    if (camera < 0 || camera >= 8)
+        return nullptr;
+    CammerWidget* w = window.camera_widget[camera];
+    return w && w->IsFull() && w->engine && w->active_roi ? w : nullptr;
+}
+
+bool WindowCycleCameras::Lost()
+{
+    return gisLost != 0;
+}
+
+void WindowCycleCameras::Judge(int camera, int stage, bool showCorrected)
+{
+    CammerWidget* w = Slot(camera);
+    if (!w || stage < 0 || stage >= 8)
+        return;
+    w->engine->ShapeMatch();
+    w->engine->Run(stage);
+    ShowFrame(window, w, showCorrected ? w->slot_data->detect_frame : w->slot_data->new_frame);
+}
+
+bool WindowCycleCameras::CameraOk(int camera)
+{
+    CammerWidget* w = Slot(camera);
+    return !w || w->slot_data->camera_ok;
+}
+
+void WindowCycleCameras::SetCameraOk(int camera, bool ok)
+{
+    if (CammerWidget* w = Slot(camera))
+        w->slot_data->camera_ok = ok;
+}
+
+int WindowCycleCameras::RegionCount(int camera, int stage)
+{
+    CammerWidget* w = Slot(camera);
+    return w && stage >= 0 && stage < 8 ? std::clamp(w->active_roi->roi_count[stage], 0, 50) : 0;
+}
+
+bool WindowCycleCameras::RegionOk(int camera, int stage, int region)
+{
+    CammerWidget* w = Slot(camera);
+    if (!w || stage < 0 || stage >= 8 || region < 0 || region >= 50)
+        return true;
+    return w->slot_data->roi_ok[stage][region];
+}
+
+int WindowCycleCameras::OutputPoint(int camera, int stage, int region)
+{
+    CammerWidget* w = Slot(camera);
+    return w && region >= 0 && region < 50 ? w->active_roi->output_point[region] : 0;
+}
+
+void WindowCycleCameras::AddRegionNg(int camera, int stage, int region)
+{
+    CammerWidget* w = Slot(camera);
+    if (w && stage >= 0 && stage < 8 && region >= 0 && region < 50)
+        ++w->active_roi->roi_ng_count[stage][region];
+}
+
+void WindowCycleCameras::ResetResults(int camera, int dNum)
+{
+    CammerWidget* w = Slot(camera);
+    if (!w)
+        return;
+    w->slot_data->camera_ok = true;
+    for (int s = 0; s < std::clamp(dNum, 0, 8); ++s) {
+        for (int r = 0; r < 50; ++r) {
+            w->slot_data->roi_ok[s][r] = true;
+            w->slot_data->roi_value[s][r] = 0;
+        }
+    }
+}
+
+void WindowCycleCameras::CameraChangeTrig(int camera)
+{
+    if (CammerWidget* w = Slot(camera))
+        w->CameraChangeTrig(true);
+}
+
+void WindowCycleCameras::Retrain(int camera, int stage)
+{
+    CammerWidget* w = Slot(camera);
+    if (!w || stage < 0 || stage >= 8)
+        return;
+    w->engine->CreateShape(stage);
+    w->engine->VarTrain(stage);
+}
+
+void WindowCycleCameras::Repaint(int camera)
+{
+    if (CammerWidget* w = Slot(camera))
+        w->update();
+}
+
+void ShowFrame(DaRoRodava& window, CammerWidget* view, const std::vector<unsigned char>& frame)
+{
+    if (view->show_frame.size() != frame.size() || view->show_image.isNull())
+        return;
+    std::copy(frame.begin(), frame.end(), view->show_frame.begin());
+    const cv::Mat shown(gImageH, gImageW, CV_8UC4, view->show_buffer.data());
+    if (gisColor)
+        cv::Mat(gImageH, gImageW, CV_8UC4, view->show_frame.data()).copyTo(shown);
+    else
+        cv::cvtColor(cv::Mat(gImageH, gImageW, CV_8UC1, view->show_frame.data()), shown, cv::COLOR_GRAY2BGRA);
+    view->update();
 }
 
 void WindowCycleScreen::Repaint()
@@ -148,17 +260,7 @@ void WindowPollingCameras::Refresh(int camera)
     CammerWidget* w = window.camera_widget[camera];
     if (!w || !w->IsFull())
         return;
-    const std::vector<unsigned char>& work = w->slot_data->new_frame;
-    if (w->show_frame.size() != work.size() || w->show_image.isNull())
-        return;
-    std::copy(work.begin(), work.end(), w->show_frame.begin());
-    const cv::Mat shown(gImageH, gImageW, CV_8UC4, w->show_buffer.data());
-    if (gisColor)
-        cv::Mat(gImageH, gImageW, CV_8UC4, w->show_frame.data()).copyTo(shown);
-    else
-        cv::cvtColor(cv::Mat(gImageH, gImageW, CV_8UC1, w->show_frame.data()), shown, cv::COLOR_GRAY2BGRA);
-    if (w->isVisible())
-        window.update(w->geometry());
+    ShowFrame(window, w, w->slot_data->new_frame);
 }
 
 bool WindowPollingScreen::LostComBoxVisible()

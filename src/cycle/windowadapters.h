@@ -24,20 +24,25 @@ private:
     DaRoRodava& window;
 };
 
-// The camera slots as the cycle judges them. A slot that was never built judges
-// nothing and stays OK.
+class CammerWidget;
+
+// The camera slots as the cycle judges them: each full slot corrects and judges through
+// its own engine and keeps its verdicts. A slot that was never built judges nothing and
+// stays OK. The result-image, NG-ring and retraining duties of the slots are not there
+// yet and do nothing.
 class WindowCycleCameras : public CycleCameras {
 public:
+    explicit WindowCycleCameras(DaRoRodava& window) : window(window) {}
     int Count() override;
-    bool Lost() override { return false; }
-    void Judge(int camera, int stage, bool showCorrected) override {}
-    bool CameraOk(int camera) override { return true; }
-    void SetCameraOk(int camera, bool ok) override {}
-    int RegionCount(int camera, int stage) override { return 0; }
-    bool RegionOk(int camera, int stage, int region) override { return true; }
-    int OutputPoint(int camera, int stage, int region) override { return 0; }
-    void AddRegionNg(int camera, int stage, int region) override {}
-    void ResetResults(int camera, int dNum) override {}
+    bool Lost() override;
+    void Judge(int camera, int stage, bool showCorrected) override;
+    bool CameraOk(int camera) override;
+    void SetCameraOk(int camera, bool ok) override;
+    int RegionCount(int camera, int stage) override;
+    bool RegionOk(int camera, int stage, int region) override;
+    int OutputPoint(int camera, int stage, int region) override;
+    void AddRegionNg(int camera, int stage, int region) override;
+    void ResetResults(int camera, int dNum) override;
     void ClearAlarmHandled(int camera, int stage) override {}
     bool RetrainNeeded(int camera, int stage) override { return false; }
     void ClearRetrainNeeded(int camera, int stage) override {}
@@ -47,11 +52,20 @@ public:
     void StartNgBlink(int camera) override {}
     void SaveFailImage(int camera, int stage, int kind) override {}
     void UpdateFailImage(int camera, int stage, int kind) override {}
-    void CameraChangeTrig(int camera) override {}
-    void Retrain(int camera, int stage) override {}
-    void Repaint(int camera) override {}
-    void RepaintArea(int camera, const QRect& area) override {}
+    void CameraChangeTrig(int camera) override;
+    void Retrain(int camera, int stage) override;
+    void Repaint(int camera) override;
+    void RepaintArea(int camera, const QRect& area) override { Repaint(camera); }
+
+private:
+    // The slot when it is full, else null.
+    CammerWidget* Slot(int camera) const;
+    DaRoRodava& window;
 };
+
+// Copies frame (the processing format) into the view's display frame and image and
+// repaints the view; nothing when the sizes differ.
+void ShowFrame(DaRoRodava& window, CammerWidget* view, const std::vector<unsigned char>& frame);
 
 // The main screen: the shared warning box, the repaint; the screens the cycle opens
 // (region editor, settings, button bar) are not part of the window yet.

@@ -31,6 +31,8 @@ public:
     QString shownFile() const { return shown; }
     QStringListModel* dayModel() const { return days; }
     QSqlTableModel* tableModel() const { return model; }
+    // The export tool still runs; a second export waits for its end.
+    bool exporting() const { return tool != nullptr; }
 
 public slots:
     void listDataChanged(const QModelIndex& index);

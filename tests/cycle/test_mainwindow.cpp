@@ -21,6 +21,7 @@
 #include "cycle/cycleadapters.h"
 #include "cycle/cyclepaths.h"
 #include "cycle/darorodava.h"
+#include "cycle/detectioncycle.h"
 #include "cycle/pollingloop.h"
 #include "support/simboardprocess.h"
 #include "support/simcameras.h"
@@ -190,6 +191,15 @@ void TestMainWindow::startUpWithBoardAndTwoCameras()
         QVERIFY(first == 60 + 60 * slot || first == 61 + 60 * slot);
         QVERIFY(std::all_of(work.begin(), work.end(), [first](unsigned char b) { return b == first; }));
     }
+
+    // The cycle judges a stage through the slot's own engine and shows the judged frame.
+    CammerWidget* second = window.camera_widget[1];
+    second->slot_data->camera_ok = false;
+    window.Cycle()->RunAlgorithm(1, 1);
+    QVERIFY(second->slot_data->camera_ok);  // no region: the camera is OK
+    QCOMPARE(window.state.curStage, 1);
+    QVERIFY(second->show_frame[0] == 120 || second->show_frame[0] == 121);
+    QCOMPARE(second->show_image.pixel(640, 512), qRgb(second->show_frame[0], second->show_frame[0], second->show_frame[0]));
     QVERIFY(board.Stop());
 }
 

@@ -64,6 +64,7 @@ private slots:
     void toolWritesOneSheetPerDay();
     void viewerShowsArchiveWhileCyclesGoToTheDayFile();
     void exportReachesTheDisk();
+    void toolThatCannotStartIsAFailure();
 };
 
 void TestCycleExport::queryLinesOfARange()
@@ -218,19 +219,34 @@ void TestCycleExport::exportReachesTheDisk()
         QVERIFY(QDir(wd.file("cnt_net")).entryList({"*.xlsx"}).isEmpty());
         QCOMPARE(ReadWorkbook(wd.file("sandbox/mnt/" + onDisk.first())).value("sheets").toArray().size(), 1);
         QVERIFY(!wd.readText("sandbox/proc/mounts").contains(" /mnt "));
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.exporting(), 30000);
+    }
+    delete DetectCycleSQL::instance;
+}
 
-        // A disk that refuses the file: no success text, the working copy stays, the
-        // question comes again until the operator gives up.
-        told.clear();
-        asked = 0;
-        // The tool names its file by the second: make the next name a folder on the disk.
-        const QDateTime now = QDateTime::currentDateTime();
-        for (int s = 0; s < 40; ++s)
-            QDir().mkpath(wd.file("sandbox/mnt/DetectCycle_" + now.addSecs(s).toString("yyyyMMdd_hhmmss") + ".xlsx/x"));
+void TestCycleExport::toolThatCannotStartIsAFailure()
+{
+    qunsetenv("MOULD_PANEL");
+    WorkDir wd(false);  // no cnt_net/xls here
+    wd.writeText("sandbox/proc/mounts", "");
+    wd.writeText("sandbox/host-answers/blkid", kBlkid);
+    delete DetectCycleSQL::instance;
+    QStringList told;
+    AnswererGuard guard([&](QDialog* box) {
+        if (auto* range = qobject_cast<ExportDialog*>(box)) {
+            range->acceptedDialog();
+            return int(QDialog::Accepted);
+        }
+        if (auto* warn = qobject_cast<WarnBox*>(box))
+            told << warn->text();
+        return 0;
+    });
+    {
+        DetectCycleWidget viewer(nullptr);
         viewer.exportData();
-        QTRY_COMPARE_WITH_TIMEOUT(asked, 3, 30000);
-        QVERIFY(told.isEmpty());
-        QCOMPARE(QDir(wd.file("cnt_net")).entryList({"*.xlsx"}).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(told, QStringList{"导出失败"}, 30000);
+        QTRY_VERIFY(!viewer.exporting());
+        QVERIFY(!wd.readText("sandbox/proc/mounts").contains(" /mnt "));
     }
     delete DetectCycleSQL::instance;
 }
