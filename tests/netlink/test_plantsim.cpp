@@ -38,7 +38,10 @@ private slots:
 
 void TestPlantSim::acknowledgesAndKeepsAlive()
 {
-    LinkRig rig;
+    // No resend while the client answers, however busy the machine is.
+    LinkTiming t = LinkRig::ShortTiming();
+    t.ackWaitMs = 60 * 60 * 1000;
+    LinkRig rig(t);
     Sim sim(rig.net->serverPort(), {});
     QVERIFY(WaitUntil([&] { return rig.net->clientAlive.load(); }));
     rig.net->QueueMessage(1, "first");

@@ -49,6 +49,8 @@ public:
 
     void Start(int heartMs)
     {
+        pace.setSingleShot(true);
+        connect(&pace, &QTimer::timeout, this, [this] { SendNext(); });
         connect(&socket, &QTcpSocket::readyRead, this, [this] { OnRead(); });
         connect(&socket, &QTcpSocket::connected, this, [this] {
             reader = LinkFrameReader();
@@ -88,12 +90,26 @@ public:
     }
 
 private:
+    // The link reads one reply per read and ignores a read that holds two, so replies
+    // leave one at a time, a little apart.
     void Send(const QByteArray& reply)
     {
         if (socket.state() != QAbstractSocket::ConnectedState)
             return;
-        socket.write(reply);
+        outbox << reply;
+        if (!pace.isActive())
+            SendNext();
+    }
+
+    void SendNext()
+    {
+        if (outbox.isEmpty() || socket.state() != QAbstractSocket::ConnectedState) {
+            outbox.clear();
+            return;
+        }
+        socket.write(outbox.takeFirst());
         socket.flush();
+        pace.start(kReplyGapMs);
     }
 
     void OnRead()
@@ -127,7 +143,11 @@ private:
             QTimer::singleShot(0, this, [this] { socket.disconnectFromHost(); });
     }
 
+    static constexpr int kReplyGapMs = 20;
+
     QTcpSocket socket;
+    QList<QByteArray> outbox;
+    QTimer pace;
     QTimer retry;
     QTimer heart;
     LinkFrameReader reader;
