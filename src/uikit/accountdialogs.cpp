@@ -189,13 +189,13 @@ void AccountDialog::ShowOutcome(bool ok, const QString& text)
     }
 }
 
-void AccountDialog::ReleaseOnDialog()
+void AccountFieldDialog::mouseReleaseEvent(QMouseEvent*)
 {
     if (gpNumPad)
         gpNumPad->HideUpdate();
 }
 
-void AccountDialog::HideKeypad()
+void AccountFieldDialog::hideEvent(QHideEvent* event)
 {
     if (Edit* edit = KitWindow::CurEdit()) {
         edit->clearFocus();
@@ -203,12 +203,13 @@ void AccountDialog::HideKeypad()
     }
     if (gpNumPad)
         gpNumPad->HideUpdate();
+    QDialog::hideEvent(event);
 }
 
 // ---- AddUserDialog ----
 
 AddUserDialog::AddUserDialog(QWidget* parent)
-    : AccountDialog(parent, QSize(550, 460), DialogSheet("AddUserDialog", true))
+    : AccountFieldDialog(parent, QSize(550, 460), DialogSheet("AddUserDialog", true))
 {
     QWidget* bar = MakeTitleBar(LanStr(605), 32, QMargins(8, 0, 8, 0), 550);
     technicianRadio = new QRadioButton(LanStr(614), this);
@@ -272,21 +273,10 @@ void AddUserDialog::okBtnPressed()
     ShowOutcome(ok, message);
 }
 
-void AddUserDialog::mouseReleaseEvent(QMouseEvent*)
-{
-    ReleaseOnDialog();
-}
-
-void AddUserDialog::hideEvent(QHideEvent* event)
-{
-    HideKeypad();
-    QDialog::hideEvent(event);
-}
-
 // ---- ChangePsdDialog ----
 
 ChangePsdDialog::ChangePsdDialog(QWidget* parent)
-    : AccountDialog(parent, QSize(550, 400), DialogSheet("ChangePsdDialog", true))
+    : AccountFieldDialog(parent, QSize(550, 400), DialogSheet("ChangePsdDialog", true))
 {
     QWidget* bar = MakeTitleBar(LanStr(606), 32, QMargins(8, 0, 0, 0), 550);
     oldLabel = new QLabel(LanStr(622), this);
@@ -337,21 +327,10 @@ void ChangePsdDialog::confirmBtnPressed()
     ShowOutcome(ok, message);
 }
 
-void ChangePsdDialog::mouseReleaseEvent(QMouseEvent*)
-{
-    ReleaseOnDialog();
-}
-
-void ChangePsdDialog::hideEvent(QHideEvent* event)
-{
-    HideKeypad();
-    QDialog::hideEvent(event);
-}
-
 // ---- ChangeUserDialog ----
 
 ChangeUserDialog::ChangeUserDialog(QWidget* parent)
-    : AccountDialog(parent, QSize(500, 400), DialogSheet("ChangeUserDialog", true))
+    : AccountFieldDialog(parent, QSize(500, 400), DialogSheet("ChangeUserDialog", true))
 {
     QWidget* bar = MakeTitleBar(LanStr(607), 28, QMargins(8, 0, 8, 0), 0);
     userBox = MakeUserBox(this);
@@ -388,17 +367,6 @@ void ChangeUserDialog::okBtnPressed()
     QString message;
     const bool ok = UserManager::Instance()->changeUser(userBox->currentText(), passwordEdit->text(), message);
     ShowOutcome(ok, message);
-}
-
-void ChangeUserDialog::mouseReleaseEvent(QMouseEvent*)
-{
-    ReleaseOnDialog();
-}
-
-void ChangeUserDialog::hideEvent(QHideEvent* event)
-{
-    HideKeypad();
-    QDialog::hideEvent(event);
 }
 
 // ---- DeleteUserDialog ----

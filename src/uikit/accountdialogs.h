@@ -42,11 +42,6 @@ protected:
     // Empties a field and brings its hint back.
     static void ResetField(Edit* field, int hintEntry);
 
-    // Dialogs with fields: a release on the dialog closes the keypad; hiding takes the
-    // focus off the current field.
-    void ReleaseOnDialog();
-    void HideKeypad();
-
     QLabel* titleLabel = nullptr;
     QLabel* messageLabel = nullptr;
     QPushButton* confirmButton = nullptr;
@@ -56,7 +51,17 @@ private:
     bool showsError = false;
 };
 
-class AddUserDialog : public AccountDialog {
+// A dialog with fields typed on the keypad: a release on the dialog closes the keypad;
+// hiding takes the focus off the current field.
+class AccountFieldDialog : public AccountDialog {
+    Q_OBJECT
+protected:
+    using AccountDialog::AccountDialog;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+};
+
+class AddUserDialog : public AccountFieldDialog {
     Q_OBJECT
 public:
     explicit AddUserDialog(QWidget* parent);
@@ -72,11 +77,9 @@ public slots:
     void okBtnPressed();
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 };
 
-class ChangePsdDialog : public AccountDialog {
+class ChangePsdDialog : public AccountFieldDialog {
     Q_OBJECT
 public:
     explicit ChangePsdDialog(QWidget* parent);
@@ -93,11 +96,9 @@ public slots:
     void confirmBtnPressed();
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 };
 
-class ChangeUserDialog : public AccountDialog {
+class ChangeUserDialog : public AccountFieldDialog {
     Q_OBJECT
 public:
     explicit ChangeUserDialog(QWidget* parent);
@@ -110,8 +111,6 @@ public slots:
     void okBtnPressed();
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 };
 
 class DeleteUserDialog : public AccountDialog {
