@@ -249,7 +249,8 @@ void CammerRecong::VarTrain(int stage)
             const TemplateSet set = RegisteredTemplates(stage, i, box);
             for (const cv::Mat& cutout : set.cutouts)
                 model.AddTemp(cutout, 1, 50, sensitivity);
-            model.SetSlack(set.slack);
+            // The marks' band takes a whole pixel at least.
+            model.SetSlack(std::max(1, set.slack));
             model.Train(0, 0, 0, 0);
         } else {
             GrayMatch& model = gray_match[stage][i];
@@ -267,7 +268,8 @@ namespace {
 
 // Registration of the templates of a region onto template 0.
 constexpr int kRegisterContext = 8;     // pixels of context around the box
-constexpr int kRegisterReach = 10;      // how far a template may lie off template 0
+constexpr int kRegisterReach = 24;      // how far a template may lie off template 0: two
+                                        // captures shaken 6 px apart each way, and a turn
 constexpr int kRegisterAngle = 2;       // degrees a template may be turned
 constexpr double kRegisterScore = 70;   // percent of match a registered template needs
 
@@ -339,10 +341,11 @@ CammerRecong::TemplateSet CammerRecong::RegisteredTemplates(int stage, int regio
         }
         set.cutouts.push_back(aligned);
     }
-    // One pixel of slack always: a corrected frame is resampled at a fraction of a pixel,
-    // which puts values between two neighbours' at every edge. A second one where the
-    // registered templates still lie more than a pixel off each other.
-    set.slack = worst <= 1.0 ? 1 : 2;
+    // Half a pixel of slack where registration left less than that (a corrected frame is
+    // resampled at a fraction of a pixel, which puts values between two neighbours' at
+    // every edge), else a pixel, or two where the templates still lie more than a pixel
+    // off each other.
+    set.slack = worst <= 0.5 ? 0 : worst <= 1.0 ? 1 : 2;
     return set;
 }
 

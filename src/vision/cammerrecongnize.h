@@ -79,7 +79,8 @@ private:
     // template 0's, then each further template's registered onto template 0 (shift and
     // turn found by a locating model of the box with some context). A template that
     // cannot be registered is left out, logged and written to the operation record.
-    // slack: how far the registered templates may still lie off each other (pixels).
+    // slack: how far the registered templates may still lie off each other (pixels; 0 for
+    // less than half a pixel).
     struct TemplateSet {
         std::vector<cv::Mat> cutouts;
         int slack = 1;

@@ -43,22 +43,36 @@ double RimWidth(const EngineRig& rig)
 class TestRegistration : public QObject {
     Q_OBJECT
 private slots:
+    void shakenTemplateEntersAligned_data();
     void shakenTemplateEntersAligned();
     void glintLearnedWhereItShows_data();
     void glintLearnedWhereItShows();
     void lightingGradient_data();
     void lightingGradient();
+    void templatesUnderDriftingLight_data();
+    void templatesUnderDriftingLight();
     void templateOfAnotherMouldLeftOut();
 };
 
+void TestRegistration::shakenTemplateEntersAligned_data()
+{
+    QTest::addColumn<QPointF>("shift");
+    QTest::addColumn<double>("angle");
+    QTest::newRow("5 px, 1 degree") << QPointF(5, -4) << 1.0;
+    // Two captures shaken by 6 px the opposite ways, and a turn.
+    QTest::newRow("12 px, 1.5 degrees") << QPointF(12, -11) << 1.5;
+}
+
 void TestRegistration::shakenTemplateEntersAligned()
 {
+    QFETCH(QPointF, shift);
+    QFETCH(double, angle);
     const cv::Mat mould = Mould();
     auto train = [&](EngineRig& rig, bool shaken) {
         rig.SetTemplate(0, 0, Cycle(mould, {0, 0}, 0, 10));
         for (int t = 1; t < 5; ++t)
-            rig.SetTemplate(0, t, Cycle(mould, shaken && t == 2 ? cv::Point2d(5, -4) : cv::Point2d(0, 0),
-                                        shaken && t == 2 ? 1.0 : 0.0, 10 + t));
+            rig.SetTemplate(0, t, Cycle(mould, shaken && t == 2 ? cv::Point2d(shift.x(), shift.y()) : cv::Point2d(0, 0),
+                                        shaken && t == 2 ? angle : 0.0, 10 + t));
         rig.SetRegion(0, 0, kHoleBox, kFuncDefect, 2, 30, 0);
         rig.Train();
         QVERIFY(rig.engine->gray_match[0][0].IsValid());
@@ -154,6 +168,35 @@ void TestRegistration::lightingGradient()
     if (chip) {
         const cv::Rect at(box.x + 450, box.y + 200, 2, 2);
         frame(at).setTo(cv::mean(frame(at))[0] + 30);
+    }
+    rig.SetFrame(frame);
+    rig.Judge(0);
+    QVERIFY2(rig.slot->roi_ok[0][0] == !chip, qPrintable(QString::number(rig.slot->roi_value[0][0])));
+}
+
+void TestRegistration::templatesUnderDriftingLight_data()
+{
+    QTest::addColumn<bool>("chip");
+    QTest::newRow("good") << false;
+    QTest::newRow("2 px chip of 25 grey levels") << true;
+}
+
+// Templates captured while the lamps age (100 % down to 70 %): the range learned is the
+// mould's, not the lighting's, so a faint chip still shows.
+void TestRegistration::templatesUnderDriftingLight()
+{
+    QFETCH(bool, chip);
+    const cv::Mat mould = Mould();
+    EngineRig rig(W, H);
+    const double gains[] = {1.0, 0.92, 0.85, 0.77, 0.7};
+    for (int t = 0; t < 5; ++t)
+        rig.SetTemplate(0, t, SceneVariant(mould, {0, 0}, 0, {0, 0}, gains[t], 0, 2.0, 60 + t));
+    rig.SetRegion(0, 0, kHoleBox, kFuncDefect, 1, 9, 0);
+    rig.Train();
+    cv::Mat frame = SceneVariant(mould, {0, 0}, 0, {0, 0}, 0.8, 0, 2.0, 66);
+    if (chip) {
+        const cv::Rect at(kHoleBox.x + 12, kHoleBox.y + 60, 2, 2);
+        frame(at).setTo(cv::mean(frame(at))[0] - 25);
     }
     rig.SetFrame(frame);
     rig.Judge(0);

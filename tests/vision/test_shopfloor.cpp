@@ -6,8 +6,9 @@
 
 // A small slice of the synthetic shop-floor set through the engine: four look-alike
 // cavities under aged and uneven light, camera shake, sensor noise and glints, with a
-// part left, a metal sheet and an ejector pin not back, each in its own cavity. The
-// whole set and its table come from tools/shopfloor (shopfloorreport).
+// part left, a metal sheet, an ejector pin not back, a 2-4 px chip and flash, each in
+// its own cavity. The whole set and its table come from tools/shopfloor
+// (shopfloorreport).
 
 namespace {
 
@@ -46,9 +47,9 @@ void TestShopFloor::slice()
     rig.para.rotate_angle = 2;
     for (int t = 0; t < ShopFloor::kTemplates; ++t)
         rig.SetTemplate(0, t, ShopFloor::Template(kSeed, t));
-    // The setting the report names: filter 2, sensitivity 10, nothing allowed.
+    // The setting the report names: filter 1, sensitivity 9, nothing allowed.
     for (int c = 0; c < ShopFloor::kCavities; ++c)
-        rig.SetRegion(0, c, ShopFloor::CavityRegion(c), kFuncDefect, 2, 10, 0);
+        rig.SetRegion(0, c, ShopFloor::CavityRegion(c), kFuncDefect, 1, 9, 0);
     rig.Train();
     QVERIFY(rig.records.isEmpty());  // every template registered
 
@@ -67,7 +68,8 @@ void TestShopFloor::slice()
     for (int i : kGoodFrames)
         QVERIFY2(judge(i).isEmpty(), qPrintable(QStringLiteral("good frame %1").arg(i)));
     for (ShopFloor::Defect d : {ShopFloor::Defect::PartLeft, ShopFloor::Defect::MetalSheet,
-                                ShopFloor::Defect::PinNotBack}) {
+                                ShopFloor::Defect::PinNotBack, ShopFloor::Defect::Chip,
+                                ShopFloor::Defect::Flash}) {
         // One frame in each cavity.
         for (int k = 0; k < ShopFloor::kCavities; ++k) {
             const QList<int> ng = judge(DefectFrame(d, k));

@@ -82,9 +82,12 @@ void DrawDefect(cv::Mat& m, Defect d, int cavity, cv::RNG& rng)
         const cv::Point at(rng.uniform(region.x + 8, region.x + region.width - 8 - side),
                            rng.uniform(region.y + 8, region.y + region.height - 8 - side));
         const cv::Rect chip(at, cv::Size(side, side));
-        const double under = cv::mean(m(chip))[0];
+        // Darker than the brightest, or brighter than the darkest, pixel it covers by
+        // its contrast: a chip across an edge still stands out from both sides.
+        double darkest = 0, brightest = 0;
+        cv::minMaxLoc(m(chip), &darkest, &brightest);
         const int contrast = rng.uniform(25, 61);
-        const double value = under > 128 ? under - contrast : under + contrast;
+        const double value = cv::mean(m(chip))[0] > 128 ? darkest - contrast : brightest + contrast;
         m(chip).setTo(std::clamp(value, 0.0, 255.0));
         break;
     }
@@ -114,6 +117,7 @@ cv::Mat Capture(Defect d, int cavity, cv::RNG& rng)
                 const cv::Point at = CavityCentre(k) + g + cv::Point(rng.uniform(-1, 2), rng.uniform(-1, 2));
                 cv::circle(m, at, rng.uniform(1, 3), cv::Scalar(250), cv::FILLED, cv::LINE_AA);
             }
+    const cv::Mat plain = d == Defect::Chip ? m.clone() : cv::Mat();
     if (d != Defect::None)
         DrawDefect(m, d, cavity, rng);
 
@@ -126,6 +130,15 @@ cv::Mat Capture(Defect d, int cavity, cv::RNG& rng)
     cv::warpAffine(m, shaken, r, m.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
     cv::Mat f;
     shaken.convertTo(f, CV_32F);
+    // A chip's contrast is what the camera sees: the light below does not scale it.
+    cv::Mat chip;
+    if (d == Defect::Chip) {
+        cv::Mat clean;
+        cv::warpAffine(plain, clean, r, m.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        clean.convertTo(clean, CV_32F);
+        chip = f - clean;
+        f = clean;
+    }
     const double gain = rng.uniform(0.7, 1.0);
     const double falloff = rng.uniform(0.0, 0.15);
     const bool fromLeft = rng.uniform(0, 2) == 0;
@@ -135,6 +148,8 @@ cv::Mat Capture(Defect d, int cavity, cv::RNG& rng)
         light.at<float>(0, x) = float(gain * (1.0 - falloff * along));
     }
     f = f.mul(cv::repeat(light, kHeight, 1));
+    if (!chip.empty())
+        f += chip;
     cv::Mat noise(f.size(), CV_32F);
     rng.fill(noise, cv::RNG::NORMAL, 0, rng.uniform(2.0, 5.0));
     f += noise;

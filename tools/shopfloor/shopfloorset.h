@@ -25,7 +25,7 @@ enum class Defect {
     PartLeft,      // a moulded part left in the cavity
     MetalSheet,    // a 0.5 mm sheet: a bright sliver 2-3 px wide, 30-80 px long
     PinNotBack,    // an ejector pin not back: a bright disc in its dark hole
-    Chip,          // a 2-4 px chip, 25-60 grey levels over the surface
+    Chip,          // a 2-4 px chip, 25-60 grey levels (as seen) off the surface it covers
     Flash,         // flash along the cavity's edge
 };
 constexpr int kDefectClasses = 5;

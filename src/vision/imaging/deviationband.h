@@ -55,11 +55,19 @@ public:
     int Count() const { return count_; }
     // Mean of the templates (8-bit).
     cv::Mat Mean() const;
+    // Their lowest and highest value at each pixel (8-bit), and their sum (32-bit).
+    const cv::Mat& Lowest() const { return min_; }
+    const cv::Mat& Highest() const { return max_; }
+    const cv::Mat& Sum() const { return sum_; }
 
     // dev (w x h, 8-bit) = grey levels by which img lies outside the band after the
     // lighting fit, 0 inside it and at unexamined pixels. compensate: percent of the
     // fitted lighting change that is taken out (100 all); max_gain: largest gain followed.
     bool Deviation(const cv::Mat& img, const cv::Mat& mask, double compensate, double max_gain, cv::Mat& dev) const;
+
+    // img brought to the templates' lighting (8-bit); mask: 255 where pixels are examined.
+    // compensate, max_gain: as for Deviation.
+    cv::Mat Relit(const cv::Mat& img, const cv::Mat& mask, double compensate, double max_gain) const;
 
 private:
     struct Fit {
@@ -72,8 +80,6 @@ private:
         bool usable = false;
     };
     Fit FitLight(const cv::Mat& img, const cv::Mat& mask, const Reference& ref, double max_gain) const;
-    // img brought to the templates' lighting (8-bit).
-    cv::Mat Relit(const cv::Mat& img, const cv::Mat& mask, double compensate, double max_gain) const;
 
     int w_ = 0, h_ = 0, count_ = 0;
     cv::Mat min_, max_, sum_;    // running minimum, maximum and sum of the templates
