@@ -133,6 +133,8 @@ ok_cycle() {  # [picture]: taken during the cycle's result display
 }
 machine() {
   sleep 8  # the window trains both cameras' stages
+  cameras "show all 1"  # the library runs the lines written after it started
+  sleep 1
   ok_cycle
   ok_cycle cycle-ok
   ok_cycle
@@ -171,6 +173,7 @@ echo "board output words: $(grep -c '^out ' "$run_dir/sandbox/iosim.log" || true
   echo "cycle records: $(sqlite3 "$run_dir/RECORD.db" "select remarks from RECORD" 2>/dev/null | grep -c -i -e alarm -e 报警 || true) alarm line(s)"
   echo "statistics (ResStatistics.db, hourly OK | NG counts of the mould stage):"
   sqlite3 "$run_dir/ResStatistics.db" "select name, value1, '|', value2 from resstatistics where name in ('C0_D1', 'C1_D1')" 2>/dev/null
-  echo "cycle times (DetectCycle.db): $(sqlite3 "$run_dir/DetectCycle.db" "select count(*), round(avg(roundtime), 1) from detect_cycle" 2>/dev/null) (cycles, mean s)"
+  echo "cycle times (DetectCycle.db, the newest five; start | seconds):"
+  sqlite3 "$run_dir/DetectCycle.db" "select roundstart, roundtime from detect_cycle order by rowid desc limit 5" 2>/dev/null
 } | tee "$shots/stores.txt"
 echo "demo ended"
