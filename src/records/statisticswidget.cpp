@@ -59,8 +59,10 @@ StatisticsWidget::StatisticsWidget(QWidget* parent) : QWidget(parent)
     // than that on the smallest screens.
     list->setMinimumWidth(StatisticsPx(100));
     QFont font(QStringLiteral("wqy-microhei"));
-    font.setPointSize(10);
+    // Scaled with the list's width, so that a date still fits on a small panel.
+    font.setPointSizeF(std::max(7.0, 10.0 * StatisticsScale()));
     list->setFont(font);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(list, &QListWidget::itemClicked, this, &StatisticsWidget::UpdateRecord);
 
     btnReturn = new ColorButton(LanStr(58), this, 3);

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QListWidget>
 #include <QRandomGenerator>
 
 #include <cstdio>
@@ -93,6 +94,13 @@ int main(int argc, char** argv)
         statistics.cameraTabs()->setCurrentIndex(1);
         statistics.cameraTab(1)->setCurrentIndex(1);
         Save(&statistics, shots + QStringLiteral("/statistics-camera1-%1.png").arg(size));
+        // Yesterday, archived at 08:00 this morning: both shifts full.
+        QListWidget* days = statistics.dayList();
+        days->setCurrentRow(1);
+        emit days->itemClicked(days->item(1));
+        Save(&statistics, shots + QStringLiteral("/statistics-camera1-yesterday-%1.png").arg(size));
+        days->setCurrentRow(0);
+        emit days->itemClicked(days->item(0));
         ++shown;
         if (screen.width() > 1024)
             continue;
@@ -109,7 +117,7 @@ int main(int argc, char** argv)
         SetDialogAnswerer({});
         std::printf("statistics demo: two days of simulated cycles, %d screen pictures; the export said \"%s\" "
                     "(workbooks on the disk: %s)\n",
-                    shown * 2, told.toUtf8().constData(),
+                    shown * 3, told.toUtf8().constData(),
                     QDir(Host::systemPath(QStringLiteral("/mnt")))
                         .entryList({QStringLiteral("*.xlsx")}, QDir::Files)
                         .join(' ')
