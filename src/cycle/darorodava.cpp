@@ -357,6 +357,7 @@ void DaRoRodava::LinkWindow()
     link.sideFlag = &state.sideFlag;
     link.screenOff = &state.screenOff;
     link.calibPending = &state.calibPending;
+    link.cycleTenths = &state.cycleTenths;
 }
 
 bool DaRoRodava::OpenDatabases()

@@ -89,8 +89,11 @@ LinkTiming LinkRig::ShortTiming()
     return t;
 }
 
-LinkRig::LinkRig(const LinkTiming& timing) : clockNow(QDateTime(QDate(2026, 3, 2), QTime(7, 5, 0)))
+LinkRig::LinkRig(const LinkTiming& linkTiming)
+    : timing(linkTiming), clockNow(QDateTime(QDate(2026, 3, 2), QTime(7, 5, 0)))
 {
+    if (timing.shareKeyPath.isEmpty())
+        timing.shareKeyPath = wd.path();
     SetParamRow(QStringLiteral("CntNet"), QStringLiteral("1 1 3 0 0 6 1 10000"));
     QDir().mkpath(QStringLiteral("sandbox/etc"));
     wd.writeText(QStringLiteral("sandbox/etc/hostname"), "panel-07\n");
@@ -105,8 +108,15 @@ LinkRig::LinkRig(const LinkTiming& timing) : clockNow(QDateTime(QDate(2026, 3, 2
 LinkRig::~LinkRig()
 {
     net.reset();
+    RemoveVideoShares(timing.shareKeyPath);
     SetAppClock(nullptr);
     gpWPara = savedPara;
+}
+
+void LinkRig::restart()
+{
+    net.reset();
+    net = std::make_unique<CNT_Net>(timing);
 }
 
 std::unique_ptr<LinkClient> LinkRig::connect()

@@ -53,12 +53,18 @@ public:
     static LinkTiming ShortTiming();
 
     std::unique_ptr<LinkClient> connect();
+    // A new link in place of the old one, as after a restart of the program.
+    void restart();
     void setNow(const QDateTime& now) { clockNow = now; }
     QDateTime now() const { return clockNow; }
 
     WorkDir wd;
     std::unique_ptr<WizardPara> para;
     std::unique_ptr<CNT_Net> net;
+
+    // The rig's own keys for shared-memory frames (its working directory); the segments
+    // and semaphores made with them are removed with the rig.
+    LinkTiming timing;
 
 private:
     WizardPara* savedPara = nullptr;
