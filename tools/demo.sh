@@ -55,6 +55,7 @@ echo "camera view pictures: $(ls "$shots" | grep -c -e '^view-' -e '^ngimage-') 
 
 export MOULD_RUN_MS=$((seconds * 1000))
 
+
 # Two simulated cameras showing a stored mould, where the vendor libraries are looked up.
 build/tools/mouldimages/mouldimages "$run_dir/sandbox/camsim/cam1" 1280 1024 6 11
 build/tools/mouldimages/mouldimages "$run_dir/sandbox/camsim/cam2" 1280 1024 6 23
@@ -116,6 +117,11 @@ mkfifo "$run_dir/sandbox/plantsim.in"
 exec 8<>"$run_dir/sandbox/plantsim.in"
 (cd "$run_dir" && exec "$top/build/tools/plantsim" --port "$link_port" --heart-ms 20000 --frames sandbox --frame-ms 3000 <sandbox/plantsim.in >sandbox/plantsim.log 2>&1) &
 pids+=($!)
+# The network extras dialog as the network page will open it, against a simulated plant
+# client of its own: products and reminders from the client, the servers, port state.
+(cd "$run_dir" && QT_QPA_PLATFORM=offscreen "$top/build/tools/netextras" --plantsim "$top/build/tools/plantsim" \
+  --shots "$shots" >/dev/null 2>&1) || echo "the network extras dialog could not draw its pages"
+echo "network extras dialog: $(ls "$shots" | grep -c '^netextras-') pictures in $shots"
 echo "simulated plant client on 127.0.0.1:$link_port (received messages: $run_dir/sandbox/plantsim.log, commands: $run_dir/sandbox/plantsim.in)"
 
 if [ -z "${DISPLAY:-}" ]; then

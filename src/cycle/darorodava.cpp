@@ -22,6 +22,7 @@
 #include "cycle/savefialimagethread.h"
 #include "cycle/windowadapters.h"
 #include "netlink/network.h"
+#include "netlink/othernetwidget.h"
 #include "platform/host.h"
 #include "records/copy2movedisk.h"
 #include "records/detectcyclesql.h"
@@ -183,6 +184,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     state.shownCamera = numCamera == 1 ? 0 : numCamera;
 
     // 16. The screens that exist so far.
+    other_net_widget = new OtherNetWidget(this);
     user_widget = new DrawUserWidget(this);
     user_widget->hide();
     DrawUserWidget::SetLeaveHook([this] {
