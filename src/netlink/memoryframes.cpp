@@ -33,9 +33,12 @@ bool videoOn()
 // The time of the push in the bottom 100 rows of a camera picture, right-aligned.
 void Stamp(QImage& picture)
 {
+    static const QFont font = [] {
+        QFont f(QStringLiteral("wqy-microhei"));
+        f.setPixelSize(50);
+        return f;
+    }();
     QPainter painter(&picture);
-    QFont font(QStringLiteral("wqy-microhei"));
-    font.setPixelSize(50);
     painter.setFont(font);
     painter.setPen(Qt::green);
     const QRect bottom(0, picture.height() - 100, picture.width(), 100);
@@ -83,7 +86,6 @@ void CNT_Net::CNT_AddUseMemory(int cameraId, int width, int height, void* image)
         delete old->sem;
     }
     videoShare.insert(cameraId, share);
-    frameScratch[cameraId].assign(size_t(qMax(share.size, 0)), 0);
 
     if (!memoryInfo) {
         memoryInfo.reset(cJSON_CreateObject());
@@ -137,16 +139,17 @@ bool CNT_Net::CNT_UpdateMemory(int cameraId, const QImage* image)
         image = &registered;
     }
     // A picture of another size than its segment (the video type or the screen changed
-    // while running) is skipped: nothing is read or written beyond either.
-    std::vector<unsigned char>& scratch = frameScratch[cameraId];
-    if (scratch.size() != size_t(share->size) ||
-        !PictureToI420(*image, share->width, share->height, scratch.data(), share->size))
+    // while running) is skipped: nothing is read or written beyond either. It is
+    // converted straight into the segment while the semaphore is held: one pass over
+    // the frame's memory instead of a conversion and a copy.
+    if (!PictureFits(*image, share->width, share->height, share->size))
         return false;
     if (!share->sem->P_sem())
         return false;  // the client is reading: this frame is skipped
-    std::memcpy(share->addr, scratch.data(), scratch.size());
+    const bool copied = PictureToI420(*image, share->width, share->height, static_cast<unsigned char*>(share->addr),
+                                      share->size);
     share->sem->V_sem();
-    return true;
+    return copied;
 }
 
 void CNT_Net::PushFrames()

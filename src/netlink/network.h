@@ -157,7 +157,6 @@ private:
     void RecoverStatistics();
 
     LinkTiming timing;
-    QMap<int, std::vector<unsigned char>> frameScratch;  // I420 of a picture before its copy
     CNT_Thread* sender = nullptr;
     quint64 connection = 0;                // the current connection; 0 none
 };

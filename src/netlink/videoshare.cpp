@@ -84,11 +84,15 @@ key_t VideoKey(const QString& keyPath, int base, int camera)
     return ftok(QFile::encodeName(keyPath).constData(), number);
 }
 
+bool PictureFits(const QImage& picture, int width, int height, int size)
+{
+    return width > 0 && height > 0 && width % 2 == 0 && height % 2 == 0 && qint64(width) * height * 3 / 2 == size &&
+           picture.width() == width && picture.height() == height && picture.depth() == 32;
+}
+
 bool PictureToI420(const QImage& picture, int width, int height, unsigned char* out, int size)
 {
-    if (width <= 0 || height <= 0 || width % 2 || height % 2 || qint64(width) * height * 3 / 2 != size)
-        return false;
-    if (picture.width() != width || picture.height() != height || picture.depth() != 32)
+    if (!PictureFits(picture, width, height, size))
         return false;
     const cv::Mat bgra(height, width, CV_8UC4, const_cast<uchar*>(picture.constBits()),
                        size_t(picture.bytesPerLine()));

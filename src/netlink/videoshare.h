@@ -54,6 +54,10 @@ int VideoFps(int videoFps);
 // keyPath with the number written as base followed by the slot's digit.
 key_t VideoKey(const QString& keyPath, int base, int camera);
 
+// Whether a picture can fill an I420 frame of width x height in size bytes: 4 bytes per
+// pixel of exactly that size, even sides.
+bool PictureFits(const QImage& picture, int width, int height, int size);
+
 // Converts a picture of 4 bytes per pixel (blue, green, red, alpha) into one I420 frame
 // of width x height in out (size bytes). False, nothing written, when the picture is
 // not of that size and layout or the size is odd or does not match.
