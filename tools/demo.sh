@@ -145,6 +145,14 @@ app=$!
 pids+=($app)
 echo "working directory: $run_dir (host commands it did not run: $run_dir/sandbox/host-commands.log)"
 
+# One moulding cycle some seconds in: the mould opens (input 0) and closes again; the
+# cameras judge their regions, and the plant client receives the cycle result and the
+# statistics message with the failed regions (types 18 and 7).
+if [ "$seconds" -ge 20 ]; then
+  (sleep 12 && echo "in 0x001" >"$run_dir/sandbox/iosim.in" && sleep 2 && echo "in 0x000" >"$run_dir/sandbox/iosim.in") &
+  pids+=($!)
+fi
+
 n=0
 while kill -0 "$app" 2>/dev/null; do
   sleep 3
