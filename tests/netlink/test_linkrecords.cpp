@@ -102,7 +102,7 @@ QByteArray statisticsFile(const QList<std::array<int, 3>>& failures, int cameras
 
 // A link with an acknowledging client.
 struct StatisticsRig {
-    StatisticsRig()
+    StatisticsRig() : rig(LinkRig::PatientTiming())
     {
         numCamera = 2;
         client = rig.connect();
@@ -375,7 +375,7 @@ void TestLinkRecords::statisticsLoads()
 void TestLinkRecords::unparsableFileIsLeftUntilTheNextMessage()
 {
     CountersGuard counters;
-    LinkRig rig;
+    LinkRig rig(LinkRig::PatientTiming());
     rig.wd.writeText(kStatistics, "{\"product_name\": \"Cap");
     rig.restart();
     QCOMPARE(rig.net->statistics.product_name, QByteArray("no set"));

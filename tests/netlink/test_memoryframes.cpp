@@ -78,7 +78,7 @@ QByteArray planeRows(const QByteArray& frame, int width, int height, int from, i
 }
 
 struct FrameRig {
-    explicit FrameRig(int videoType = 2)
+    explicit FrameRig(int videoType = 2) : rig(LinkRig::PatientTiming())
     {
         WizardPara& p = *rig.para;
         p.video_type = videoType;

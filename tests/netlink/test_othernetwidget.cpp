@@ -137,7 +137,7 @@ const QByteArray kIfconfig = "eth0: flags=4163<UP,BROADCAST,RUNNING,MULTICAST>  
 // The dialog with the kit, a link with its client and the settings in force; gpNet and
 // gpWPara point at them while it lives.
 struct DialogRig {
-    DialogRig() : kit(1920, 1080)
+    DialogRig() : link(LinkRig::PatientTiming()), kit(1920, 1080)
     {
         savedNet = gpNet;
         gpNet = link.net.get();

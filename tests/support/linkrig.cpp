@@ -25,8 +25,20 @@ void LinkClient::drain()
     Message m;
     while (reader.next(&m.type, &m.body)) {
         messages << m;
-        if (autoAck)
+        if (autoAck) {
             ack();
+            acked = messages.size();
+        }
+    }
+}
+
+void LinkClient::setAutoAck(bool on)
+{
+    autoAck = on;
+    drain();
+    if (on && acked < messages.size()) {
+        ack();
+        acked = messages.size();
     }
 }
 
@@ -86,6 +98,13 @@ LinkTiming LinkRig::ShortTiming()
     t.heartMs = 24 * 3600 * 1000;  // checked by hand in the tests
     t.ackWaitMs = 150;
     t.clientStopMs = 200;
+    return t;
+}
+
+LinkTiming LinkRig::PatientTiming()
+{
+    LinkTiming t = ShortTiming();
+    t.ackWaitMs = 60 * 1000;
     return t;
 }
 
