@@ -12,6 +12,7 @@ struct FreshStart {
     int screenOff = 0;
     int calibPending = 0;
     qint64 cycleTenths = 0;
+    int firstImageState = 0;
 };
 
 FreshStart gFresh;
@@ -29,6 +30,7 @@ WindowLink FreshLink()
     link.screenOff = &gFresh.screenOff;
     link.calibPending = &gFresh.calibPending;
     link.cycleTenths = &gFresh.cycleTenths;
+    link.firstImageState = &gFresh.firstImageState;
     return link;
 }
 

@@ -30,6 +30,7 @@ struct WindowLink {
     int* screenOff;     // backlight off
     int* calibPending;  // touch calibration armed
     qint64* cycleTenths;  // last moulding-cycle time, 0.1 s
+    int* firstImageState;  // result-image state of camera 1, stage 1: how an alarm was cleared
 
     QTimer* logoutTimer = nullptr;
     QTimer* lcdTimer = nullptr;

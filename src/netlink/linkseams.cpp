@@ -53,7 +53,9 @@ int RunState()
 
 int FirstImageState()
 {
-    return imageStateHook() ? imageStateHook()() : 0;
+    if (imageStateHook())
+        return imageStateHook()();
+    return *MainWindowLink().firstImageState;
 }
 
 const CammerSingleton* ActiveRegionRecord(int camera)
