@@ -31,6 +31,8 @@
 #include "records/myxls.h"
 #include "records/resstatisticsparam.h"
 #include "records/statisticswidget.h"
+#include "settings/customionamewidget.h"
+#include "settings/iowidget.h"
 #include "settings/wizardparawidget.h"
 #include "uikit/accountdialogs.h"
 #include "uikit/colorbutton.h"
@@ -193,8 +195,13 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     user_widget = new DrawUserWidget(this);
     user_widget->hide();
     settings_host = std::make_unique<WindowSettingsHost>(this);
-    settings_widget = new WizardParaWidget(this, settings_host.get());
+    auto* settings = new WizardParaWidget(this, settings_host.get());
+    settings_widget = settings;
     settings_widget->hide();
+    auto* terminalNames = new CustomIONameWidget(this, settings, settings->ioWidget);
+    terminalNames->init();
+    terminalNames->hide();
+    settings->SetSideScreen(WizardParaWidget::SideScreen::IOName, terminalNames);
     DrawUserWidget::SetLeaveHook([this] {
         state.displayState = 0;
         update();
@@ -214,6 +221,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     connect(run_timer, &QTimer::timeout, this, &DaRoRodava::Run);
     draw_hint_timer = NewTimer(this);
     connect(draw_hint_timer, &QTimer::timeout, this, &DaRoRodava::SlotDrawHint);
+    LinkRegionViews();
 
     // 19.
     AllocateResultImages();
@@ -359,6 +367,9 @@ DaRoRodava::~DaRoRodava()
     gpPasswordBox = nullptr;
     gpNumPad = nullptr;
     gpNumCharPad = nullptr;
+    RegionViewSeams::hint = nullptr;
+    RegionViewSeams::pan = nullptr;
+    RegionViewSeams::chooseCamera = nullptr;
     LinkSeams::SetRegionRecordHook({});
     ResetMainWindowLink();
     if (gpWin == this)
@@ -582,6 +593,23 @@ void DaRoRodava::SlotFPS()
         }
         state.lastFrameCount[i] = state.frameCount[i];
     }
+}
+
+void DaRoRodava::LinkRegionViews()
+{
+    // A panel slider's hint stays on the view for 3 s.
+    RegionViewSeams::hint = [this](int value) {
+        gDrawHint = value;
+        draw_hint_timer->start(3000);
+    };
+    RegionViewSeams::pan = [this](QPoint delta) {
+        state.panX += delta.x();
+        state.panY += delta.y();
+    };
+    RegionViewSeams::chooseCamera = [this](int slot) {
+        state.shownCamera = slot;
+        LayOutViews();
+    };
 }
 
 void DaRoRodava::SlotDrawHint()
