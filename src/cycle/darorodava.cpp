@@ -20,7 +20,9 @@
 #include "cycle/detectioncycle.h"
 #include "cycle/pollingloop.h"
 #include "cycle/savefialimagethread.h"
+#include "cycle/settingswindow.h"
 #include "cycle/windowadapters.h"
+#include "netlink/linkseams.h"
 #include "netlink/network.h"
 #include "platform/host.h"
 #include "records/copy2movedisk.h"
@@ -28,6 +30,7 @@
 #include "records/myxls.h"
 #include "records/resstatisticsparam.h"
 #include "records/statisticswidget.h"
+#include "settings/wizardparawidget.h"
 #include "uikit/accountdialogs.h"
 #include "uikit/colorbutton.h"
 #include "uikit/dialoganswer.h"
@@ -187,6 +190,9 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     // 16. The screens that exist so far.
     user_widget = new DrawUserWidget(this);
     user_widget->hide();
+    settings_host = std::make_unique<WindowSettingsHost>(this);
+    settings_widget = new WizardParaWidget(this, settings_host.get());
+    settings_widget->hide();
     DrawUserWidget::SetLeaveHook([this] {
         state.displayState = 0;
         update();
@@ -318,6 +324,10 @@ DaRoRodava::~DaRoRodava()
     // The camera slots read the window's state while they close their cameras, so
     // they go first, while that state is still there (the children QWidget deletes
     // would outlive it).
+    // The settings screen puts the cameras back when it is hidden: it goes while the
+    // camera slots and its host are still there.
+    delete settings_widget;
+    settings_widget = nullptr;
     qDeleteAll(findChildren<CammerWidget*>(Qt::FindDirectChildrenOnly));
     for (CammerWidget*& slot : camera_widget)
         slot = nullptr;
@@ -347,6 +357,7 @@ DaRoRodava::~DaRoRodava()
     gpPasswordBox = nullptr;
     gpNumPad = nullptr;
     gpNumCharPad = nullptr;
+    LinkSeams::SetRegionRecordHook({});
     ResetMainWindowLink();
     if (gpWin == this)
         gpWin = nullptr;
@@ -366,6 +377,11 @@ void DaRoRodava::LinkWindow()
     link.sideFlag = &state.sideFlag;
     link.screenOff = &state.screenOff;
     link.firstImageState = &state.imageState[0][0];
+    // The plant link's region messages read the record a camera view judges with.
+    LinkSeams::SetRegionRecordHook([this](int camera) -> const CammerSingleton* {
+        CammerWidget* view = camera >= 0 && camera < 8 ? camera_widget[camera] : nullptr;
+        return view && view->IsFull() ? view->active_roi : nullptr;
+    });
     link.calibPending = &state.calibPending;
 }
 
