@@ -51,6 +51,11 @@ mkdir -p "$shots"
 (unset MOULD_PANEL; QT_QPA_PLATFORM=offscreen build/tools/statsdemo "$run_dir" "$shots" 2>/dev/null) ||
   echo "statistics demo failed"
 
+# Result statistics on (system6, tenth value), so that the program counts its cycles
+# into those days and its statistics button opens the screen.
+system6=$(sqlite3 "$run_dir/PARAM.db" "select value from sysparam where name='system6'" | awk '{$10=1; print}')
+sqlite3 "$run_dir/PARAM.db" "update sysparam set value='$system6' where name='system6'"
+
 # The sandbox: never the panel, whatever the caller's environment says.
 unset MOULD_PANEL
 
