@@ -202,6 +202,9 @@ public:
     void ShowHideCheckBox(bool show);
     // Pixel read-out of view point (x, y) (view pixels) into the region-edit context.
     void MUpdateXYV(int x, int y);
+    // A first region of an empty stage where the templates of stages 1 and 2 differ
+    // (the operator is told when none can be made).
+    void AutogenerationRegion(int stage);
 
     // The whole view for the given main-window state (paintEvent paints with the
     // state in force).

@@ -850,8 +850,12 @@ void RegionDrawing::BackMask()
 
 void RegionDrawing::RestorMask(const WizardPara& para)
 {
-    if (!data)
-        return;
+    if (data)
+        ::RestorMask(data->roi_mask, data->edit_mask, para);
+}
+
+void RestorMask(cv::Mat (*roi_mask)[50], cv::Mat (*edit_mask)[50], const WizardPara& para)
+{
     const int sf = para.system_function;
     for (int s = 0; s < std::clamp(gDNum, 0, kStages); ++s) {
         // Stages that CopyPara fills from other stages keep the masks it gave them.
@@ -861,8 +865,8 @@ void RegionDrawing::RestorMask(const WizardPara& para)
             if ((sf == 1 || sf == 2) && s >= 2)
                 continue;
         }
-        for (int i = 0; i < kMaxRegions; ++i)
-            data->roi_mask[s][i] = data->edit_mask[s][i];
+        for (int i = 0; i < RegionDrawing::kMaxRegions; ++i)
+            roi_mask[s][i] = edit_mask[s][i];
     }
 }
 

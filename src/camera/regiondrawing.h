@@ -174,6 +174,11 @@ int OfferedCount(const WizardPara& para);
 void Apply(CammerSingleton& record, int stage, int i, const Row& row);
 }  // namespace RegionDefaults
 
+// Region masks of the stages a save copies back from the editing masks: every stage
+// below gDNum except, when the mould's regions follow the product's, the stages CopyPara
+// fills from others.
+void RestorMask(cv::Mat (*roi_mask)[50], cv::Mat (*edit_mask)[50], const WizardPara& para);
+
 // Copies whole stages of the active record when the mould's regions follow the
 // product's (system functions 0 and 3: stage 1 from 0; 1 and 2: stage 3 from 1, stage 2
 // from 0), masks shared, cavity flags, output points and NG counters left.

@@ -18,12 +18,14 @@
 #include "core/wizardpara.h"
 #include "cycle/cycleglobals.h"
 #include "uikit/checkbox.h"
+#include "uikit/kittexts.h"
 #include "uikit/colorbutton.h"
 #include "uikit/combobox.h"
 #include "uikit/dialoganswer.h"
 #include "uikit/kitglobals.h"
 #include "uikit/messagebox.h"
 #include "uikit/slider.h"
+#include "vision/autoregion.h"
 #include "vision/cameraslotdata.h"
 #include "vision/cammerrecongnize.h"
 #include "vision/cammersingleton.h"
@@ -462,4 +464,26 @@ void CammerWidget::PaintHint(QPainter& p, const LiveViewState& st)
     const int side = gDrawHint;
     p.drawRect(QRect(box.x + box.width / 2 - side / 2, box.y + box.height / 2 - side / 2, side, side));
     p.restore();
+}
+
+void CammerWidget::AutogenerationRegion(int stage)
+{
+    if (!slot_data || !edit_roi)
+        return;
+    const AutoRegion::Outcome made = AutoRegion::Generate(*slot_data, *edit_roi, stage, ParaInForce());
+    if (made != AutoRegion::Outcome::Made) {
+        const KitText text = made == AutoRegion::Outcome::OneStage     ? KitText::AutoRegionOneStage
+                             : made == AutoRegion::Outcome::NoTemplate ? KitText::AutoRegionNoTemplate
+                                                                       : KitText::AutoRegionNoDifference;
+        LOG(INFO) << "automatic region: " << KitTr(text, 1).toStdString();
+        if (gpWarnBox) {
+            gpWarnBox->setText(KitTr(text));
+            ExecDialog(gpWarnBox);
+        }
+        return;
+    }
+    RegionEdit().draw_tool = kSelect;
+    // The new shape still reports itself selected, so the next tap finds it.
+    select_roi = -1;
+    update();
 }

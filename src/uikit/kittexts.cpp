@@ -19,11 +19,32 @@ const Texts& Of(KitText text)
     static const Texts kAccountWriteFailed = {"账户数据库写入失败，未作任何更改!",
                                               "Writing the account database failed, nothing was changed!",
                                               "帳戶資料庫寫入失敗，未作任何變更!"};
+    static const Texts kRegionSaveFailed = {"区域参数保存失败，已保留原有区域!",
+                                            "Saving the regions failed, the stored regions are kept!",
+                                            "區域參數儲存失敗，已保留原有區域!"};
+    static const Texts kAutoRegionOneStage = {"只有一个检测位置，无法自动生成区域!",
+                                              "Only one detection stage: no region can be generated!",
+                                              "只有一個檢測位置，無法自動產生區域!"};
+    static const Texts kAutoRegionNoTemplate = {"第二个检测位置没有模板，无法自动生成区域!",
+                                                "The second detection stage has no template: no region can be "
+                                                "generated!",
+                                                "第二個檢測位置沒有模板，無法自動產生區域!"};
+    static const Texts kAutoRegionNoDifference = {"两个模板没有差异，未生成区域!",
+                                                  "The two templates do not differ: no region was generated!",
+                                                  "兩個模板沒有差異，未產生區域!"};
     switch (text) {
     case KitText::ClockSetFailed:
         return kClockSetFailed;
     case KitText::ClockSetRecord:
         return kClockSetRecord;
+    case KitText::RegionSaveFailed:
+        return kRegionSaveFailed;
+    case KitText::AutoRegionOneStage:
+        return kAutoRegionOneStage;
+    case KitText::AutoRegionNoTemplate:
+        return kAutoRegionNoTemplate;
+    case KitText::AutoRegionNoDifference:
+        return kAutoRegionNoDifference;
     case KitText::AccountWriteFailed:
         break;
     }

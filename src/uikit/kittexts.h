@@ -8,6 +8,10 @@ enum class KitText {
     ClockSetFailed,      // the system clock could not be set
     ClockSetRecord,      // operation record of a failed clock set, %1 the time asked for
     AccountWriteFailed,  // an account could not be written to its database
+    RegionSaveFailed,        // the edited regions could not be stored; nothing was changed
+    AutoRegionOneStage,      // automatic region: fewer than two stages to compare
+    AutoRegionNoTemplate,    // automatic region: template 0 of stage 2 is not stored
+    AutoRegionNoDifference,  // automatic region: the two templates do not differ
 };
 
 // The text in the language in force (gLan).
