@@ -19,9 +19,9 @@
 #include "uikit/messagebox.h"
 #include "uikit/namedboxes.h"
 #include "uikit/windowseam.h"
+#include "vision/imageglobals.h"
 
 #include <QFileDialog>
-#include <QListView>
 
 namespace {
 

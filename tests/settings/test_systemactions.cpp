@@ -311,7 +311,8 @@ void TestSystemActions::clockAndCalibration()
     ScriptedSeam refused;
     SystemActions(refused).Calibration();
     QCOMPARE(refused.Sequence(), QStringList{"choose points"});
-    for (auto [index, points] : {std::pair{0, 4}, {1, 9}, {2, 25}}) {
+    const std::pair<int, int> choices[] = {{0, 4}, {1, 9}, {2, 25}};
+    for (auto [index, points] : choices) {
         ScriptedSeam cal;
         cal.points = index;
         SystemActions(cal).Calibration();
