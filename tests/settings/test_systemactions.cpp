@@ -37,6 +37,13 @@ public:
     int stages = 2;
     int logLines = 0;
 
+    // Only what this seam's action logs: earlier lines of the log are skipped.
+    ScriptedSeam()
+    {
+        Pull();
+        seen.clear();
+    }
+
     void Pull()
     {
         QFile log(Host::commandLogPath());
