@@ -210,4 +210,6 @@ echo "board output words: $(grep -c '^out ' "$run_dir/sandbox/iosim.log" || true
   echo "cycle times (DetectCycle.db, the newest five; start | seconds):"
   sqlite3 "$run_dir/DetectCycle.db" "select roundstart, roundtime from detect_cycle order by rowid desc limit 5" 2>/dev/null
 } | tee "$shots/stores.txt"
+echo "host commands the sandbox logged instead of running ($run_dir/sandbox/host-commands.log):"
+cat "$run_dir/sandbox/host-commands.log" 2>/dev/null || true
 echo "demo ended"

@@ -21,7 +21,17 @@ const Texts& Of(SettingsText text)
                                      "系統參數儲存失敗!\r\n本次修改在重新啟動後將遺失，請檢查儲存裝置。"};
     static const Texts kNotStoredRecord = {"系统参数保存失败", "The system parameters could not be saved",
                                            "系統參數儲存失敗"};
-    return text == SettingsText::NotStored ? kNotStored : kNotStoredRecord;
+    static const Texts kExportFailed = {"数据导出失败，请检查U盘后重试!", "Exporting the data failed, please check the U disk and try again!",
+                                        "資料匯出失敗，請檢查U盤後重試!"};
+    static const Texts kCopyFailed = {"文件复制失败，系统未重启!", "The file could not be copied, the system was not restarted!",
+                                      "檔案複製失敗，系統未重新啟動!"};
+    switch (text) {
+    case SettingsText::NotStored: return kNotStored;
+    case SettingsText::NotStoredRecord: return kNotStoredRecord;
+    case SettingsText::ExportFailed: return kExportFailed;
+    case SettingsText::CopyFailed: return kCopyFailed;
+    }
+    return kNotStoredRecord;
 }
 
 }  // namespace

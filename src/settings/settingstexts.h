@@ -7,6 +7,8 @@
 enum class SettingsText {
     NotStored,        // the confirmed settings could not be stored
     NotStoredRecord,  // operation record of the same
+    ExportFailed,     // the program folder did not reach the disk whole
+    CopyFailed,       // an update or reset archive could not be put in place
 };
 
 // The text in the language in force (gLan).

@@ -250,6 +250,13 @@ void WizardParaWidget::RunAction(SettingsAction action)
     case A::ShowCustomIONameWidget: SlotShowCustomIONameWidget(); break;
     case A::ShowEditcavityWidget: SlotShowEditcavityWidget(); break;
     case A::ShowDetectCycle: SlotShowDetectCycle(); break;
+    case A::ExportData: SlotExportData(); break;
+    case A::UpdateApp: SlotUpdateApp(); break;
+    case A::RestoreFactorySet: SlotRestoreFactorySet(); break;
+    case A::Calibration: SlotCalibration(); break;
+    case A::ModifyTime: SlotModifyTime(); break;
+    case A::ShutDown: SlotShutDown(); break;
+    case A::Exit: SlotExit(); break;
     default:
         // The actions of the system, the network page and the side screens that are
         // not there yet.
@@ -594,15 +601,6 @@ void WizardParaWidget::SlotCBoxIsUseCntNet(int state)
         }
     }
     update();
-}
-
-// ---- common page ----
-
-void WizardParaWidget::SlotChangeLan(int index)
-{
-    if (index == gLan)
-        return;
-    qDebug() << "language change to" << index << "not available";
 }
 
 // ---- events ----

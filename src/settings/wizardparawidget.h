@@ -104,6 +104,14 @@ public slots:
 
     // Common page.
     void SlotChangeLan(int index);
+    // System actions (shut-down also ends the camera reordering).
+    void SlotExportData();
+    void SlotUpdateApp();
+    void SlotRestoreFactorySet();
+    void SlotCalibration();
+    void SlotModifyTime();
+    void SlotShutDown();
+    void SlotExit();
     void ResetTotal();
 
     // Advanced page and side screens.

@@ -160,6 +160,38 @@ bool Confirmed(const QString& folder)
     return ok && !screen.isVisible();
 }
 
+// The clock button's date-time box over the screen, left with Cancel (nothing is set).
+bool TimeBox(const QString& folder)
+{
+    gShowW = 1920;
+    gShowH = 1080;
+    gLan = 1;
+    CreateMessageBoxes();
+    CreateChooseBoxAndKeypads();
+    ShotHost host;
+    *gpWParaBak = *gpWPara;
+    WizardParaWidget screen(nullptr, &host);
+    screen.show();
+    QApplication::processEvents();
+    Press(screen, "btnToAdvance");
+    bool ok = true;
+    bool shown = false;
+    const DialogAnswerer previous = SetDialogAnswerer([&](QDialog* box) {
+        box->show();
+        QApplication::processEvents();
+        QImage image = Shot(screen);
+        QPainter p(&image);
+        p.drawImage(box->pos(), box->grab().toImage());
+        p.end();
+        ok &= Save(image, QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-time-box.png")));
+        shown = true;
+        return 0;
+    });
+    Press(screen, "btnModifyTime");
+    SetDialogAnswerer(previous);
+    return ok && shown;
+}
+
 // Multi-detection with three detections: the I/O mapping screen over the IO page, and
 // the terminal-name screen over the main screen.
 bool MultiDetection(const QString& folder)
@@ -235,5 +267,6 @@ int main(int argc, char** argv)
     ok &= Pages(folder, {1920, 1080}, 0, false);
     ok &= Confirmed(folder);
     ok &= MultiDetection(folder);
+    ok &= TimeBox(folder);
     return ok ? 0 : 1;
 }

@@ -1,0 +1,347 @@
+// The settings screen's system actions as exact sequences of questions, records, waits
+// and host commands, run in a temporary working directory whose sandbox logs every
+// command that acts on the machine.
+#include "core/appclock.h"
+#include "core/catalogue.h"
+#include "core/wizardpara.h"
+#include "platform/host.h"
+#include "settings/settingstexts.h"
+#include "settings/systemactions.h"
+#include "settings/wizardparawidget.h"
+#include "support/kitrig.h"
+#include "support/settingsrig.h"
+#include "support/workdir.h"
+#include "uikit/colorbutton.h"
+#include "uikit/edit.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+// Every call of the actions in one list, host commands pulled from the sandbox's log
+// in between, so the order of questions, records and commands is checked as one.
+class ScriptedSeam : public SystemActionSeam {
+public:
+    QStringList seen;
+    QList<bool> answers;  // the questions' answers, in order; "no" when run out
+    QString disk = QStringLiteral("/mnt");
+    QString updateFile;
+    int points = -1;
+    bool timeAccepted = true;
+    bool clockSet = true;
+    int lan = 0;
+    int cameras = 2;
+    int stages = 2;
+    int logLines = 0;
+
+    // Only what this seam's action logs: earlier lines of the log are skipped.
+    ScriptedSeam()
+    {
+        Pull();
+        seen.clear();
+    }
+
+    void Pull()
+    {
+        QFile log(Host::commandLogPath());
+        if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
+            return;
+        const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+        for (int i = logLines; i < lines.size(); ++i)
+            seen << lines[i].section(' ', 2);  // after the date and the time
+        logLines = int(lines.size());
+    }
+    void Saw(const QString& what) { Pull(); seen << what; }
+    QStringList Sequence() { Pull(); return seen; }
+
+    bool Ask(const QString& text) override
+    {
+        Saw("ask " + text);
+        return !answers.isEmpty() && answers.takeFirst();
+    }
+    void Tell(const QString& text) override { Saw("tell " + text); }
+    void Record(const QString& text) override { Saw("record " + text); }
+    void ConfirmSettings() override { Saw("confirm"); }
+    void StopWTD() override { Saw("StopWTD"); }
+    void FLushAll() override { Saw("FLushAll"); }
+    void Wait(int ms) override { Saw("wait " + QString::number(ms)); }
+    QString FindAU() override { Saw("FindAU"); return disk; }
+    QString ChooseUpdateFile() override { Saw("choose file"); return updateFile; }
+    int ChooseCalibrationPoints() override { Saw("choose points"); return points; }
+    bool ChooseDateTime() override { Saw("choose time"); return timeAccepted; }
+    bool SetClock() override { Saw("set clock"); return clockSet; }
+    int Language() const override { return lan; }
+    void SetLanguage(int l) override { Saw("language " + QString::number(l)); lan = l; }
+    void Exit(int code) override { Saw("exit " + QString::number(code)); }
+    int CameraCount() const override { return cameras; }
+    int StageCount() const override { return stages; }
+};
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray Read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A fixed clock for one test, the system clock back afterwards even when a check fails.
+struct ScopedAppClock {
+    explicit ScopedAppClock(QDateTime when) { SetAppClock([when] { return when; }); }
+    ~ScopedAppClock() { SetAppClock({}); }
+};
+
+// No test may have run a command that acts on the machine: each one is only logged.
+void CheckNothingRan()
+{
+    QFile log(Host::commandLogPath());
+    if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    for (const QString& line : QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts)) {
+        const QString how = line.section(' ', 2, 2);
+        const QString program = line.section(' ', 3, 3);
+        static const QStringList machine{"reboot", "init", "date", "hwclock", "./tsc", "sync", "umount"};
+        if (machine.contains(program))
+            QCOMPARE(how, QStringLiteral("not-run"));
+    }
+}
+
+}  // namespace
+
+class TestSystemActions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { FillLanStr(); }
+    void init()
+    {
+        gLan = 0;
+        wd = std::make_unique<WorkDir>(false);
+    }
+    void cleanup()
+    {
+        CheckNothingRan();
+        wd.reset();
+    }
+
+    void updatePlacesTheArchiveWhole_data();
+    void updatePlacesTheArchiveWhole();
+    void updateRefusals();
+    void factoryReset();
+    void exportClearsRawImagesOnlyAfterTheCopy();
+    void exportToADiskThatRefusesKeepsTheImages();
+    void languageChange();
+    void shutDownAndExit();
+    void clockAndCalibration();
+    void shutDownFromTheScreenConfirmsEditsFirst();
+
+private:
+    std::unique_ptr<WorkDir> wd;
+};
+
+void TestSystemActions::updatePlacesTheArchiveWhole_data()
+{
+    QTest::addColumn<QString>("picked");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("tar.xz") << "/mnt/pkg/v2.tar.xz" << "newupdate.tar.xz";
+    QTest::newRow("tar.gz") << "/mnt/v3.tar.gz" << "newupdate.tar.gz";
+    QTest::newRow("rar") << "/mnt/v4.rar" << "newupdate.rar";
+    QTest::newRow("blank and ;") << "/mnt/a b;touch PWN.tar.gz" << "newupdate.tar.gz";
+}
+
+void TestSystemActions::updatePlacesTheArchiveWhole()
+{
+    QFETCH(QString, picked);
+    QFETCH(QString, target);
+    const QByteArray archive(70000, 'u');
+    Write(Host::systemPath(picked), archive);
+    ScriptedSeam seam;
+    seam.updateFile = picked;
+    seam.answers = {true};
+    SystemActions(seam).UpdateApp();
+    QCOMPARE(seam.Sequence(), (QStringList{"FindAU", "choose file", "ask " + LanStr(323), "StopWTD", "wait 300",
+                                           "FLushAll", "not-run sync", "not-run reboot"}));
+    QCOMPARE(Read(target), archive);
+    QVERIFY(!QFile::exists(target + ".part"));
+    QVERIFY(!QFile::exists("PWN"));
+}
+
+void TestSystemActions::updateRefusals()
+{
+    // No disk: asked again until the operator gives up.
+    ScriptedSeam noDisk;
+    noDisk.disk.clear();
+    noDisk.answers = {true};
+    SystemActions(noDisk).UpdateApp();
+    QCOMPARE(noDisk.Sequence(), (QStringList{"FindAU", "ask " + LanStr(320), "FindAU", "ask " + LanStr(320)}));
+
+    // A name with none of the endings: the watchdog already stopped, nothing placed.
+    ScriptedSeam other;
+    other.updateFile = "/mnt/v2.zip";
+    other.answers = {true};
+    Write(Host::systemPath(other.updateFile), "z");
+    SystemActions(other).UpdateApp();
+    QCOMPARE(other.Sequence(), (QStringList{"FindAU", "choose file", "ask " + LanStr(323), "StopWTD"}));
+
+    // An archive that cannot be read: told, no reboot, no pending update.
+    ScriptedSeam missing;
+    missing.updateFile = "/mnt/gone.tar.xz";
+    missing.answers = {true};
+    SystemActions(missing).UpdateApp();
+    QCOMPARE(missing.Sequence(), (QStringList{"FindAU", "choose file", "ask " + LanStr(323), "StopWTD",
+                                              "tell " + SettingsTr(SettingsText::CopyFailed)}));
+    QVERIFY(!QFile::exists("newupdate.tar.xz"));
+}
+
+void TestSystemActions::factoryReset()
+{
+    ScriptedSeam missing;
+    missing.answers = {true};
+    SystemActions(missing).RestoreFactorySet();
+    QCOMPARE(missing.Sequence(),
+             (QStringList{"ask " + LanStr(551) + "?", "tell " + SettingsTr(SettingsText::CopyFailed)}));
+
+    Write("paraGroup/default/20clearsh.tar.gz", "clear");
+    ScriptedSeam seam;
+    seam.answers = {true};
+    SystemActions(seam).RestoreFactorySet();
+    // No FLushAll and no record line before this reboot.
+    QCOMPARE(seam.Sequence(), (QStringList{"ask " + LanStr(551) + "?", "not-run sync", "not-run reboot"}));
+    QCOMPARE(Read("newupdate.tar.gz"), QByteArray("clear"));
+}
+
+void TestSystemActions::exportClearsRawImagesOnlyAfterTheCopy()
+{
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+    ScopedAppClock clock(when);
+    for (const char* raw : {"cammer11", "cammer12", "cammer21", "cammer22", "cammer31"})
+        Write(QString("originalimage/%1/0001.bmp").arg(raw), "raw");
+    Write("PARAM.db", "param");
+    Write(Host::systemPath("/etc/hostname"), "sandboxed");
+    ScriptedSeam seam;
+    seam.answers = {true};
+    SystemActions(seam).ExportData();
+    const QStringList expected{"ask " + LanStr(324), "FindAU", "not-run sync", "wait 100", "wait 100", "wait 100",
+                               "wait 100", "wait 300", "not-run sync", "not-run umount /mnt", "tell " + LanStr(147)};
+    QCOMPARE(seam.Sequence(), expected);
+    const QString exported = Host::systemPath("/mnt/2026-03-04_05.06.07/bin-AOI");
+    QCOMPARE(Read(exported + "/PARAM.db"), QByteArray("param"));
+    QCOMPARE(Read(exported + "/originalimage/cammer22/0001.bmp"), QByteArray("raw"));
+    QVERIFY(!QFileInfo::exists(exported + "/sandbox"));
+    for (const char* raw : {"cammer11", "cammer12", "cammer21", "cammer22"})
+        QVERIFY2(QDir(QString("originalimage/") + raw).isEmpty(), raw);
+    QCOMPARE(Read("originalimage/cammer31/0001.bmp"), QByteArray("raw"));
+}
+
+void TestSystemActions::exportToADiskThatRefusesKeepsTheImages()
+{
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+    ScopedAppClock clock(when);
+    Write("originalimage/cammer11/0001.bmp", "raw");
+    // The export folder's place is taken by a file: nothing can be written there.
+    Write(Host::systemPath("/mnt/2026-03-04_05.06.07"), "taken");
+    ScriptedSeam seam;
+    seam.answers = {true};
+    SystemActions(seam).ExportData();
+    QCOMPARE(seam.Sequence().last(), "tell " + SettingsTr(SettingsText::ExportFailed));
+    QVERIFY(!seam.Sequence().contains("tell " + LanStr(147)));
+    QCOMPARE(Read("originalimage/cammer11/0001.bmp"), QByteArray("raw"));
+}
+
+void TestSystemActions::languageChange()
+{
+    ScriptedSeam same;
+    SystemActions(same).ChangeLan(0);
+    SystemActions(same).ChangeLan(3);
+    QVERIFY(same.Sequence().isEmpty());
+
+    ScriptedSeam no;
+    SystemActions(no).ChangeLan(1);
+    QCOMPARE(no.Sequence(), QStringList{"ask " + LanStr(318)});
+    QCOMPARE(no.lan, 0);
+
+    ScriptedSeam yes;
+    yes.answers = {true};
+    SystemActions(yes).ChangeLan(1);
+    // The record is written in the language being left.
+    QCOMPARE(yes.Sequence(), (QStringList{"ask " + LanStr(318, 0), "record " + LanStr(319, 0), "language 1", "confirm",
+                                          "StopWTD", "FLushAll", "not-run reboot"}));
+}
+
+void TestSystemActions::shutDownAndExit()
+{
+    ScriptedSeam off;
+    off.answers = {true, false};
+    SystemActions(off).ShutDown();
+    QCOMPARE(off.Sequence(), (QStringList{"ask " + LanStr(291), "confirm", "record " + LanStr(292), "StopWTD",
+                                          "FLushAll", "ask " + LanStr(293), "not-run init 0"}));
+    ScriptedSeam restart;
+    restart.answers = {true, true};
+    SystemActions(restart).ShutDown();
+    QCOMPARE(restart.Sequence().last(), QString("not-run reboot"));
+    ScriptedSeam no;
+    SystemActions(no).ShutDown();
+    QCOMPARE(no.Sequence(), QStringList{"ask " + LanStr(291)});
+
+    ScriptedSeam exit;
+    exit.answers = {true};
+    SystemActions(exit).Exit();
+    // Leaving the program neither stops the watchdog nor closes the databases first.
+    QCOMPARE(exit.Sequence(), (QStringList{"ask " + LanStr(294), "record " + LanStr(295), "confirm",
+                                           "tell " + LanStr(296), "exit 0"}));
+}
+
+void TestSystemActions::clockAndCalibration()
+{
+    ScriptedSeam failed;
+    failed.answers = {true};
+    failed.clockSet = false;
+    SystemActions(failed).ModifyTime();
+    QCOMPARE(failed.Sequence(), (QStringList{"choose time", "ask " + LanStr(402), "set clock"}));
+
+    ScriptedSeam set;
+    set.answers = {true};
+    SystemActions(set).ModifyTime();
+    QCOMPARE(set.Sequence(), (QStringList{"choose time", "ask " + LanStr(402), "set clock", "confirm",
+                                          "record " + LanStr(401), "StopWTD", "FLushAll", "wait 1000",
+                                          "not-run reboot"}));
+
+    ScriptedSeam refused;
+    SystemActions(refused).Calibration();
+    QCOMPARE(refused.Sequence(), QStringList{"choose points"});
+    const std::pair<int, int> choices[] = {{0, 4}, {1, 9}, {2, 25}};
+    for (auto [index, points] : choices) {
+        ScriptedSeam cal;
+        cal.points = index;
+        SystemActions(cal).Calibration();
+        QCOMPARE(cal.Sequence(), (QStringList{"choose points", "not-run ./tsc " + QString::number(points), "wait 500",
+                                              "FLushAll", "not-run reboot"}));
+    }
+}
+
+void TestSystemActions::shutDownFromTheScreenConfirmsEditsFirst()
+{
+    SettingsRig rig;
+    WizardParaWidget* w = rig.Build();
+    rig.Open();
+    static_cast<EditBox*>(w->Control("delay1"))->setValue(static_cast<EditBox*>(w->Control("delay1"))->value() + 5);
+    DialogScript script({[](QDialog*) { return 1; }, [](QDialog*) { return 1; }, [](QDialog*) { return 0; }});
+    static_cast<ColorButton*>(w->Control("btnShutDown"))->click();
+    QCOMPARE(script.texts, (QStringList{LanStr(291), LanStr(234), LanStr(293)}));
+    QVERIFY(rig.host.fx.calls.contains("SaveSettings"));
+    QCOMPARE(rig.host.records.last(), LanStr(292));
+    QCOMPARE(rig.kit.flushes, 1);
+    QVERIFY(Read(Host::commandLogPath()).trimmed().endsWith("not-run init 0"));
+}
+
+QTEST_MAIN(TestSystemActions)
+#include "test_systemactions.moc"
