@@ -18,6 +18,7 @@
 #include "cycle/cycleglobals.h"
 #include "cycle/cyclepaths.h"
 #include "cycle/detectioncycle.h"
+#include "cycle/logingates.h"
 #include "cycle/pollingloop.h"
 #include "cycle/savefialimagethread.h"
 #include "cycle/windowadapters.h"
@@ -193,7 +194,9 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     connect(scale_timer, &QTimer::timeout, this, &DaRoRodava::MTimerScale);
     CreatePasswordBox();
     CreateAccountDialogs();
-    LayOutViews();
+    gates = std::make_unique<LoginGates>(state, *gpWPara, [] { ExecDialog(gpPasswordBox); });
+    BuildZoomButtons();
+    ChangeCammer();
 
     // 17.
     MakeFolders();
@@ -305,7 +308,8 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     // 31. SlotTImerSafeDoor, SlotOutTimerOutput3 and SlotClearNGAlarm are cycle_timers.
 
     // 32.
-    Copy2MoveDisk::getInstance();
+    connect(Copy2MoveDisk::getInstance(), &Copy2MoveDisk::diskStateChange, this,
+            &DaRoRodava::SlotCopy2DiskStateChange);
 }
 
 DaRoRodava::~DaRoRodava()
@@ -513,7 +517,7 @@ void DaRoRodava::TimerLCD()
 void DaRoRodava::TimerLogout()
 {
     logout_timer->stop();
-    state.loginLevel = 0;
+    gates->LogOut();
     UserManager::Instance()->LogOut();
     if (user_widget)
         user_widget->Reset(true);
@@ -536,12 +540,16 @@ void DaRoRodava::SlotDetectCycle()
 
 void DaRoRodava::SlotFPS()
 {
+    LEDOnOff(5, HeartbeatLed(state.runState, heartbeat) ? 1 : 0);
+    if (gisLost) {
+        update();
+        return;
+    }
     // Frames per second, and a camera that delivered nothing for more than 5 s in a row
     // (and is not externally triggered) is checked.
     const bool external = gpWPara && gpWPara->enable_ext_trigger;
     for (int i = 0; i < std::clamp(numCamera, 0, 8); ++i) {
-        state.fps[i] = state.frameCount[i] - state.lastFrameCount[i];
-        if (!external && !gisLost) {
+        if (!external) {
             if (state.frameCount[i] == state.lastFrameCount[i]) {
                 if (++state.noFrameSeconds[i] > 5) {
                     CameraCheck(i);
@@ -551,6 +559,7 @@ void DaRoRodava::SlotFPS()
                 state.noFrameSeconds[i] = 0;
             }
         }
+        state.fps[i] = state.frameCount[i] - state.lastFrameCount[i];
         state.lastFrameCount[i] = state.frameCount[i];
     }
 }
@@ -562,7 +571,4 @@ void DaRoRodava::SlotDrawHint()
     update();
 }
 
-void DaRoRodava::MTimerScale()
-{
-    scale_timer->stop();
-}
+

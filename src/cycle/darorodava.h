@@ -7,15 +7,18 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "cycle/cyclestate.h"
 
 class CammerWidget;
+class ColorButton;
 class ControlPortIO;
 class CntNetCycleNetwork;
 class DetectionCycle;
 class DrawUserWidget;
+class LoginGates;
 class PollingLoop;
 class QTimer;
 class QtCycleTimers;
@@ -49,6 +52,23 @@ public:
     DetectionCycle* Cycle() const { return cycle.get(); }
     PollingLoop* Polling() const { return polling.get(); }
 
+    // Login gates: the protected actions of the main screen, the settings pages and the
+    // region editor ask here.
+    int CheckPassword();
+    bool CheckRoot();
+
+    // Camera view layout and zoom: one camera or all of them, the pan/zoom buttons.
+    void ChangeCammer();
+    void MShowHide(int mode);
+    void MScale(int step);
+    void SlotMove(int dx, int dy);
+    ColorButton* ZoomButton(int i) const { return zoom_button[i]; }
+
+    // Whether one of the screens that suspend the main screen's actions is open.
+    bool SettingsVisible() const;
+    bool RegionEditorVisible() const;
+    bool SideScreenVisible() const;  // camera change, I/O names, cavity names
+
 public slots:
     void InsertRecord(QString text);
     void ClearRecord();
@@ -67,6 +87,21 @@ public slots:
     void SlotDrawHint();
     void MTimerScale();
 
+    void SlotSystemPara();
+    void SlotAccount();
+    void SlotHelp();
+    void SlotShowStatisticsWidget();
+    void SlotCopy2DiskStateChange(bool inserted);
+
+    void SlotReturn();
+    void MEnlargeScale();
+    void MRecovery();
+    void MReductionScale();
+    void SlotMoveT();
+    void SlotMoveB();
+    void SlotMoveL();
+    void SlotMoveR();
+
 public:
     CycleState state;
 
@@ -78,7 +113,16 @@ public:
     QDir record_dir;         // "./RECORD"
 
     DrawUserWidget* user_widget = nullptr;  // the account page
-    QWidget* settings_widget = nullptr;     // the settings screen (not built yet)
+    // Screens of their own issues; each stays null until its screen is built, and the
+    // main screen treats a null one as closed.
+    QWidget* settings_widget = nullptr;       // the settings screen
+    QWidget* roi_widget = nullptr;            // the region editor
+    QWidget* help_widget = nullptr;           // the help pages
+    QWidget* change_camera_widget = nullptr;  // camera reordering
+    QWidget* io_name_widget = nullptr;        // custom terminal names
+    QWidget* cavity_widget = nullptr;         // cavity names
+    // Opens the statistics screen (the statistics issue fills it).
+    std::function<void()> show_statistics;
 
     CammerWidget* camera_widget[8] = {};   // the camera slots; every slot below numCamera is full
     bool camera_open[8] = {};              // the slot's camera is open
@@ -113,11 +157,14 @@ private:
     void CheckCameraCount();
     void MakeFolders();
     void AllocateResultImages();
-    void LayOutViews();
     // The eight camera slots in slot order; each opened camera counts itself.
     void BuildCameraSlots();
+    void BuildZoomButtons();
 
     bool start_failed = false;
+    std::unique_ptr<LoginGates> gates;
+    ColorButton* zoom_button[7] = {};  // zoom in, origin, zoom out, up, down, left, right
+    bool heartbeat = true;             // LED 5's last state
     std::unique_ptr<ControlPortIO> cycle_io;
     std::unique_ptr<WindowCycleCameras> cycle_cameras;
     std::unique_ptr<WindowCycleSinks> cycle_sinks;

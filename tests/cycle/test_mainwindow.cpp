@@ -140,7 +140,15 @@ void TestMainWindow::startUpWithBoardAndTwoCameras()
     QCOMPARE(s.customOutput, -1);
     QCOMPARE(s.cameraOkInCycle[7], 1);
     QCOMPARE(s.shownCamera, numCamera == 1 ? 0 : numCamera);
-    QCOMPARE(s.viewScaleX, double(gShowAW));
+    // The views are laid out at start-up: with two cameras the grid's cells are half
+    // the screen wide.
+    if (numCamera == 2) {
+        QCOMPARE(s.viewScaleX, double(gShowW / 2) / gImageW);
+        QCOMPARE(s.layoutScaleX, double(gShowW / 2) / gShowW);
+        QCOMPARE(window.camera_widget[1]->geometry(), QRect(gShowW / 2, 0, gShowW / 2, gShowH));
+    } else {
+        QCOMPARE(s.viewScaleX, double(gShowAW));
+    }
     QCOMPARE(s.greyTable.size(), 256);
     QCOMPARE(s.greyTable[200], qRgb(200, 200, 200));
     QCOMPARE(s.nextImageNo, qint64(42));
