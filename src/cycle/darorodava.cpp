@@ -20,7 +20,9 @@
 #include "cycle/detectioncycle.h"
 #include "cycle/logingates.h"
 #include "cycle/pollingloop.h"
+#include "cycle/runcontrol.h"
 #include "cycle/savefialimagethread.h"
+#include "cycle/screenadapters.h"
 #include "cycle/windowadapters.h"
 #include "netlink/network.h"
 #include "platform/host.h"
@@ -184,6 +186,8 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     state.shownCamera = numCamera == 1 ? 0 : numCamera;
 
     // 16. The screens that exist so far.
+    io_status = new IOStatusWidget(this);
+    index_button = new IndexButton(this);
     user_widget = new DrawUserWidget(this);
     user_widget->hide();
     DrawUserWidget::SetLeaveHook([this] {
@@ -208,10 +212,15 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     draw_hint_timer = NewTimer(this);
     connect(draw_hint_timer, &QTimer::timeout, this, &DaRoRodava::SlotDrawHint);
 
-    // 19.
+    // 19. The running image number goes on from the highest in the result folders; the
+    // saver owns it from here on.
+    QStringList failDirs;
+    for (int c = 0; c < std::clamp(numCamera, 0, 8); ++c)
+        for (int s = 0; s < 8; ++s)
+            failDirs << state.failDir[c][s][0] << state.failDir[c][s][1];
+    state.nextImageNo = CyclePaths::NextImageNo(failDirs);
     AllocateResultImages();
-    gpSaveFialImageThread = new SaveFialImageThread;
-    gpSaveFialImageThread->start(QThread::InheritPriority);
+    StartSaver();
 
     // 20.
     if (!QDir(QStringLiteral("./RECORD")).exists())
@@ -222,12 +231,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     connect(date_timer, &QTimer::timeout, this, &DaRoRodava::SlotCheckDate);
     state.recordDate = ReadRecordDate(QDir::current(), AppNow().date());
 
-    // 21.
-    QStringList failDirs;
-    for (int c = 0; c < std::clamp(numCamera, 0, 8); ++c)
-        for (int s = 0; s < 8; ++s)
-            failDirs << state.failDir[c][s][0] << state.failDir[c][s][1];
-    state.nextImageNo = CyclePaths::NextImageNo(failDirs);
+    // 21. The running image number was set with the saver (19).
 
     // 22.
     SlotCheckDate();
@@ -249,6 +253,8 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     seams.net = cycle_net.get();
     seams.screen = cycle_screen.get();
     cycle = std::make_unique<DetectionCycle>(state, *gpWPara, seams);
+    run_seams = std::make_unique<WindowRunControlSeams>(*this);
+    run_control = std::make_unique<RunControl>(state, *gpWPara, *cycle, seams, *run_seams, *gates);
     cycle->StartDetect();
     if (gpWPara->is_cut_ontime && gpWPara->mold_pulse > 0) {
         cycle_io->SetOut(0, true);
@@ -320,9 +326,10 @@ DaRoRodava::~DaRoRodava()
     qDeleteAll(findChildren<CammerWidget*>(Qt::FindDirectChildrenOnly));
     for (CammerWidget*& slot : camera_widget)
         slot = nullptr;
+    delete gpSaveFialImageThread;
+    run_control.reset();
     polling.reset();
     cycle.reset();
-    delete gpSaveFialImageThread;
     delete gpControlIO;
     gpControlIO = nullptr;
     delete gpResStatisticsParam;
@@ -492,6 +499,35 @@ void DaRoRodava::AllocateResultImages()
     }
 }
 
+void DaRoRodava::StartSaver()
+{
+    ResultImageSaver::Sinks sinks;
+    sinks.disk = [](const QString& dir, const QString& name, const QImage& image) {
+        Copy2MoveDisk::getInstance()->add_map_actqueue(dir, name, image);
+    };
+    sinks.linkUsable = [this] { return saver_link_enabled.load() && gpNet && gpNet->linkOpen && gpNet->clientAlive; };
+    sinks.sendAlarmPic = [](const QString& path) { gpNet->CNT_SendAlarmPic(path); };
+    // The statistics report with the image's path ("ng_image") comes with the link's
+    // statistics records.
+    gpSaveFialImageThread = new SaveFialImageThread(gImageW, gImageH, state.nextImageNo, std::move(sinks));
+    ResultImageSaver& saver = gpSaveFialImageThread->Saver();
+    saver.SetFolders(state.failDir);
+    saver.keepNg = gPicNumNG;
+    saver.keepOk = gPicNumOK;
+    RefreshSaver();
+    gpSaveFialImageThread->start(QThread::InheritPriority);
+}
+
+void DaRoRodava::RefreshSaver()
+{
+    if (!gpSaveFialImageThread)
+        return;
+    ResultImageSaver& saver = gpSaveFialImageThread->Saver();
+    saver.cameras = std::clamp(numCamera, 0, 8);
+    saver.stages = std::clamp(gDNum, 0, 8);
+    saver_link_enabled = gpWPara && gpWPara->cnt_net_enable != 0;
+}
+
 void DaRoRodava::Run()
 {
     // The camera libraries report a connection change from their own threads.
@@ -540,6 +576,7 @@ void DaRoRodava::SlotDetectCycle()
 
 void DaRoRodava::SlotFPS()
 {
+    RefreshSaver();
     LEDOnOff(5, HeartbeatLed(state.runState, heartbeat) ? 1 : 0);
     if (gisLost) {
         update();

@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "cycle/cyclestate.h"
+#include "cycle/indexbutton.h"
+#include "cycle/iostatus.h"
 
 class CammerWidget;
 class ColorButton;
@@ -18,11 +20,15 @@ class ControlPortIO;
 class CntNetCycleNetwork;
 class DetectionCycle;
 class DrawUserWidget;
+class IndexButton;
+class IOStatusWidget;
 class LoginGates;
 class PollingLoop;
 class QTimer;
 class QtCycleTimers;
+class RunControl;
 class SaveFialImageThread;
+class WindowRunControlSeams;
 class WindowCycleCameras;
 class WindowCycleScreen;
 class WindowCycleSinks;
@@ -51,6 +57,15 @@ public:
 
     DetectionCycle* Cycle() const { return cycle.get(); }
     PollingLoop* Polling() const { return polling.get(); }
+    RunControl* Controls() const { return run_control.get(); }
+
+    // Run control (the cycle and the region editor call these too).
+    void ResetRun(int camera);
+    void StartDetect();
+    void StopDetect();
+    void SetStopDetect();
+    void CheckArea(bool);
+    void BackTrain();
 
     // Login gates: the protected actions of the main screen, the settings pages and the
     // region editor ask here.
@@ -63,6 +78,10 @@ public:
     void MScale(int step);
     void SlotMove(int dx, int dy);
     ColorButton* ZoomButton(int i) const { return zoom_button[i]; }
+    // A press on the view of a camera slot: the button bar's hide timer restarts, a
+    // hidden bar comes back, a view of the grid is shown alone. True when the press goes
+    // on to the view's own handling (region editing).
+    bool ViewPressed(int slot);
 
     // Whether one of the screens that suspend the main screen's actions is open.
     bool SettingsVisible() const;
@@ -92,6 +111,17 @@ public slots:
     void SlotHelp();
     void SlotShowStatisticsWidget();
     void SlotCopy2DiskStateChange(bool inserted);
+
+    void SlotStartStop();
+    void SlotReTrain();
+    void SlotStartSkipDetect();
+    void CameraChangeTrig();
+    void SlotManualTrig(int stage);
+    void SlotManualTrig0();
+    void SlotManualTrig1();
+    void SlotMuliManualTrig();
+    // Region editing from the button bar (the region editor's issue fills it).
+    void SlotAdjustArea();
 
     void SlotReturn();
     void MEnlargeScale();
@@ -123,6 +153,15 @@ public:
     QWidget* cavity_widget = nullptr;         // cavity names
     // Opens the statistics screen (the statistics issue fills it).
     std::function<void()> show_statistics;
+    // The settings screen's list of parameter groups (the strip names the one in use).
+    std::function<QStringList()> parameter_groups;
+    // The region editor's duties in run control, until the region editor fills them:
+    // open it after resampling, drop every template but template 0.
+    std::function<void()> open_region_editor;
+    std::function<void()> delete_templates;
+
+    IndexButton* index_button = nullptr;  // the button bar
+    IOStatusWidget* io_status = nullptr;  // the I/O status strip
 
     CammerWidget* camera_widget[8] = {};   // the camera slots; every slot below numCamera is full
     bool camera_open[8] = {};              // the slot's camera is open
@@ -160,6 +199,10 @@ private:
     // The eight camera slots in slot order; each opened camera counts itself.
     void BuildCameraSlots();
     void BuildZoomButtons();
+    // The result-image saver with its folders, counts and sinks, started.
+    void StartSaver();
+    // What the saver thread reads of the window's state, as it is now.
+    void RefreshSaver();
 
     bool start_failed = false;
     std::unique_ptr<LoginGates> gates;
@@ -174,6 +217,10 @@ private:
     std::unique_ptr<WindowPollingCameras> polling_cameras;
     std::unique_ptr<WindowPollingScreen> polling_screen;
     std::unique_ptr<PollingLoop> polling;
+    std::unique_ptr<WindowRunControlSeams> run_seams;
+    std::unique_ptr<RunControl> run_control;
+    // cnt_net_enable as the saver thread may read it (refreshed every second).
+    std::atomic<bool> saver_link_enabled{false};
 };
 
 // The main window, once it is being built.

@@ -22,6 +22,7 @@
 #include "uikit/drawuserwidget.h"
 #include "uikit/kitglobals.h"
 #include "uikit/messagebox.h"
+#include "uikit/numberinput.h"
 #include "uikit/passwordbox.h"
 #include "vision/imageglobals.h"
 
@@ -67,7 +68,9 @@ void DaRoRodava::SlotSystemPara()
     if (CheckPassword() <= 0 || state.displayState == 2)
         return;
     *gpWParaBak = *gpWPara;
-    LOG(INFO) << gpWPara->inserterAllParam(1).toStdString();
+    gpWPara->inserterAllParam(1);
+    if (index_button)
+        index_button->SlotShowHideTimeout();
     if (settings_widget)
         settings_widget->show();
 }
@@ -77,6 +80,8 @@ void DaRoRodava::SlotAccount()
     if (SettingsVisible() || RegionEditorVisible() || Visible(change_camera_widget) || Visible(io_name_widget) ||
         state.displayState == 2)
         return;
+    if (index_button)
+        index_button->hide();
     if (user_widget)
         user_widget->Reset(false);
 }
@@ -156,6 +161,31 @@ void DaRoRodava::ChangeCammer()
         state.layoutScaleY = layout.layoutScaleY;
     }
     MShowHide(layout.zoomButtonsMode);
+    // The bar and the strip stay above the views.
+    if (io_status)
+        io_status->raise();
+    if (index_button)
+        index_button->raise();
+}
+
+bool DaRoRodava::ViewPressed(int slot)
+{
+    if (index_button) {
+        index_button->hideTimer->start(index_button->hideMs);
+        if ((state.displayState == 0 || state.displayState == 1) && index_button->ViewPressed()) {
+            if (gpNumPad)
+                gpNumPad->HideUpdate();
+            return false;
+        }
+    }
+    if (slot < 0 || slot >= numCamera)
+        return false;
+    if (state.shownCamera == numCamera) {
+        state.shownCamera = slot;
+        ChangeCammer();
+        return false;
+    }
+    return true;
 }
 
 void DaRoRodava::SlotReturn()

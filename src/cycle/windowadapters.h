@@ -67,24 +67,25 @@ private:
 // repaints the view; nothing when the sizes differ.
 void ShowFrame(DaRoRodava& window, CammerWidget* view, const std::vector<unsigned char>& frame);
 
-// The main screen: the shared warning box, the repaint; the screens the cycle opens
-// (region editor, settings, button bar) are not part of the window yet.
+// The main screen: the shared warning box, the repaint, the button bar's texts, the
+// alarm display; the region editor's own duties (re-detect, saving its edits) come with
+// the region editor.
 class WindowCycleScreen : public CycleScreen {
 public:
     explicit WindowCycleScreen(DaRoRodava& window) : window(window) {}
     void Repaint() override;
-    bool SettingsVisible() override { return false; }
+    bool SettingsVisible() override;
     bool ContinuousNgBoxVisible() override;
     void ShowContinuousNgBox() override;
     void ShowWarning(const QString& text) override;
     void HideWarning() override;
-    void SetSkipButtonText(const QString& text) override {}
-    void SetStartStopButtonText(const QString& text) override {}
-    void ShowAlarm() override {}
+    void SetSkipButtonText(const QString& text) override;
+    void SetStartStopButtonText(const QString& text) override;
+    void ShowAlarm() override;
     void ReDetect() override {}
-    void CloseAlarm() override {}
+    void CloseAlarm() override;
     void SaveEditsAndShowNormal() override {}
-    void CheckArea() override {}
+    void CheckArea() override;
 
 private:
     DaRoRodava& window;
@@ -112,7 +113,7 @@ public:
     bool LostComBoxVisible() override;
     void ShowLostComBox(const QString& text) override;
     void SetLostComText(const QString& text) override;
-    void RepaintIOStatus() override {}
+    void RepaintIOStatus() override;
     int ImageSource() override;
 
 private:
