@@ -135,6 +135,31 @@ app=$!
 pids+=($app)
 echo "working directory: $run_dir (host commands it did not run: $run_dir/sandbox/host-commands.log)"
 
+# The main screen as an operator uses it (under Xvfb only): a touch on a camera view
+# brings the button bar, the board lights inputs 2 and 3, a second touch shows that
+# camera alone, "Multi-screen" brings the grid back, then the mould opens (input 0) and
+# a cycle runs. Each step is saved as main-*.png.
+if [ "$headless" = 1 ] && command -v xdotool >/dev/null; then
+  (
+    touch_at() { xdotool mousemove "$1" "$2" click 1 2>/dev/null || true; sleep 1.5; }
+    shot() { build/tools/screengrab "$shots/main-$1.png" 2>/dev/null || true; }
+    sleep 8
+    echo "in 0x00c" >&7
+    touch_at 200 200
+    shot bar-and-strip
+    touch_at 200 200
+    shot one-camera
+    touch_at 900 150
+    shot grid-again
+    echo "in 0x00d" >&7
+    sleep 0.5
+    echo "in 0x00c" >&7
+    sleep 4
+    shot after-cycle
+  ) &
+  pids+=($!)
+fi
+
 n=0
 while kill -0 "$app" 2>/dev/null; do
   sleep 3
@@ -146,4 +171,5 @@ done
 wait "$app" || true
 grep -rh "camera probe" "$run_dir/cnt_net/cnt_log_app/" 2>/dev/null | tail -n1 || true
 echo "plant client received $(grep -c '^recv ' "$run_dir/sandbox/plantsim.log" || true) messages, by type: $(grep '^recv ' "$run_dir/sandbox/plantsim.log" | awk '{print $2}' | sort -n | uniq -c | awk '{printf "%s x%s ", $2, $1}')"
+echo "result images in alarmimage/: $(find "$run_dir/alarmimage" -name '*.jpg' | wc -l)"
 echo "demo ended"

@@ -182,6 +182,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A press anywhere closes an open keypad unless it is on the keypad.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The window takes the focus, so an edit box loses it.
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // Opens one connection after checking that the file is there and its table reads.

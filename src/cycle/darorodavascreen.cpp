@@ -2,6 +2,7 @@
 // notices, and the camera view layout with its pan/zoom buttons.
 #include <algorithm>
 
+#include <QMouseEvent>
 #include <QMutexLocker>
 #include <QTimer>
 
@@ -166,6 +167,24 @@ void DaRoRodava::ChangeCammer()
         io_status->raise();
     if (index_button)
         index_button->raise();
+}
+
+bool DaRoRodava::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        for (QWidget* pad : {static_cast<QWidget*>(gpNumPad), static_cast<QWidget*>(gpNumCharPad)}) {
+            if (pad && pad->isVisible() && !pad->rect().contains(pad->mapFromGlobal(at)))
+                pad->hide();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DaRoRodava::mouseReleaseEvent(QMouseEvent* event)
+{
+    setFocus(Qt::OtherFocusReason);
+    QWidget::mouseReleaseEvent(event);
 }
 
 bool DaRoRodava::ViewPressed(int slot)

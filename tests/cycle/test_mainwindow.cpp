@@ -22,6 +22,7 @@
 #include "cycle/cyclepaths.h"
 #include "cycle/darorodava.h"
 #include "cycle/detectioncycle.h"
+#include "cycle/indexbutton.h"
 #include "cycle/pollingloop.h"
 #include "support/simboardprocess.h"
 #include "support/simcameras.h"
@@ -30,6 +31,8 @@
 #include "uikit/kitglobals.h"
 #include "vision/imageglobals.h"
 #include "uikit/messagebox.h"
+#include "records/copy2movedisk.h"
+#include "uikit/colorbutton.h"
 
 namespace {
 
@@ -93,6 +96,7 @@ private slots:
     void recordDateFromTimeTxt();
     void brokenParamDbStopsTheStart();
     void pathsAndImageNumbers();
+    void mainScreen();
 };
 
 void TestMainWindow::initTestCase()
@@ -313,4 +317,81 @@ void TestMainWindow::pathsAndImageNumbers()
 }
 
 QTEST_MAIN(TestMainWindow)
+void TestMainWindow::mainScreen()
+{
+    WorkDir wd;
+    StoreSettings([](WizardPara& p) {
+        p.is_psw_used = 0;
+        p.lostUpanAlarm = 1;
+        p.enable_image_adjust = 1;
+        p.enable_template_protect = 0;
+        p.ng_max_num = 3;
+    });
+    SimCameras cameras({{7, "HK001", {UniformImage({1280, 1024}, 60)}, true},
+                        {7, "HK002", {UniformImage({1280, 1024}, 120)}, true}});
+    BoxAnswers boxes;
+    DaRoRodava window;
+    QCOMPARE(numCamera, 2);
+    window.show();
+    IndexButton* bar = window.index_button;
+    QVERIFY(bar && !bar->isVisible());
+    QCOMPARE(window.io_status->geometry().bottom(), gShowH - 1);
+
+    // A touch on the second view brings the bar back; the next shows that camera alone
+    // with the zoom-in button; the bar's Multi-screen brings the grid back.
+    QVERIFY(!window.ViewPressed(1));
+    QVERIFY(bar->isVisible());
+    QCOMPARE(window.state.shownCamera, 2);
+    QVERIFY(!window.ViewPressed(1));
+    QCOMPARE(window.state.shownCamera, 1);
+    QCOMPARE(window.camera_widget[1]->geometry(), QRect(0, 0, gShowW, gShowH));
+    QVERIFY(!window.camera_widget[0]->isVisible());
+    QVERIFY(window.ZoomButton(0)->isVisible() && !window.ZoomButton(1)->isVisible());
+    QTest::mouseClick(bar->btnReturn, Qt::LeftButton);
+    QCOMPARE(window.state.shownCamera, 2);
+    QVERIFY(window.camera_widget[0]->isVisible() && window.camera_widget[1]->isVisible());
+    QVERIFY(!window.ZoomButton(0)->isVisible());
+
+    // The settings button without passwords: the edit copy filled, the bar hidden.
+    QWidget settings(&window);
+    settings.hide();
+    window.settings_widget = &settings;
+    gpWParaBak->days = gpWPara->days + 1;
+    QTest::mouseClick(bar->btnSystemPara, Qt::LeftButton);
+    QVERIFY(settings.isVisible());
+    QVERIFY(!bar->isVisible());
+    QVERIFY(*gpWParaBak == *gpWPara);
+    // While it is open the start/stop button does nothing.
+    window.SlotStartStop();
+    QCOMPARE(window.state.runState, 1);
+    settings.hide();
+    window.settings_widget = nullptr;
+
+    // Stopping through the bar, the question answered yes.
+    const DialogAnswerer previous = SetDialogAnswerer([](QDialog*) { return 1; });
+    bar->show();
+    QTest::mouseClick(bar->btnStartStop, Qt::LeftButton);
+    SetDialogAnswerer(previous);
+    QCOMPARE(window.state.runState, 3);
+    QCOMPARE(bar->btnStartStop->text(), LanStr(136));
+    QVERIFY(RecordTexts().contains(LanStr(141)));
+
+    // The image disk: inserted and pulled out are recorded, the pull also warned.
+    emit Copy2MoveDisk::getInstance()->diskStateChange(true);
+    emit Copy2MoveDisk::getInstance()->diskStateChange(false);
+    QVERIFY(RecordTexts().contains(LanStr(670)));
+    QVERIFY(RecordTexts().contains(LanStr(672)));
+    QCOMPARE(boxes.texts, QStringList{LanStr(671)});
+
+    // A result image raised by the cycle is saved by the saver thread on its own.
+    {
+        QMutexLocker lock(pMutexSaveFail);
+        std::fill_n(gpFailImage[0][0][0], size_t(gImageLen) * 4, 0x80);
+        gisSaveFail[0][0][0] = true;
+    }
+    const QDir ng(wd.file("alarmimage/camera1/detect1/NG"));
+    QTRY_COMPARE(ng.entryList({"*.jpg"}, QDir::Files).size(), 1);
+    QVERIFY(ng.entryList({"*.jpg"}, QDir::Files).first().startsWith("0000000001_"));
+}
+
 #include "test_mainwindow.moc"
