@@ -40,6 +40,12 @@ mkdir -p "$shots"
 (unset MOULD_PANEL; QT_QPA_PLATFORM=offscreen build/tools/diskdemo "$run_dir" "$shots" 2>/dev/null) ||
   echo "disk demo failed"
 
+# Two production days of simulated cycles counted in the hourly statistics, the
+# statistics screen opened on them (pictures of its tabs in both screen classes) and its
+# workbook exported to the scripted disk.
+(unset MOULD_PANEL; QT_QPA_PLATFORM=offscreen build/tools/statsdemo "$run_dir" "$shots" 2>/dev/null) ||
+  echo "statistics demo failed"
+
 # The sandbox: never the panel, whatever the caller's environment says.
 unset MOULD_PANEL
 

@@ -28,7 +28,9 @@
 #include "platform/host.h"
 #include "records/copy2movedisk.h"
 #include "records/detectcyclesql.h"
+#include "records/myxls.h"
 #include "records/resstatisticsparam.h"
+#include "records/statisticswidget.h"
 #include "uikit/accountdialogs.h"
 #include "uikit/colorbutton.h"
 #include "uikit/dialoganswer.h"
@@ -237,8 +239,10 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     SlotCheckDate();
 
     // 23.
-    if (gisUseStatistics)
+    if (gisUseStatistics) {
         gpResStatisticsParam = new ResStatisticsParam;
+        statistics_widget = new StatisticsWidget(nullptr);
+    }
 
     // 24.
     cycle_cameras = std::make_unique<WindowCycleCameras>(*this);
@@ -310,6 +314,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     gpNumCharPad->setParent(this, gpNumCharPad->windowFlags());
     gpChooseBox->setWindowFlags(gpChooseBox->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
     state.pendingInput = state.latchedInput = -1;
+    gpMyxls = new Myxls;
 
     // 31. SlotTImerSafeDoor, SlotOutTimerOutput3 and SlotClearNGAlarm are cycle_timers.
 
@@ -332,8 +337,12 @@ DaRoRodava::~DaRoRodava()
     cycle.reset();
     delete gpControlIO;
     gpControlIO = nullptr;
+    delete statistics_widget;
+    statistics_widget = nullptr;
     delete gpResStatisticsParam;
     gpResStatisticsParam = nullptr;
+    delete gpMyxls;
+    gpMyxls = nullptr;
     {
         QMutexLocker lock(pMutexSaveFail);
         for (auto& camera : gpFailImage)
@@ -608,4 +617,8 @@ void DaRoRodava::SlotDrawHint()
     update();
 }
 
-
+void DaRoRodava::SlotShowStatisticsWidget()
+{
+    if (gisUseStatistics && statistics_widget)
+        statistics_widget->Open();
+}

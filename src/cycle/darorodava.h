@@ -28,6 +28,7 @@ class QTimer;
 class QtCycleTimers;
 class RunControl;
 class SaveFialImageThread;
+class StatisticsWidget;
 class WindowRunControlSeams;
 class WindowCycleCameras;
 class WindowCycleScreen;
@@ -105,11 +106,12 @@ public slots:
     void SlotFPS();
     void SlotDrawHint();
     void MTimerScale();
+    // The statistics button: shows the statistics screen when statistics are on.
+    void SlotShowStatisticsWidget();
 
     void SlotSystemPara();
     void SlotAccount();
     void SlotHelp();
-    void SlotShowStatisticsWidget();
     void SlotCopy2DiskStateChange(bool inserted);
 
     void SlotStartStop();
@@ -151,8 +153,7 @@ public:
     QWidget* change_camera_widget = nullptr;  // camera reordering
     QWidget* io_name_widget = nullptr;        // custom terminal names
     QWidget* cavity_widget = nullptr;         // cavity names
-    // Opens the statistics screen (the statistics issue fills it).
-    std::function<void()> show_statistics;
+    StatisticsWidget* statistics_widget = nullptr;  // made only when statistics are on
     // The settings screen's list of parameter groups (the strip names the one in use).
     std::function<QStringList()> parameter_groups;
     // The region editor's duties in run control, until the region editor fills them:

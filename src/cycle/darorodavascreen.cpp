@@ -93,12 +93,6 @@ void DaRoRodava::SlotHelp()
         help_widget->show();
 }
 
-void DaRoRodava::SlotShowStatisticsWidget()
-{
-    if (gisUseStatistics && show_statistics)
-        show_statistics();
-}
-
 void DaRoRodava::SlotCopy2DiskStateChange(bool inserted)
 {
     if (inserted) {

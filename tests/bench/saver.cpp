@@ -45,7 +45,7 @@ struct Slots {
 
 void SlotCopyUnderLock(benchmark::State& state)
 {
-    Slots slots;
+    Slots bank;
     QImage image(kW, kH, QImage::Format_RGB32);
     std::vector<double> ms;
     for (auto _ : state) {
@@ -66,12 +66,12 @@ BENCHMARK(SlotCopyUnderLock)->Unit(benchmark::kMillisecond);
 void SaveOneImage(benchmark::State& state)
 {
     WorkDir wd(false);
-    Slots slots;
+    Slots bank;
     ResultImageSaver::Sinks sinks;
     int handed = 0;
     sinks.disk = [&](const QString&, const QString&, const QImage&) { ++handed; };
     ResultImageSaver saver(kW, kH, 1, sinks);
-    saver.SetFolders(slots.dirs);
+    saver.SetFolders(bank.dirs);
     saver.cameras = 1;
     saver.stages = 1;
     saver.keepNg = 100;
@@ -85,7 +85,7 @@ void SaveOneImage(benchmark::State& state)
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
     Report(state, ms);
-    state.counters["files"] = QDir(slots.dirs[0][0][0]).entryList({"*.jpg"}, QDir::Files).size();
+    state.counters["files"] = QDir(bank.dirs[0][0][0]).entryList({"*.jpg"}, QDir::Files).size();
 }
 BENCHMARK(SaveOneImage)->Unit(benchmark::kMillisecond)->Iterations(200);
 
