@@ -151,6 +151,10 @@ public:
 
     QTimer* alarm_timer = nullptr;
     bool no_check[8] = {};
+    // Per stage: resampling wants a new template 0 from the next judging; the alarm of
+    // the stage was handled in the region editor ("Don't Detect", "Add As Temp").
+    bool retrain_needed[8] = {};
+    bool alarm_handled[8] = {};
     bool resample_wanted[8] = {};
     int select_roi = -1;
     int last_select = -1;

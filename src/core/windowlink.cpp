@@ -11,6 +11,7 @@ struct FreshStart {
     int sideFlag = 1;
     int screenOff = 0;
     int calibPending = 0;
+    int firstImageState = 0;
 };
 
 FreshStart gFresh;
@@ -27,6 +28,7 @@ WindowLink FreshLink()
     link.sideFlag = &gFresh.sideFlag;
     link.screenOff = &gFresh.screenOff;
     link.calibPending = &gFresh.calibPending;
+    link.firstImageState = &gFresh.firstImageState;
     return link;
 }
 

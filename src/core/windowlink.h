@@ -28,6 +28,7 @@ struct WindowLink {
     int* sideFlag;      // system functions 1 and 2: 1 = stages 0/1 are worked
     int* screenOff;     // backlight off
     int* calibPending;  // touch calibration armed
+    int* firstImageState;  // result-image state of camera 1, stage 1: how an alarm was cleared
 
     QTimer* logoutTimer = nullptr;
     QTimer* lcdTimer = nullptr;

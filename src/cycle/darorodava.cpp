@@ -376,6 +376,7 @@ void DaRoRodava::LinkWindow()
     link.reportCode = &state.reportCode;
     link.sideFlag = &state.sideFlag;
     link.screenOff = &state.screenOff;
+    link.firstImageState = &state.imageState[0][0];
     link.calibPending = &state.calibPending;
 }
 

@@ -96,11 +96,15 @@ void RunControl::CheckArea()
     if (gates.CheckPassword() > 0) {
         s.displayState = 3;
         screen.HideButtonBar();
-        screen.OpenRegionEditor();
-        gFromTrain = 1;
-    } else {
-        s.runState = 1;
+        if (screen.OpenRegionEditor()) {
+            gFromTrain = 1;
+            return;
+        }
+        // Without a region editor nobody would end the editing and judging would stay
+        // suspended: detection goes on with the new templates.
+        s.displayState = 0;
     }
+    s.runState = 1;
 }
 
 void RunControl::BackTrain()

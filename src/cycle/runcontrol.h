@@ -21,8 +21,8 @@ public:
     virtual void Warn(const QString& text) = 0;
     virtual void HideSettings() = 0;
     virtual void HideButtonBar() = 0;
-    // Region editing opened after resampling.
-    virtual void OpenRegionEditor() = 0;
+    // Region editing opened after resampling; false when there is no region editor.
+    virtual bool OpenRegionEditor() = 0;
     // Every template but template 0 of every camera and stage deleted.
     virtual void DeleteTemplates() = 0;
     virtual void RefreshCaptureMode() = 0;

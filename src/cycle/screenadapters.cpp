@@ -69,10 +69,12 @@ void WindowRunControlSeams::HideButtonBar()
         window.index_button->hide();
 }
 
-void WindowRunControlSeams::OpenRegionEditor()
+bool WindowRunControlSeams::OpenRegionEditor()
 {
-    if (window.open_region_editor)
-        window.open_region_editor();
+    if (!window.open_region_editor)
+        return false;
+    window.open_region_editor();
+    return true;
 }
 
 void WindowRunControlSeams::DeleteTemplates()

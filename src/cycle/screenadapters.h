@@ -16,7 +16,7 @@ public:
     void Warn(const QString& text) override;
     void HideSettings() override;
     void HideButtonBar() override;
-    void OpenRegionEditor() override;
+    bool OpenRegionEditor() override;
     void DeleteTemplates() override;
     void RefreshCaptureMode() override;
     void Repaint() override;

@@ -26,7 +26,11 @@ public:
     void Warn(const QString& text) override { warned << text; }
     void HideSettings() override { settings = false; }
     void HideButtonBar() override { barHidden = true; }
-    void OpenRegionEditor() override { regionEditor = true; }
+    bool OpenRegionEditor() override
+    {
+        regionEditor = editorBuilt;
+        return editorBuilt;
+    }
     void DeleteTemplates() override { calls << "delete-templates"; }
     void RefreshCaptureMode() override { calls << "capture-mode"; }
     void Repaint() override {}
@@ -47,6 +51,7 @@ public:
     bool sideScreen = false;
     bool barHidden = false;
     bool noCameras = false;
+    bool editorBuilt = true;
     int answer = 1;
     QStringList asked;
     QStringList warned;
@@ -245,14 +250,18 @@ void TestRunControl::stopAndStartTellTheLink()
 void TestRunControl::resamplingToRegionEditing_data()
 {
     QTest::addColumn<int>("loginAtEnd");  // what the password box gives when resampling ends
-    QTest::newRow("logged in: region editing opens") << 1;
-    QTest::newRow("no login: detection runs on") << 0;
+    QTest::addColumn<bool>("editorBuilt");
+    QTest::newRow("logged in: region editing opens") << 1 << true;
+    QTest::newRow("no login: detection runs on") << 0 << true;
+    QTest::newRow("no region editor: detection runs on") << 1 << false;
 }
 
 void TestRunControl::resamplingToRegionEditing()
 {
     QFETCH(int, loginAtEnd);
+    QFETCH(bool, editorBuilt);
     RunRig r(2);
+    r.seams.editorBuilt = editorBuilt;
     r.rig.para.enable_product_detect = 1;
     r.rig.para.trigInDelay[0] = 5;
     r.rig.para.trigInDelay[1] = 5;
@@ -286,7 +295,7 @@ void TestRunControl::resamplingToRegionEditing()
     r.seams.settings = true;
     r.run->CheckArea();
     QVERIFY(!r.seams.settings);  // the settings screen is closed either way
-    if (loginAtEnd) {
+    if (loginAtEnd && editorBuilt) {
         QCOMPARE(r.rig.state.displayState, 3);
         QVERIFY(r.seams.barHidden);
         QVERIFY(r.seams.regionEditor);
@@ -301,6 +310,7 @@ void TestRunControl::resamplingToRegionEditing()
     } else {
         QVERIFY(!r.seams.regionEditor);
         QCOMPARE(r.rig.state.runState, 1);
+        QVERIFY(r.rig.state.displayState != 3);
         QCOMPARE(gFromTrain, 0);
     }
     gFromTrain = 0;
