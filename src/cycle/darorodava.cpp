@@ -24,6 +24,7 @@
 #include "cycle/savefialimagethread.h"
 #include "cycle/screenadapters.h"
 #include "cycle/windowadapters.h"
+#include "netlink/linkseams.h"
 #include "netlink/network.h"
 #include "platform/host.h"
 #include "records/copy2movedisk.h"
@@ -358,6 +359,7 @@ DaRoRodava::~DaRoRodava()
     gpPasswordBox = nullptr;
     gpNumPad = nullptr;
     gpNumCharPad = nullptr;
+    LinkSeams::SetRegionRecordHook({});
     ResetMainWindowLink();
     if (gpWin == this)
         gpWin = nullptr;
@@ -377,6 +379,11 @@ void DaRoRodava::LinkWindow()
     link.sideFlag = &state.sideFlag;
     link.screenOff = &state.screenOff;
     link.firstImageState = &state.imageState[0][0];
+    // The plant link's region messages read the record a camera view judges with.
+    LinkSeams::SetRegionRecordHook([this](int camera) -> const CammerSingleton* {
+        CammerWidget* view = camera >= 0 && camera < 8 ? camera_widget[camera] : nullptr;
+        return view && view->IsFull() ? view->active_roi : nullptr;
+    });
     link.calibPending = &state.calibPending;
 }
 

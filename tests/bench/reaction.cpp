@@ -5,7 +5,9 @@
 // the board on its pseudo-terminal with the I/O link's own pass. A frame with a foreign
 // object in every camera's first region gives the alarm stop (clamp and alarm outputs);
 // the clean frame gives the OK cycle (clamping allowed again). Each alarm is ended by
-// the safety door's re-detection on the clean frame before the next cycle.
+// the safety door's re-detection on the clean frame before the next cycle. The cycle
+// start's own publication (clamping forbidden, before any camera is judged) splits the
+// time into the way in (board, I/O link, polling pass) and the judging.
 //
 // Run by hand: build/tests/bench_reaction [cycles]   (default 200 of each kind);
 // under taskset -c N the cameras are judged one after the other on that core.
@@ -117,7 +119,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<double> okPublish, okBoard, ngPublish, ngBoard;
+    std::vector<double> okPublish, okBoard, ngPublish, ngBoard, edgeSeen;
     int failures = 0;
     // One cycle; true when its decision was published. NG cycles end with the alarm.
     auto cycle = [&](bool defect) {
@@ -149,6 +151,12 @@ int main(int argc, char** argv)
             },
             defect ? 5000 : 200);
         (defect ? ngPublish : okPublish).push_back((decided - t0) / 1e6);
+        // The cycle start publishes the forbidden clamp before any camera is judged.
+        for (const Published& p : published)
+            if (p.word & 1) {
+                edgeSeen.push_back((p.ns - t0) / 1e6);
+                break;
+            }
         // An OK cycle that the board saw as one word (forbid and allow between two of
         // its passes) has no board time.
         if (seen && boardWords.size() >= (defect ? 1 : 2))
@@ -179,6 +187,7 @@ int main(int argc, char** argv)
         std::printf("  %-52s n=%3zu  median %6.1f ms  p99 %6.1f ms  max %6.1f ms\n", what, ms.size(),
                     Percentile(ms, 0.5), Percentile(ms, 0.99), Percentile(ms, 1.0));
     };
+    line("input edge -> cycle start published (clamp forbidden)", edgeSeen);
     line("OK cycle: input edge -> allow published", okPublish);
     line("OK cycle: input edge -> board holds allow", okBoard);
     line("defect cycle: input edge -> clamp+alarm published", ngPublish);

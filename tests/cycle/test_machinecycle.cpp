@@ -26,6 +26,7 @@
 #include "cycle/windowadapters.h"
 #include "support/camerarig.h"
 #include "support/cycleinstall.h"
+#include "netlink/linkseams.h"
 #include "support/simboardprocess.h"
 #include "vision/cameraslotdata.h"
 #include "vision/bmpfile.h"
@@ -357,6 +358,10 @@ void TestMachineCycle::ngRingAndCaptureFrames()
     QVERIFY(stored.bytes == d.new_frame);
     cameras.SaveOriginal(0, kStage, 200);
     QVERIFY(!QFile::exists(rig.dir.file(QStringLiteral("originalimage/cammer12/template200.bmp"))));
+
+    // The plant link's region messages read the record the view judges with.
+    QCOMPARE(LinkSeams::ActiveRegionRecord(0), view.active_roi);
+    QCOMPARE(LinkSeams::ActiveRegionRecord(1), nullptr);
 
     // Resampling's flag and the NG blink.
     view.retrain_needed[kStage] = true;
