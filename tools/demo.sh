@@ -64,6 +64,12 @@ echo "kit gallery: $(ls "$shots" | wc -l) pictures in $shots (run build/tools/ga
 build/tools/viewshots/viewshots "$shots" >/dev/null 2>&1 || echo "the camera view pictures could not be drawn"
 echo "camera view pictures: $(ls "$shots" | grep -c -e '^view-' -e '^ngimage-') in $shots"
 
+# The settings screen's six pages (wide layout), its Common page in the compact layout and
+# in Chinese, and the camera page's simple display.
+(cd "$run_dir" && QT_QPA_PLATFORM=offscreen "$top/build/tools/settingsshots" "$shots" >/dev/null) ||
+  echo "the settings screen pictures could not be drawn"
+echo "settings screen pictures: $(ls "$shots" | grep -c '^settings-') in $shots"
+
 export MOULD_RUN_MS=$((seconds * 1000))
 
 # Two simulated cameras showing a moulding where the vendor libraries are looked up, and

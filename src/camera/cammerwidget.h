@@ -74,6 +74,12 @@ public:
     void SetWB();
     void CameraChangeTrig(bool restart);
     void RestoreDefaultSettings();
+    // One-shot automatic exposure of the settings screen (MindVision only): Start lets
+    // the camera find its exposure; Finish switches that off and reads the exposure
+    // (microseconds) and analog gain it settled on. Both false for other families or
+    // a camera that is not open.
+    bool AutoExposeStart();
+    bool AutoExposeFinish(double* microseconds, int* gain);
     void AutoChangeExposeTime();
     int init_filters(const char* description);
     // The V4L2 filter description: contrast, gamma and sharpen terms and the tail.

@@ -23,6 +23,7 @@
 #include "cycle/runcontrol.h"
 #include "cycle/savefialimagethread.h"
 #include "cycle/screenadapters.h"
+#include "cycle/settingswindow.h"
 #include "cycle/windowadapters.h"
 #include "netlink/linkseams.h"
 #include "netlink/network.h"
@@ -32,6 +33,7 @@
 #include "records/myxls.h"
 #include "records/resstatisticsparam.h"
 #include "records/statisticswidget.h"
+#include "settings/wizardparawidget.h"
 #include "uikit/accountdialogs.h"
 #include "uikit/colorbutton.h"
 #include "uikit/dialoganswer.h"
@@ -193,6 +195,9 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     index_button = new IndexButton(this);
     user_widget = new DrawUserWidget(this);
     user_widget->hide();
+    settings_host = std::make_unique<WindowSettingsHost>(this);
+    settings_widget = new WizardParaWidget(this, settings_host.get());
+    settings_widget->hide();
     DrawUserWidget::SetLeaveHook([this] {
         state.displayState = 0;
         update();
@@ -329,6 +334,10 @@ DaRoRodava::~DaRoRodava()
     // The camera slots read the window's state while they close their cameras, so
     // they go first, while that state is still there (the children QWidget deletes
     // would outlive it).
+    // The settings screen puts the cameras back when it is hidden: it goes while the
+    // camera slots and its host are still there.
+    delete settings_widget;
+    settings_widget = nullptr;
     qDeleteAll(findChildren<CammerWidget*>(Qt::FindDirectChildrenOnly));
     for (CammerWidget*& slot : camera_widget)
         slot = nullptr;

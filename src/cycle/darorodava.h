@@ -35,6 +35,7 @@ class WindowCycleScreen;
 class WindowCycleSinks;
 class WindowPollingCameras;
 class WindowPollingScreen;
+class WindowSettingsHost;
 
 // The main window: owns every screen, the databases, both parameter records and the
 // machine I/O, holds the cycle state and runs the detection cycle from its polling loop.
@@ -147,7 +148,7 @@ public:
     DrawUserWidget* user_widget = nullptr;  // the account page
     // Screens of their own issues; each stays null until its screen is built, and the
     // main screen treats a null one as closed.
-    QWidget* settings_widget = nullptr;       // the settings screen
+    QWidget* settings_widget = nullptr;       // the settings screen (WizardParaWidget)
     QWidget* roi_widget = nullptr;            // the region editor
     QWidget* help_widget = nullptr;           // the help pages
     QWidget* change_camera_widget = nullptr;  // camera reordering
@@ -189,6 +190,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    friend class WindowSettingsHost;
+
     // Opens one connection after checking that the file is there and its table reads.
     // A broken file is reported in box entry, moved aside, its default copy put in place
     // and the panel rebooted; false then, and the start-up goes no further.
@@ -226,6 +229,7 @@ private:
     std::unique_ptr<RunControl> run_control;
     // cnt_net_enable as the saver thread may read it (refreshed every second).
     std::atomic<bool> saver_link_enabled{false};
+    std::unique_ptr<WindowSettingsHost> settings_host;
 };
 
 // The main window, once it is being built.

@@ -17,6 +17,7 @@
 #include "cycle/cycleglobals.h"
 #include "cycle/darorodava.h"
 #include "cycle/logingates.h"
+#include "cycle/settingswindow.h"
 #include "cycle/viewlayout.h"
 #include "uikit/colorbutton.h"
 #include "uikit/dialoganswer.h"
@@ -68,12 +69,9 @@ void DaRoRodava::SlotSystemPara()
     gates->LowerForSettings();
     if (CheckPassword() <= 0 || state.displayState == 2)
         return;
-    *gpWParaBak = *gpWPara;
-    gpWPara->inserterAllParam(1);
     if (index_button)
         index_button->SlotShowHideTimeout();
-    if (settings_widget)
-        settings_widget->show();
+    OpenSettingsScreen(this);
 }
 
 void DaRoRodava::SlotAccount()

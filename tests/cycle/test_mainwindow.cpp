@@ -353,19 +353,17 @@ void TestMainWindow::mainScreen()
     QVERIFY(!window.ZoomButton(0)->isVisible());
 
     // The settings button without passwords: the edit copy filled, the bar hidden.
-    QWidget settings(&window);
-    settings.hide();
-    window.settings_widget = &settings;
+    QWidget* settings = window.settings_widget;
+    QVERIFY(settings && !settings->isVisible());
     gpWParaBak->days = gpWPara->days + 1;
     QTest::mouseClick(bar->btnSystemPara, Qt::LeftButton);
-    QVERIFY(settings.isVisible());
+    QVERIFY(settings->isVisible());
     QVERIFY(!bar->isVisible());
-    QVERIFY(*gpWParaBak == *gpWPara);
+    QCOMPARE(gpWParaBak->days, gpWPara->days);  // the edit copy made from the settings in force
     // While it is open the start/stop button does nothing.
     window.SlotStartStop();
     QCOMPARE(window.state.runState, 1);
-    settings.hide();
-    window.settings_widget = nullptr;
+    settings->hide();
 
     // Stopping through the bar, the question answered yes.
     const DialogAnswerer previous = SetDialogAnswerer([](QDialog*) { return 1; });
