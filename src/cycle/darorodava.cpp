@@ -33,6 +33,8 @@
 #include "records/myxls.h"
 #include "records/resstatisticsparam.h"
 #include "records/statisticswidget.h"
+#include "settings/customionamewidget.h"
+#include "settings/iowidget.h"
 #include "settings/wizardparawidget.h"
 #include "uikit/accountdialogs.h"
 #include "uikit/colorbutton.h"
@@ -196,8 +198,14 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     user_widget = new DrawUserWidget(this);
     user_widget->hide();
     settings_host = std::make_unique<WindowSettingsHost>(this);
-    settings_widget = new WizardParaWidget(this, settings_host.get());
+    auto* settings = new WizardParaWidget(this, settings_host.get());
+    settings_widget = settings;
     settings_widget->hide();
+    auto* terminalNames = new CustomIONameWidget(this, settings, settings->ioWidget);
+    terminalNames->init();
+    terminalNames->hide();
+    io_name_widget = terminalNames;
+    settings->SetSideScreen(WizardParaWidget::SideScreen::IOName, terminalNames);
     DrawUserWidget::SetLeaveHook([this] {
         state.displayState = 0;
         update();

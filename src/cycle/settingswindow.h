@@ -1,13 +1,14 @@
 #pragma once
 
 #include "settings/cameratuning.h"
+#include "settings/settingseffects.h"
 #include "settings/settingshost.h"
 
 class DaRoRodava;
 
 // The settings screen's view of the main window: its login gate, camera views, capture
-// switch and operation record.
-class WindowSettingsHost : public SettingsHost, public TuningCameras {
+// switch, operation record, and what a confirmed change re-applies.
+class WindowSettingsHost : public SettingsHost, public TuningCameras, public SettingsEffects {
 public:
     explicit WindowSettingsHost(DaRoRodava* window) : window(window) {}
 
@@ -17,6 +18,7 @@ public:
     void SetSaveOriginals(int on) override;
     void RepaintWindow() override;
     TuningCameras& Cameras() override { return *this; }
+    SettingsEffects& Effects() override { return *this; }
     int CameraCount() const override;
     void Record(const QString& text) override;
 
@@ -30,6 +32,28 @@ public:
     void RestoreDefaultSettings(int slot) override;
     bool AutoExposeStart(int slot) override;
     bool AutoExposeFinish(int slot, double* microseconds, int* gain) override;
+
+    int LoginLevel() const override;
+    void SetLoginLevel(int level) override;
+    bool SaveSettings() override;
+    bool ServerInfoChanged() const override;
+    void ClearServerInfoChanged() override;
+    void RestartLinkClient() override;
+    void ChangeTrigger(int camera) override;
+    void SetExtTriggerAtStart(int on) override;
+    void SetCaptureSpeed() override;
+    void CreateShape(int camera, int stage) override;
+    void VarTrain(int camera, int stage) override;
+    void SetSideFlag(int side) override;
+    int DetectNum() const override;
+    void SetDetectNum(int n) override;
+    void ResetDetections(int n) override;
+    void RepaintCameraViews() override;
+    void StopDiskStore() override;
+    void StartDiskStore() override;
+    void SetDiskSaveDays(int days) override;
+    void ResetCounts() override;
+    void ClearRecord() override;
 
 private:
     DaRoRodava* window;

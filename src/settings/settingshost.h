@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class SettingsEffects;
 class TuningCameras;
 
 // What the settings screen needs of the main window. The main window provides it; the
@@ -23,4 +24,6 @@ public:
     virtual int CameraCount() const = 0;
     // Appends a line to the operation record.
     virtual void Record(const QString& text) = 0;
+    // What a confirmed change re-applies, and the screen's actions on the window.
+    virtual SettingsEffects& Effects() = 0;
 };

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/wizardpara.h"
 #include "settings/cameratuning.h"
+#include "settings/iowidget.h"
 #include "settings/settingshost.h"
 #include "settings/settingspaint.h"
 #include "uikit/checkbox.h"
@@ -92,10 +93,8 @@ WizardParaWidget::WizardParaWidget(QWidget* parent, SettingsHost* settingsHost)
                    : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(kRecordConnection));
     process = new QProcess(this);
 
-    // The I/O mapping dialog lives inside the screen; its own screen fills this place.
-    ioWidget = new QWidget(this);
-    ioWidget->setObjectName(QStringLiteral("IOWidget"));
-    ioWidget->hide();
+    // The I/O mapping dialog lives inside the screen, filled once from the settings in force.
+    ioWidget = new IOWidget(this);
 
     curPage = 0;
     simpleMode = false;
@@ -244,6 +243,13 @@ void WizardParaWidget::RunAction(SettingsAction action)
     case A::RestoreDefaultSettings: SlotRestoreDefaultSettings(); break;
     case A::TuneCamera: SlotTuneCamera(); break;
     case A::ShowHardwareConfigurationWidget: SlotShowHardwareConfigurationWidget(); break;
+    case A::ResetTotal: ResetTotal(); break;
+    case A::ChangePwd: ChangePwd(); break;
+    case A::SaveImageSetting: SlotSaveImageSetting(); break;
+    case A::ShowIOWidget: SlotShowIOWidget(); break;
+    case A::ShowCustomIONameWidget: SlotShowCustomIONameWidget(); break;
+    case A::ShowEditcavityWidget: SlotShowEditcavityWidget(); break;
+    case A::ShowDetectCycle: SlotShowDetectCycle(); break;
     default:
         // The actions of the system, the network page and the side screens that are
         // not there yet.
@@ -597,15 +603,6 @@ void WizardParaWidget::SlotChangeLan(int index)
     if (index == gLan)
         return;
     qDebug() << "language change to" << index << "not available";
-}
-
-// ---- confirm ----
-
-void WizardParaWidget::accept()
-{
-    ReadBack();
-    host->SetSaveOriginals(static_cast<CheckBox*>(Control("saveOriginals"))->value());
-    hide();
 }
 
 // ---- events ----

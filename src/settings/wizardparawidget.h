@@ -13,9 +13,11 @@
 #include "settings/settingscontrols.h"
 
 class ChooseCaliNumWidget;
+class IOWidget;
 class ModifyTimeWidget;
 class QTimer;
 class SettingsHost;
+class WizardPara;
 struct SettingsPaintState;
 
 // The system settings screen: six pages of controls over the edit copy gpWParaBak,
@@ -61,7 +63,7 @@ public:
     QDir paraGroupDir;
     QSqlDatabase recordDb;
     QProcess* process = nullptr;
-    QWidget* ioWidget = nullptr;  // the I/O mapping dialog, opened from the IO page
+    IOWidget* ioWidget = nullptr;  // the I/O mapping dialog, opened from the IO page
     std::unique_ptr<ChooseCaliNumWidget> caliNumWidget;
     std::unique_ptr<ModifyTimeWidget> modifyTimeWidget;
 
@@ -102,10 +104,20 @@ public slots:
 
     // Common page.
     void SlotChangeLan(int index);
+    void ResetTotal();
 
-    // Confirm: until the confirm step is there, the controls are read back and the
-    // screen closes as if hidden (the live tuning is put back).
-    virtual void accept();
+    // Advanced page and side screens.
+    void ChangePwd();
+    void SlotSaveImageSetting();
+    void SlotClearRecord();
+    void SlotShowIOWidget();
+    void SlotShowCustomIONameWidget();
+    void SlotShowEditcavityWidget();
+    void SlotShowDetectCycle();
+
+    // The confirm step: asks, records, stores and re-applies the edits, or throws them
+    // away with the live tuning; then the screen closes.
+    void accept();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -130,6 +142,11 @@ private:
     void GoToPage(int page);
     void HideKeypads();
     void OpenSideScreen(SideScreen which);
+    // Confirm steps.
+    void ReadControlsForConfirm();
+    void ConfirmKeep(const WizardPara& old);
+    void ConfirmDiscard(const WizardPara& tuned);
+    void Reapply(const WizardPara& old, const WizardPara& now);
 
     SettingsHost* host;
     bool mode4 = false;

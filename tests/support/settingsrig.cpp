@@ -67,10 +67,12 @@ SettingsRig::SettingsRig(int screenWidth, int screenHeight, int language)
 {
     inForce = new WizardPara;
     edit = new WizardPara;
-    // As loaded from a new panel's rows, with pictures the camera page's boxes can show.
+    // As loaded from a new panel's rows, with pictures the camera page's boxes can show
+    // and a detecting function on.
     inForce->ApplyLoadRules();
     for (int s = 0; s < 8; ++s)
         inForce->expose_time[s] = 30;
+    inForce->enable_defect_detect = 1;
     gpWPara = inForce;
     gpWParaBak = edit;
 }

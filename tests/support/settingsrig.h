@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/cameratuning.h"
+#include "settings/settingseffects.h"
 #include "settings/settingshost.h"
 #include "support/kitrig.h"
 #include "support/workdir.h"
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,9 +56,55 @@ private:
     const WizardPara& Settings() const;
 };
 
+// The main window's side of a confirm: every action recorded by name and arguments.
+class RecordingEffects : public SettingsEffects {
+public:
+    QStringList calls;
+    int loginLevel = 0;
+    int detectNum = 2;
+    bool serverInfo = false;
+    std::function<bool()> save;  // SaveSettings' answer; stored when empty
+
+    int LoginLevel() const override { return loginLevel; }
+    void SetLoginLevel(int level) override { loginLevel = level; Call("SetLoginLevel", level); }
+    bool SaveSettings() override { calls << "SaveSettings"; return save ? save() : true; }
+    bool ServerInfoChanged() const override { return serverInfo; }
+    void ClearServerInfoChanged() override { serverInfo = false; calls << "ClearServerInfoChanged"; }
+    void RestartLinkClient() override { calls << "RestartLinkClient"; }
+    int SaveNetParam() override { calls << "SaveNetParam"; return 0; }
+    void ChangeTrigger(int camera) override { Call("ChangeTrigger", camera); }
+    void SetExtTriggerAtStart(int on) override { Call("SetExtTriggerAtStart", on); }
+    void SetCaptureSpeed() override { calls << "SetCaptureSpeed"; }
+    void CreateShape(int camera, int stage) override { Call("CreateShape", camera, stage); }
+    void VarTrain(int camera, int stage) override { Call("VarTrain", camera, stage); }
+    void CopyPara(int camera) override { Call("CopyPara", camera); }
+    void SetSideFlag(int side) override { Call("SetSideFlag", side); }
+    int DetectNum() const override { return detectNum; }
+    void SetDetectNum(int n) override { detectNum = n; }
+    void ChangeDetectNum(int n) override { Call("ChangeDetectNum", n); }
+    void ResetDetections(int n) override { Call("ResetDetections", n); }
+    void ButtonBarShowHide(int state) override { Call("ButtonBarShowHide", state); }
+    void ResetComboChooseManualTrig() override { calls << "ResetComboChooseManualTrig"; }
+    void ReSetCaptureMode() override { calls << "ReSetCaptureMode"; }
+    void RepaintCameraViews() override { calls << "RepaintCameraViews"; }
+    void StopDiskStore() override { calls << "StopDiskStore"; }
+    void StartDiskStore() override { calls << "StartDiskStore"; }
+    void SetDiskSaveDays(int days) override { Call("SetDiskSaveDays", days); }
+    void ResetCounts() override { calls << "ResetCounts"; }
+    void ClearRecord() override { calls << "ClearRecord"; }
+
+private:
+    void Call(const char* name, int a) { calls << QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(a); }
+    void Call(const char* name, int a, int b)
+    {
+        calls << QStringLiteral("%1(%2,%3)").arg(QLatin1String(name)).arg(a).arg(b);
+    }
+};
+
 class FakeSettingsHost : public SettingsHost {
 public:
     RecordingCameras cameras;
+    RecordingEffects fx;
     int cameraCount = 1;
     bool rootAnswer = true;
     int rootAsked = 0;
@@ -73,6 +121,7 @@ public:
     TuningCameras& Cameras() override { return cameras; }
     int CameraCount() const override { return cameraCount; }
     void Record(const QString& text) override { records << text; }
+    SettingsEffects& Effects() override { return fx; }
 };
 
 // The settings screen without a main window: a temporary working directory, both

@@ -1,7 +1,9 @@
 // Pictures of the settings screen's pages, as the operator sees them over the main
 // screen, without a machine: no cameras, every password gate open.
 //   settingsshots <folder>     every page in the wide layout (1920x1080, English), the
-//                              Common page in the compact layout (1024x768) and in Chinese
+//                              Common page in the compact layout (1024x768) and in Chinese,
+//                              and a confirmed change: its question box, its record line
+//                              printed as "record: <line>"
 // Run it in a working directory laid out like the installation (it reads ./images/).
 
 #include "core/catalogue.h"
@@ -9,10 +11,13 @@
 #include "core/pixmaps.h"
 #include "core/wizardpara.h"
 #include "settings/cameratuning.h"
+#include "settings/settingseffects.h"
 #include "settings/settingshost.h"
 #include "settings/wizardparawidget.h"
 #include "uikit/checkbox.h"
 #include "uikit/colorbutton.h"
+#include "uikit/dialoganswer.h"
+#include "uikit/edit.h"
 #include "uikit/kitglobals.h"
 #include "uikit/messagebox.h"
 #include "uikit/numberinput.h"
@@ -36,7 +41,8 @@ public:
     void RepaintWindow() override {}
     TuningCameras& Cameras() override { return *this; }
     int CameraCount() const override { return 1; }
-    void Record(const QString&) override {}
+    void Record(const QString& text) override { std::printf("record: %s\n", qPrintable(text)); }
+    SettingsEffects& Effects() override { return effects; }
     void SetExposeTime(int) override {}
     void SetAdjustPlus(int) override {}
     void SetSharp(int) override {}
@@ -47,6 +53,9 @@ public:
     void RestoreDefaultSettings(int) override {}
     bool AutoExposeStart(int) override { return false; }
     bool AutoExposeFinish(int, double*, int*) override { return false; }
+
+private:
+    SettingsEffects effects;
 };
 
 const char* const kLanguageNames[3] = {"zh-Hans", "en", "zh-Hant"};
@@ -114,6 +123,40 @@ bool Pages(const QString& folder, QSize display, int lan, bool everyPage)
     return ok;
 }
 
+// A delay and camera 1's exposure changed and confirmed: the question over the screen.
+bool Confirmed(const QString& folder)
+{
+    gShowW = 1920;
+    gShowH = 1080;
+    gLan = 1;
+    CreateMessageBoxes();
+    CreateChooseBoxAndKeypads();
+    ShotHost host;
+    gpWPara->enable_defect_detect = 1;
+    *gpWParaBak = *gpWPara;
+    WizardParaWidget screen(nullptr, &host);
+    screen.show();
+    QApplication::processEvents();
+    static_cast<EditBox*>(screen.Control("delay1"))->setValue(25);
+    Press(screen, "btnToCamera");
+    static_cast<EditBox*>(screen.Control("exposure"))->setValue(45);
+    bool ok = true;
+    const DialogAnswerer previous = SetDialogAnswerer([&](QDialog* box) {
+        box->show();
+        QApplication::processEvents();
+        QImage image = Shot(screen);
+        QPainter p(&image);
+        p.drawImage(box->pos(), box->grab().toImage());
+        p.end();
+        ok &= Save(image, QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-confirm-question.png")));
+        return 1;  // yes: the box closes with it
+
+    });
+    Press(screen, "btnConfirm");
+    SetDialogAnswerer(previous);
+    return ok && !screen.isVisible();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -128,6 +171,10 @@ int main(int argc, char** argv)
     LoadPixmaps();
     static WizardPara inForce;
     static WizardPara edit;
+    // A new panel's settings as its rows load them, with a camera exposure to show.
+    inForce.ApplyLoadRules();
+    for (int& exposure : inForce.expose_time)
+        exposure = 30;
     gpWPara = &inForce;
     gpWParaBak = &edit;
     const QString folder = args.at(1);
@@ -136,5 +183,6 @@ int main(int argc, char** argv)
     ok &= Pages(folder, {1024, 768}, 1, false);
     ok &= Pages(folder, {1024, 768}, 0, false);
     ok &= Pages(folder, {1920, 1080}, 0, false);
+    ok &= Confirmed(folder);
     return ok ? 0 : 1;
 }
