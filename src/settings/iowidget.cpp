@@ -225,5 +225,5 @@ void IOWidget::paintEvent(QPaintEvent*)
     p.setPen(QColor(0, 255, 255));
     p.setFont(Font(35));
     const int x = gShowW == 800 ? 0 : (width() - 300) / 2;
-    p.drawText(QRect(x, 20, 300, 50), Qt::AlignVCenter, LanStr(499));
+    p.drawText(QRect(x, 20, 300, 50), Qt::AlignVCenter | Qt::TextDontClip, LanStr(499));
 }

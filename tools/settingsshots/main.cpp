@@ -3,7 +3,8 @@
 //   settingsshots <folder>     every page in the wide layout (1920x1080, English), the
 //                              Common page in the compact layout (1024x768) and in Chinese,
 //                              and a confirmed change: its question box, its record line
-//                              printed as "record: <line>"
+//                              printed as "record: <line>"; in multi-detection with three
+//                              detections the I/O mapping and terminal-name screens
 // Run it in a working directory laid out like the installation (it reads ./images/).
 
 #include "core/catalogue.h"
@@ -11,6 +12,8 @@
 #include "core/pixmaps.h"
 #include "core/wizardpara.h"
 #include "settings/cameratuning.h"
+#include "settings/customionamewidget.h"
+#include "settings/iowidget.h"
 #include "settings/settingseffects.h"
 #include "settings/settingshost.h"
 #include "settings/wizardparawidget.h"
@@ -157,6 +160,53 @@ bool Confirmed(const QString& folder)
     return ok && !screen.isVisible();
 }
 
+// Multi-detection with three detections: the I/O mapping screen over the IO page, and
+// the terminal-name screen over the main screen.
+bool MultiDetection(const QString& folder)
+{
+    gShowW = 1920;
+    gShowH = 1080;
+    gLan = 1;
+    CreateMessageBoxes();
+    CreateChooseBoxAndKeypads();
+    const WizardPara saved = *gpWPara;
+    gpWPara->system_function = gpWPara->system_function_set = 4;
+    gpWPara->custom_detect_num = 3;
+    gpWPara->factory_param = 1;
+    const int rows[8] = {0, 1, 1, -1, -1, -1, -1, -1};
+    const int inputs[8] = {0, 2, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; ++i) {
+        gpWPara->output_detect[i] = rows[i];
+        gpWPara->custom_input[i] = inputs[i];
+        gpWPara->input_name_order[i] = i;
+        gpWPara->output_name_order[i] = i;
+    }
+    *gpWParaBak = *gpWPara;
+    ShotHost host;
+    bool ok = true;
+    {
+        WizardParaWidget screen(nullptr, &host);
+        CustomIONameWidget names(nullptr, &screen, screen.ioWidget);
+        names.init();
+        screen.show();
+        QApplication::processEvents();
+        Press(screen, "btnToIO");
+        ok &= Save(Shot(screen), QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-io-multidetection.png")));
+        Press(screen, "btnCustomIO");
+        ok &= Save(Shot(screen), QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-io-mapping.png")));
+        names.show();
+        QApplication::processEvents();
+        QImage image(gShowW, gShowH, QImage::Format_RGB32);
+        image.fill(QColor(0x20, 0x28, 0x30));
+        QPainter p(&image);
+        p.drawImage((gShowW - names.width()) / 2, (gShowH - names.height()) / 2, names.grab().toImage());
+        p.end();
+        ok &= Save(image, QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-terminal-names.png")));
+    }
+    *gpWPara = saved;
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -184,5 +234,6 @@ int main(int argc, char** argv)
     ok &= Pages(folder, {1024, 768}, 0, false);
     ok &= Pages(folder, {1920, 1080}, 0, false);
     ok &= Confirmed(folder);
+    ok &= MultiDetection(folder);
     return ok ? 0 : 1;
 }
