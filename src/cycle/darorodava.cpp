@@ -227,6 +227,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     connect(run_timer, &QTimer::timeout, this, &DaRoRodava::Run);
     draw_hint_timer = NewTimer(this);
     connect(draw_hint_timer, &QTimer::timeout, this, &DaRoRodava::SlotDrawHint);
+    LinkRegionViews();
 
     // 19. The running image number goes on from the highest in the result folders; the
     // saver owns it from here on.
@@ -376,6 +377,10 @@ DaRoRodava::~DaRoRodava()
     gpPasswordBox = nullptr;
     gpNumPad = nullptr;
     gpNumCharPad = nullptr;
+    RegionViewSeams::hint = nullptr;
+    RegionViewSeams::pan = nullptr;
+    RegionViewSeams::chooseCamera = nullptr;
+    RegionViewSeams::press = nullptr;
     LinkSeams::SetRegionRecordHook({});
     ResetMainWindowLink();
     if (gpWin == this)
@@ -633,6 +638,24 @@ void DaRoRodava::SlotFPS()
         state.fps[i] = state.frameCount[i] - state.lastFrameCount[i];
         state.lastFrameCount[i] = state.frameCount[i];
     }
+}
+
+void DaRoRodava::LinkRegionViews()
+{
+    // A panel slider's hint stays on the view for 3 s.
+    RegionViewSeams::hint = [this](int value) {
+        gDrawHint = value;
+        draw_hint_timer->start(3000);
+    };
+    RegionViewSeams::pan = [this](QPoint delta) {
+        state.panX += delta.x();
+        state.panY += delta.y();
+    };
+    RegionViewSeams::chooseCamera = [this](int slot) {
+        state.shownCamera = slot;
+        ChangeCammer();
+    };
+    RegionViewSeams::press = [this](int) { return BarPressed(); };
 }
 
 void DaRoRodava::SlotDrawHint()

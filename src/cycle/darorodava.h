@@ -80,10 +80,10 @@ public:
     void MScale(int step);
     void SlotMove(int dx, int dy);
     ColorButton* ZoomButton(int i) const { return zoom_button[i]; }
-    // A press on the view of a camera slot: the button bar's hide timer restarts, a
-    // hidden bar comes back, a view of the grid is shown alone. True when the press goes
-    // on to the view's own handling (region editing).
-    bool ViewPressed(int slot);
+    // A press on a camera view: the button bar's hide timer restarts and, in the normal
+    // or result display, a hidden bar comes back (true: that used the press up) or a
+    // collapsed one expands.
+    bool BarPressed();
 
     // Whether one of the screens that suspend the main screen's actions is open.
     bool SettingsVisible() const;
@@ -204,6 +204,8 @@ private:
     void CheckCameraCount();
     void MakeFolders();
     void AllocateResultImages();
+    // What a press, a drag and a panel slider on a camera view change of the window.
+    void LinkRegionViews();
     // The eight camera slots in slot order; each opened camera counts itself.
     void BuildCameraSlots();
     void BuildZoomButtons();

@@ -179,24 +179,17 @@ void DaRoRodava::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
-bool DaRoRodava::ViewPressed(int slot)
+bool DaRoRodava::BarPressed()
 {
-    if (index_button) {
-        index_button->hideTimer->start(index_button->hideMs);
-        if ((state.displayState == 0 || state.displayState == 1) && index_button->ViewPressed()) {
-            if (gpNumPad)
-                gpNumPad->HideUpdate();
-            return false;
-        }
-    }
-    if (slot < 0 || slot >= numCamera)
+    if (!index_button)
         return false;
-    if (state.shownCamera == numCamera) {
-        state.shownCamera = slot;
-        ChangeCammer();
-        return false;
+    index_button->hideTimer->start(index_button->hideMs);
+    if ((state.displayState == 0 || state.displayState == 1) && index_button->ViewPressed()) {
+        if (gpNumPad)
+            gpNumPad->HideUpdate();
+        return true;
     }
-    return true;
+    return false;
 }
 
 void DaRoRodava::SlotReturn()

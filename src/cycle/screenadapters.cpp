@@ -97,7 +97,7 @@ void WindowRunControlSeams::Repaint()
 void WindowRunControlSeams::SetRetrainNeeded(int camera, int stage)
 {
     if (CammerWidget* w = FullSlot(window, camera); w && stage >= 0 && stage < 8)
-        w->resample_wanted[stage] = true;
+        w->retrain_needed[stage] = true;
 }
 
 void WindowRunControlSeams::ClearIgnoreMask(int camera, int stage)

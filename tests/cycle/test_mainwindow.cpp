@@ -246,12 +246,17 @@ void TestMainWindow::outputsAtStartUp()
         // The first word is the port's own all-off; then the window's.
         QVERIFY(words.size() >= 2);
         const int inverted0 = gpWPara->output_initial_state[0] ? 1 : 0;
-        QList<bool> clamp;
+        // The same word published again (the I/O thread's timing) is no change.
+        QList<int> changes{words[0]};
         for (int i = 1; i < words.size(); ++i)
-            clamp << (((words[i] & 1) ^ inverted0) != 0);
+            if (words[i] != changes.last())
+                changes << words[i];
+        QList<bool> clamp;
+        for (int i = 1; i < changes.size(); ++i)
+            clamp << (((changes[i] & 1) ^ inverted0) != 0);
         QCOMPARE(clamp, clampSequence);
         // StartDetect leaves every other output off.
-        QCOMPARE(words[2] & ~1, words[0] & ~1);
+        QCOMPARE(changes[2] & ~1, changes[0] & ~1);
     }
     SetPublishTrace(previous);
 }
@@ -339,10 +344,10 @@ void TestMainWindow::mainScreen()
 
     // A touch on the second view brings the bar back; the next shows that camera alone
     // with the zoom-in button; the bar's Multi-screen brings the grid back.
-    QVERIFY(!window.ViewPressed(1));
+    QTest::mouseClick(window.camera_widget[1], Qt::LeftButton, {}, QPoint(40, 40));
     QVERIFY(bar->isVisible());
     QCOMPARE(window.state.shownCamera, 2);
-    QVERIFY(!window.ViewPressed(1));
+    QTest::mouseClick(window.camera_widget[1], Qt::LeftButton, {}, QPoint(40, 40));
     QCOMPARE(window.state.shownCamera, 1);
     QCOMPARE(window.camera_widget[1]->geometry(), QRect(0, 0, gShowW, gShowH));
     QVERIFY(!window.camera_widget[0]->isVisible());
