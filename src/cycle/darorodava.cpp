@@ -27,6 +27,7 @@
 #include "cycle/windowadapters.h"
 #include "netlink/linkseams.h"
 #include "netlink/network.h"
+#include "netlink/othernetwidget.h"
 #include "platform/host.h"
 #include "records/copy2movedisk.h"
 #include "records/detectcyclesql.h"
@@ -195,6 +196,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     // 16. The screens that exist so far.
     io_status = new IOStatusWidget(this);
     index_button = new IndexButton(this);
+    other_net_widget = new OtherNetWidget(this);
     user_widget = new DrawUserWidget(this);
     user_widget->hide();
     settings_host = std::make_unique<WindowSettingsHost>(this);
@@ -407,6 +409,7 @@ void DaRoRodava::LinkWindow()
         return view && view->IsFull() ? view->active_roi : nullptr;
     });
     link.calibPending = &state.calibPending;
+    link.cycleTenths = &state.cycleTenths;
 }
 
 bool DaRoRodava::OpenDatabases()

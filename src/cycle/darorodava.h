@@ -23,6 +23,7 @@ class DrawUserWidget;
 class IndexButton;
 class IOStatusWidget;
 class LoginGates;
+class OtherNetWidget;
 class PollingLoop;
 class QTimer;
 class QtCycleTimers;
@@ -146,6 +147,7 @@ public:
     QDir record_dir;         // "./RECORD"
 
     DrawUserWidget* user_widget = nullptr;  // the account page
+    OtherNetWidget* other_net_widget = nullptr;  // the network extras dialog, opened by the network page
     // Screens of their own issues; each stays null until its screen is built, and the
     // main screen treats a null one as closed.
     QWidget* settings_widget = nullptr;       // the settings screen (WizardParaWidget)
