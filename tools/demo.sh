@@ -162,8 +162,20 @@ ok_cycle() {  # [picture]: taken during the cycle's result display
   board "in 0x000"
   sleep 1.8
 }
+touch_at() { [ "$headless" = 1 ] && xdotool mousemove "$1" "$2" click 1 2>/dev/null || true; sleep 1.5; }
 machine() {
   sleep 8  # the window trains both cameras' stages
+  # The main screen as an operator uses it: a touch on a camera view brings the button
+  # bar back, the board lights input 3 on the strip, a second touch shows that camera
+  # alone, the bar's "Multi-screen" brings the grid back.
+  board "in 0x008"
+  touch_at 200 200
+  shot main-bar-and-strip
+  touch_at 200 200
+  shot main-one-camera
+  touch_at 900 150
+  shot main-grid
+  board "in 0x000"
   cameras "show all 1"  # the library runs the lines written after it started
   sleep 1
   ok_cycle
@@ -212,4 +224,5 @@ echo "board output words: $(grep -c '^out ' "$run_dir/sandbox/iosim.log" || true
 } | tee "$shots/stores.txt"
 echo "host commands the sandbox logged instead of running ($run_dir/sandbox/host-commands.log):"
 cat "$run_dir/sandbox/host-commands.log" 2>/dev/null || true
+echo "result images in alarmimage/: $(find "$run_dir/alarmimage" -name '*.jpg' | wc -l)"
 echo "demo ended"

@@ -12,6 +12,7 @@ packages=(
   fonts-wqy-microhei fontconfig xvfb xauth  # the panel font every catalogue text is drawn in
   iproute2  # the GigE end-to-end test joins its network namespaces with a veth pair
   python3-openpyxl  # the export tests read the written workbooks back
+  xdotool  # the demo touches the main screen under Xvfb
 )
 
 missing=()

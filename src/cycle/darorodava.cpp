@@ -18,8 +18,11 @@
 #include "cycle/cycleglobals.h"
 #include "cycle/cyclepaths.h"
 #include "cycle/detectioncycle.h"
+#include "cycle/logingates.h"
 #include "cycle/pollingloop.h"
+#include "cycle/runcontrol.h"
 #include "cycle/savefialimagethread.h"
+#include "cycle/screenadapters.h"
 #include "cycle/settingswindow.h"
 #include "cycle/windowadapters.h"
 #include "netlink/linkseams.h"
@@ -191,6 +194,8 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     state.shownCamera = numCamera == 1 ? 0 : numCamera;
 
     // 16. The screens that exist so far.
+    io_status = new IOStatusWidget(this);
+    index_button = new IndexButton(this);
     other_net_widget = new OtherNetWidget(this);
     user_widget = new DrawUserWidget(this);
     user_widget->hide();
@@ -201,6 +206,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     auto* terminalNames = new CustomIONameWidget(this, settings, settings->ioWidget);
     terminalNames->init();
     terminalNames->hide();
+    io_name_widget = terminalNames;
     settings->SetSideScreen(WizardParaWidget::SideScreen::IOName, terminalNames);
     DrawUserWidget::SetLeaveHook([this] {
         state.displayState = 0;
@@ -210,7 +216,9 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     connect(scale_timer, &QTimer::timeout, this, &DaRoRodava::MTimerScale);
     CreatePasswordBox();
     CreateAccountDialogs();
-    LayOutViews();
+    gates = std::make_unique<LoginGates>(state, *gpWPara, [] { ExecDialog(gpPasswordBox); });
+    BuildZoomButtons();
+    ChangeCammer();
 
     // 17.
     MakeFolders();
@@ -223,10 +231,15 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     connect(draw_hint_timer, &QTimer::timeout, this, &DaRoRodava::SlotDrawHint);
     LinkRegionViews();
 
-    // 19.
+    // 19. The running image number goes on from the highest in the result folders; the
+    // saver owns it from here on.
+    QStringList failDirs;
+    for (int c = 0; c < std::clamp(numCamera, 0, 8); ++c)
+        for (int s = 0; s < 8; ++s)
+            failDirs << state.failDir[c][s][0] << state.failDir[c][s][1];
+    state.nextImageNo = CyclePaths::NextImageNo(failDirs);
     AllocateResultImages();
-    gpSaveFialImageThread = new SaveFialImageThread;
-    gpSaveFialImageThread->start(QThread::InheritPriority);
+    StartSaver();
 
     // 20.
     if (!QDir(QStringLiteral("./RECORD")).exists())
@@ -237,12 +250,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     connect(date_timer, &QTimer::timeout, this, &DaRoRodava::SlotCheckDate);
     state.recordDate = ReadRecordDate(QDir::current(), AppNow().date());
 
-    // 21.
-    QStringList failDirs;
-    for (int c = 0; c < std::clamp(numCamera, 0, 8); ++c)
-        for (int s = 0; s < 8; ++s)
-            failDirs << state.failDir[c][s][0] << state.failDir[c][s][1];
-    state.nextImageNo = CyclePaths::NextImageNo(failDirs);
+    // 21. The running image number was set with the saver (19).
 
     // 22.
     SlotCheckDate();
@@ -266,6 +274,8 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     seams.net = cycle_net.get();
     seams.screen = cycle_screen.get();
     cycle = std::make_unique<DetectionCycle>(state, *gpWPara, seams);
+    run_seams = std::make_unique<WindowRunControlSeams>(*this);
+    run_control = std::make_unique<RunControl>(state, *gpWPara, *cycle, seams, *run_seams, *gates);
     cycle->StartDetect();
     if (gpWPara->is_cut_ontime && gpWPara->mold_pulse > 0) {
         cycle_io->SetOut(0, true);
@@ -326,7 +336,8 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     // 31. SlotTImerSafeDoor, SlotOutTimerOutput3 and SlotClearNGAlarm are cycle_timers.
 
     // 32.
-    Copy2MoveDisk::getInstance();
+    connect(Copy2MoveDisk::getInstance(), &Copy2MoveDisk::diskStateChange, this,
+            &DaRoRodava::SlotCopy2DiskStateChange);
 }
 
 DaRoRodava::~DaRoRodava()
@@ -341,9 +352,10 @@ DaRoRodava::~DaRoRodava()
     qDeleteAll(findChildren<CammerWidget*>(Qt::FindDirectChildrenOnly));
     for (CammerWidget*& slot : camera_widget)
         slot = nullptr;
+    delete gpSaveFialImageThread;
+    run_control.reset();
     polling.reset();
     cycle.reset();
-    delete gpSaveFialImageThread;
     delete gpControlIO;
     gpControlIO = nullptr;
     delete statistics_widget;
@@ -370,6 +382,7 @@ DaRoRodava::~DaRoRodava()
     RegionViewSeams::hint = nullptr;
     RegionViewSeams::pan = nullptr;
     RegionViewSeams::chooseCamera = nullptr;
+    RegionViewSeams::press = nullptr;
     LinkSeams::SetRegionRecordHook({});
     ResetMainWindowLink();
     if (gpWin == this)
@@ -528,6 +541,35 @@ void DaRoRodava::AllocateResultImages()
     }
 }
 
+void DaRoRodava::StartSaver()
+{
+    ResultImageSaver::Sinks sinks;
+    sinks.disk = [](const QString& dir, const QString& name, const QImage& image) {
+        Copy2MoveDisk::getInstance()->add_map_actqueue(dir, name, image);
+    };
+    sinks.linkUsable = [this] { return saver_link_enabled.load() && gpNet && gpNet->linkOpen && gpNet->clientAlive; };
+    sinks.sendAlarmPic = [](const QString& path) { gpNet->CNT_SendAlarmPic(path); };
+    // The statistics report with the image's path ("ng_image") comes with the link's
+    // statistics records.
+    gpSaveFialImageThread = new SaveFialImageThread(gImageW, gImageH, state.nextImageNo, std::move(sinks));
+    ResultImageSaver& saver = gpSaveFialImageThread->Saver();
+    saver.SetFolders(state.failDir);
+    saver.keepNg = gPicNumNG;
+    saver.keepOk = gPicNumOK;
+    RefreshSaver();
+    gpSaveFialImageThread->start(QThread::InheritPriority);
+}
+
+void DaRoRodava::RefreshSaver()
+{
+    if (!gpSaveFialImageThread)
+        return;
+    ResultImageSaver& saver = gpSaveFialImageThread->Saver();
+    saver.cameras = std::clamp(numCamera, 0, 8);
+    saver.stages = std::clamp(gDNum, 0, 8);
+    saver_link_enabled = gpWPara && gpWPara->cnt_net_enable != 0;
+}
+
 void DaRoRodava::Run()
 {
     // The camera libraries report a connection change from their own threads.
@@ -553,7 +595,7 @@ void DaRoRodava::TimerLCD()
 void DaRoRodava::TimerLogout()
 {
     logout_timer->stop();
-    state.loginLevel = 0;
+    gates->LogOut();
     UserManager::Instance()->LogOut();
     if (user_widget)
         user_widget->Reset(true);
@@ -576,12 +618,17 @@ void DaRoRodava::SlotDetectCycle()
 
 void DaRoRodava::SlotFPS()
 {
+    RefreshSaver();
+    LEDOnOff(5, HeartbeatLed(state.runState, heartbeat) ? 1 : 0);
+    if (gisLost) {
+        update();
+        return;
+    }
     // Frames per second, and a camera that delivered nothing for more than 5 s in a row
     // (and is not externally triggered) is checked.
     const bool external = gpWPara && gpWPara->enable_ext_trigger;
     for (int i = 0; i < std::clamp(numCamera, 0, 8); ++i) {
-        state.fps[i] = state.frameCount[i] - state.lastFrameCount[i];
-        if (!external && !gisLost) {
+        if (!external) {
             if (state.frameCount[i] == state.lastFrameCount[i]) {
                 if (++state.noFrameSeconds[i] > 5) {
                     CameraCheck(i);
@@ -591,6 +638,7 @@ void DaRoRodava::SlotFPS()
                 state.noFrameSeconds[i] = 0;
             }
         }
+        state.fps[i] = state.frameCount[i] - state.lastFrameCount[i];
         state.lastFrameCount[i] = state.frameCount[i];
     }
 }
@@ -608,8 +656,9 @@ void DaRoRodava::LinkRegionViews()
     };
     RegionViewSeams::chooseCamera = [this](int slot) {
         state.shownCamera = slot;
-        LayOutViews();
+        ChangeCammer();
     };
+    RegionViewSeams::press = [this](int) { return BarPressed(); };
 }
 
 void DaRoRodava::SlotDrawHint()
@@ -617,11 +666,6 @@ void DaRoRodava::SlotDrawHint()
     draw_hint_timer->stop();
     gDrawHint = 0;
     update();
-}
-
-void DaRoRodava::MTimerScale()
-{
-    scale_timer->stop();
 }
 
 void DaRoRodava::SlotShowStatisticsWidget()

@@ -7,21 +7,30 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "cycle/cyclestate.h"
+#include "cycle/indexbutton.h"
+#include "cycle/iostatus.h"
 
 class CammerWidget;
+class ColorButton;
 class ControlPortIO;
 class CntNetCycleNetwork;
 class DetectionCycle;
 class DrawUserWidget;
+class IndexButton;
+class IOStatusWidget;
+class LoginGates;
 class OtherNetWidget;
 class PollingLoop;
 class QTimer;
 class QtCycleTimers;
+class RunControl;
 class SaveFialImageThread;
 class StatisticsWidget;
+class WindowRunControlSeams;
 class WindowCycleCameras;
 class WindowCycleScreen;
 class WindowCycleSinks;
@@ -51,6 +60,36 @@ public:
 
     DetectionCycle* Cycle() const { return cycle.get(); }
     PollingLoop* Polling() const { return polling.get(); }
+    RunControl* Controls() const { return run_control.get(); }
+
+    // Run control (the cycle and the region editor call these too).
+    void ResetRun(int camera);
+    void StartDetect();
+    void StopDetect();
+    void SetStopDetect();
+    void CheckArea(bool);
+    void BackTrain();
+
+    // Login gates: the protected actions of the main screen, the settings pages and the
+    // region editor ask here.
+    int CheckPassword();
+    bool CheckRoot();
+
+    // Camera view layout and zoom: one camera or all of them, the pan/zoom buttons.
+    void ChangeCammer();
+    void MShowHide(int mode);
+    void MScale(int step);
+    void SlotMove(int dx, int dy);
+    ColorButton* ZoomButton(int i) const { return zoom_button[i]; }
+    // A press on a camera view: the button bar's hide timer restarts and, in the normal
+    // or result display, a hidden bar comes back (true: that used the press up) or a
+    // collapsed one expands.
+    bool BarPressed();
+
+    // Whether one of the screens that suspend the main screen's actions is open.
+    bool SettingsVisible() const;
+    bool RegionEditorVisible() const;
+    bool SideScreenVisible() const;  // camera change, I/O names, cavity names
 
 public slots:
     void InsertRecord(QString text);
@@ -72,6 +111,31 @@ public slots:
     // The statistics button: shows the statistics screen when statistics are on.
     void SlotShowStatisticsWidget();
 
+    void SlotSystemPara();
+    void SlotAccount();
+    void SlotHelp();
+    void SlotCopy2DiskStateChange(bool inserted);
+
+    void SlotStartStop();
+    void SlotReTrain();
+    void SlotStartSkipDetect();
+    void CameraChangeTrig();
+    void SlotManualTrig(int stage);
+    void SlotManualTrig0();
+    void SlotManualTrig1();
+    void SlotMuliManualTrig();
+    // Region editing from the button bar (the region editor's issue fills it).
+    void SlotAdjustArea();
+
+    void SlotReturn();
+    void MEnlargeScale();
+    void MRecovery();
+    void MReductionScale();
+    void SlotMoveT();
+    void SlotMoveB();
+    void SlotMoveL();
+    void SlotMoveR();
+
 public:
     CycleState state;
 
@@ -84,8 +148,24 @@ public:
 
     DrawUserWidget* user_widget = nullptr;  // the account page
     OtherNetWidget* other_net_widget = nullptr;  // the network extras dialog, opened by the network page
-    QWidget* settings_widget = nullptr;     // the settings screen (WizardParaWidget)
+    // Screens of their own issues; each stays null until its screen is built, and the
+    // main screen treats a null one as closed.
+    QWidget* settings_widget = nullptr;       // the settings screen (WizardParaWidget)
+    QWidget* roi_widget = nullptr;            // the region editor
+    QWidget* help_widget = nullptr;           // the help pages
+    QWidget* change_camera_widget = nullptr;  // camera reordering
+    QWidget* io_name_widget = nullptr;        // custom terminal names
+    QWidget* cavity_widget = nullptr;         // cavity names
     StatisticsWidget* statistics_widget = nullptr;  // made only when statistics are on
+    // The settings screen's list of parameter groups (the strip names the one in use).
+    std::function<QStringList()> parameter_groups;
+    // The region editor's duties in run control, until the region editor fills them:
+    // open it after resampling, drop every template but template 0.
+    std::function<void()> open_region_editor;
+    std::function<void()> delete_templates;
+
+    IndexButton* index_button = nullptr;  // the button bar
+    IOStatusWidget* io_status = nullptr;  // the I/O status strip
 
     CammerWidget* camera_widget[8] = {};   // the camera slots; every slot below numCamera is full
     bool camera_open[8] = {};              // the slot's camera is open
@@ -106,6 +186,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A press anywhere closes an open keypad unless it is on the keypad.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The window takes the focus, so an edit box loses it.
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     friend class WindowSettingsHost;
@@ -122,13 +206,20 @@ private:
     void CheckCameraCount();
     void MakeFolders();
     void AllocateResultImages();
-    void LayOutViews();
     // What a press, a drag and a panel slider on a camera view change of the window.
     void LinkRegionViews();
     // The eight camera slots in slot order; each opened camera counts itself.
     void BuildCameraSlots();
+    void BuildZoomButtons();
+    // The result-image saver with its folders, counts and sinks, started.
+    void StartSaver();
+    // What the saver thread reads of the window's state, as it is now.
+    void RefreshSaver();
 
     bool start_failed = false;
+    std::unique_ptr<LoginGates> gates;
+    ColorButton* zoom_button[7] = {};  // zoom in, origin, zoom out, up, down, left, right
+    bool heartbeat = true;             // LED 5's last state
     std::unique_ptr<ControlPortIO> cycle_io;
     std::unique_ptr<WindowCycleCameras> cycle_cameras;
     std::unique_ptr<WindowCycleSinks> cycle_sinks;
@@ -138,6 +229,10 @@ private:
     std::unique_ptr<WindowPollingCameras> polling_cameras;
     std::unique_ptr<WindowPollingScreen> polling_screen;
     std::unique_ptr<PollingLoop> polling;
+    std::unique_ptr<WindowRunControlSeams> run_seams;
+    std::unique_ptr<RunControl> run_control;
+    // cnt_net_enable as the saver thread may read it (refreshed every second).
+    std::atomic<bool> saver_link_enabled{false};
     std::unique_ptr<WindowSettingsHost> settings_host;
 };
 

@@ -63,6 +63,8 @@ public:
 
     // Run control as the cycle uses it.
     void StartDetect();
+    // Stops with the stop outputs (clamp and ejector as the stop settings say).
+    void StopDetect();
     void SetStopDetect();
     void ResetRun(int camera);
 

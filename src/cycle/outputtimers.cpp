@@ -138,6 +138,23 @@ void DetectionCycle::StartDetect()
     io.screen->SetStartStopButtonText(LanStr(127));
 }
 
+void DetectionCycle::StopDetect()
+{
+    for (int o = 0; o <= 8; ++o)
+        SetOut(o, false);
+    if (p.enable_stop_mold == 1)
+        SetOut(0, true);
+    if (p.enable_stop_thimble)
+        SetOut(1, true);
+    Publish();
+    if (SystemFunction() == 4) {
+        std::fill(std::begin(s.stageMask), std::end(s.stageMask), 0);
+        s.curStage = s.customPos = gDNum - 1;
+    }
+    SetStopDetect();
+    io.screen->SetStartStopButtonText(LanStr(136));
+}
+
 void DetectionCycle::SetStopDetect()
 {
     const int sf = SystemFunction();

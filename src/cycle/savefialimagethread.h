@@ -2,17 +2,28 @@
 
 #include <QThread>
 
-// The background saver of result images. It is started by the main window once the
-// result-image slots exist; until it saves images it only waits to be stopped.
+#include <memory>
+
+#include "cycle/resultimagesaver.h"
+
+// The background saver of result images: scans the result-image slots every 100 ms and
+// saves what the cycle left there (ResultImageSaver), pausing after every image. The
+// program never stops it; tests and the window's destructor do.
 class SaveFialImageThread : public QThread {
-    Q_OBJECT
 public:
-    explicit SaveFialImageThread(QObject* parent = nullptr) : QThread(parent) {}
-    // Ends the thread and waits for it (the program never does; tests do).
+    SaveFialImageThread(int imageW, int imageH, qint64 nextImageNo, ResultImageSaver::Sinks sinks);
+    // Ends the thread and waits for it.
     ~SaveFialImageThread() override;
 
+    ResultImageSaver& Saver() { return *saver; }
+
 protected:
-    void run() override { exec(); }
+    void run() override;
+
+private:
+    // Sleeps ms unless asked to stop.
+    void Pause(int ms);
+    std::unique_ptr<ResultImageSaver> saver;
 };
 
 extern SaveFialImageThread* gpSaveFialImageThread;

@@ -18,17 +18,13 @@
 
 bool WindowSettingsHost::CheckRoot()
 {
-    if (KitWindow::LoginLevel() == 2)
-        return true;
-    if (gpPasswordBox)
-        ExecDialog(gpPasswordBox);
-    return KitWindow::LoginLevel() == 2;
+    return window->CheckRoot();
 }
 
 void WindowSettingsHost::ShowCamera(int camera)
 {
     window->state.shownCamera = camera;
-    window->LayOutViews();
+    window->ChangeCammer();
 }
 
 int WindowSettingsHost::SaveOriginals() const

@@ -24,6 +24,7 @@
 #include "records/detectcyclesql.h"
 #include "records/resstatisticsparam.h"
 #include "uikit/kitglobals.h"
+#include "uikit/colorbutton.h"
 #include "uikit/messagebox.h"
 #include "uikit/namedboxes.h"
 #include "vision/bmpfile.h"
@@ -336,6 +337,49 @@ void WindowCycleScreen::Repaint()
     window.update();
 }
 
+bool WindowCycleScreen::SettingsVisible()
+{
+    return window.SettingsVisible();
+}
+
+void WindowCycleScreen::SetSkipButtonText(const QString& text)
+{
+    if (window.index_button)
+        window.index_button->btnSkip->setText(text);
+}
+
+void WindowCycleScreen::SetStartStopButtonText(const QString& text)
+{
+    if (window.index_button)
+        window.index_button->btnStartStop->setText(text);
+}
+
+void WindowCycleScreen::ShowAlarm()
+{
+    // Every camera in view with its NG marks; nothing covers them.
+    if (window.help_widget)
+        window.help_widget->hide();
+    if (window.settings_widget)
+        window.settings_widget->hide();
+    if (window.index_button)
+        window.index_button->SlotShowHideTimeout();
+    window.state.shownCamera = std::clamp(numCamera, 0, 8);
+    window.ChangeCammer();
+    window.update();
+}
+
+void WindowCycleScreen::CloseAlarm()
+{
+    if (window.roi_widget)
+        window.roi_widget->hide();
+    window.update();
+}
+
+void WindowCycleScreen::CheckArea()
+{
+    window.CheckArea(false);
+}
+
 void WindowCycleScreen::ReDetect()
 {
     DetectionCycle* cycle = window.Cycle();
@@ -444,6 +488,12 @@ void WindowPollingScreen::SetLostComText(const QString& text)
         return;
     gpLostComWarnBox->setText(text);
     gpLostComWarnBox->update();
+}
+
+void WindowPollingScreen::RepaintIOStatus()
+{
+    if (window.io_status)
+        window.io_status->update();
 }
 
 int WindowPollingScreen::ImageSource()

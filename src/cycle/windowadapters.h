@@ -76,25 +76,25 @@ void ShowFrame(DaRoRodava& window, CammerWidget* view, const std::vector<unsigne
 // The copy of ShowFrame without the repaint, for any thread while the GUI thread waits.
 bool CopyShownFrame(CammerWidget* view, const std::vector<unsigned char>& frame);
 
-// The main screen: the shared warning box, the repaint, and the region editor's
-// re-detection of an alarmed stage; the screens the cycle opens (region editor,
-// settings, button bar) are not part of the window yet.
+// The main screen: the shared warning box, the repaint, the button bar's texts, the
+// alarm display and the region editor's re-detection of an alarmed stage; the region
+// editor's other duties (opening on the alarm, saving its edits) come with it.
 class WindowCycleScreen : public CycleScreen {
 public:
     explicit WindowCycleScreen(DaRoRodava& window) : window(window) {}
     void Repaint() override;
-    bool SettingsVisible() override { return false; }
+    bool SettingsVisible() override;
     bool ContinuousNgBoxVisible() override;
     void ShowContinuousNgBox() override;
     void ShowWarning(const QString& text) override;
     void HideWarning() override;
-    void SetSkipButtonText(const QString& text) override {}
-    void SetStartStopButtonText(const QString& text) override {}
-    void ShowAlarm() override {}
+    void SetSkipButtonText(const QString& text) override;
+    void SetStartStopButtonText(const QString& text) override;
+    void ShowAlarm() override;
     void ReDetect() override;
-    void CloseAlarm() override {}
+    void CloseAlarm() override;
     void SaveEditsAndShowNormal() override {}
-    void CheckArea() override {}
+    void CheckArea() override;
 
 private:
     DaRoRodava& window;
@@ -122,7 +122,7 @@ public:
     bool LostComBoxVisible() override;
     void ShowLostComBox(const QString& text) override;
     void SetLostComText(const QString& text) override;
-    void RepaintIOStatus() override {}
+    void RepaintIOStatus() override;
     int ImageSource() override;
 
 private:

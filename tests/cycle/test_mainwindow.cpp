@@ -22,6 +22,7 @@
 #include "cycle/cyclepaths.h"
 #include "cycle/darorodava.h"
 #include "cycle/detectioncycle.h"
+#include "cycle/indexbutton.h"
 #include "cycle/pollingloop.h"
 #include "support/simboardprocess.h"
 #include "support/simcameras.h"
@@ -30,6 +31,8 @@
 #include "uikit/kitglobals.h"
 #include "vision/imageglobals.h"
 #include "uikit/messagebox.h"
+#include "records/copy2movedisk.h"
+#include "uikit/colorbutton.h"
 
 namespace {
 
@@ -93,6 +96,7 @@ private slots:
     void recordDateFromTimeTxt();
     void brokenParamDbStopsTheStart();
     void pathsAndImageNumbers();
+    void mainScreen();
 };
 
 void TestMainWindow::initTestCase()
@@ -140,7 +144,15 @@ void TestMainWindow::startUpWithBoardAndTwoCameras()
     QCOMPARE(s.customOutput, -1);
     QCOMPARE(s.cameraOkInCycle[7], 1);
     QCOMPARE(s.shownCamera, numCamera == 1 ? 0 : numCamera);
-    QCOMPARE(s.viewScaleX, double(gShowAW));
+    // The views are laid out at start-up: with two cameras the grid's cells are half
+    // the screen wide.
+    if (numCamera == 2) {
+        QCOMPARE(s.viewScaleX, double(gShowW / 2) / gImageW);
+        QCOMPARE(s.layoutScaleX, double(gShowW / 2) / gShowW);
+        QCOMPARE(window.camera_widget[1]->geometry(), QRect(gShowW / 2, 0, gShowW / 2, gShowH));
+    } else {
+        QCOMPARE(s.viewScaleX, double(gShowAW));
+    }
     QCOMPARE(s.greyTable.size(), 256);
     QCOMPARE(s.greyTable[200], qRgb(200, 200, 200));
     QCOMPARE(s.nextImageNo, qint64(42));
@@ -234,12 +246,17 @@ void TestMainWindow::outputsAtStartUp()
         // The first word is the port's own all-off; then the window's.
         QVERIFY(words.size() >= 2);
         const int inverted0 = gpWPara->output_initial_state[0] ? 1 : 0;
-        QList<bool> clamp;
+        // The same word published again (the I/O thread's timing) is no change.
+        QList<int> changes{words[0]};
         for (int i = 1; i < words.size(); ++i)
-            clamp << (((words[i] & 1) ^ inverted0) != 0);
+            if (words[i] != changes.last())
+                changes << words[i];
+        QList<bool> clamp;
+        for (int i = 1; i < changes.size(); ++i)
+            clamp << (((changes[i] & 1) ^ inverted0) != 0);
         QCOMPARE(clamp, clampSequence);
         // StartDetect leaves every other output off.
-        QCOMPARE(words[2] & ~1, words[0] & ~1);
+        QCOMPARE(changes[2] & ~1, changes[0] & ~1);
     }
     SetPublishTrace(previous);
 }
@@ -305,4 +322,79 @@ void TestMainWindow::pathsAndImageNumbers()
 }
 
 QTEST_MAIN(TestMainWindow)
+void TestMainWindow::mainScreen()
+{
+    WorkDir wd;
+    StoreSettings([](WizardPara& p) {
+        p.is_psw_used = 0;
+        p.lostUpanAlarm = 1;
+        p.enable_image_adjust = 1;
+        p.enable_template_protect = 0;
+        p.ng_max_num = 3;
+    });
+    SimCameras cameras({{7, "HK001", {UniformImage({1280, 1024}, 60)}, true},
+                        {7, "HK002", {UniformImage({1280, 1024}, 120)}, true}});
+    BoxAnswers boxes;
+    DaRoRodava window;
+    QCOMPARE(numCamera, 2);
+    window.show();
+    IndexButton* bar = window.index_button;
+    QVERIFY(bar && !bar->isVisible());
+    QCOMPARE(window.io_status->geometry().bottom(), gShowH - 1);
+
+    // A touch on the second view brings the bar back; the next shows that camera alone
+    // with the zoom-in button; the bar's Multi-screen brings the grid back.
+    QTest::mouseClick(window.camera_widget[1], Qt::LeftButton, {}, QPoint(40, 40));
+    QVERIFY(bar->isVisible());
+    QCOMPARE(window.state.shownCamera, 2);
+    QTest::mouseClick(window.camera_widget[1], Qt::LeftButton, {}, QPoint(40, 40));
+    QCOMPARE(window.state.shownCamera, 1);
+    QCOMPARE(window.camera_widget[1]->geometry(), QRect(0, 0, gShowW, gShowH));
+    QVERIFY(!window.camera_widget[0]->isVisible());
+    QVERIFY(window.ZoomButton(0)->isVisible() && !window.ZoomButton(1)->isVisible());
+    QTest::mouseClick(bar->btnReturn, Qt::LeftButton);
+    QCOMPARE(window.state.shownCamera, 2);
+    QVERIFY(window.camera_widget[0]->isVisible() && window.camera_widget[1]->isVisible());
+    QVERIFY(!window.ZoomButton(0)->isVisible());
+
+    // The settings button without passwords: the edit copy filled, the bar hidden.
+    QWidget* settings = window.settings_widget;
+    QVERIFY(settings && !settings->isVisible());
+    gpWParaBak->days = gpWPara->days + 1;
+    QTest::mouseClick(bar->btnSystemPara, Qt::LeftButton);
+    QVERIFY(settings->isVisible());
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(gpWParaBak->days, gpWPara->days);  // the edit copy made from the settings in force
+    // While it is open the start/stop button does nothing.
+    window.SlotStartStop();
+    QCOMPARE(window.state.runState, 1);
+    settings->hide();
+
+    // Stopping through the bar, the question answered yes.
+    const DialogAnswerer previous = SetDialogAnswerer([](QDialog*) { return 1; });
+    bar->show();
+    QTest::mouseClick(bar->btnStartStop, Qt::LeftButton);
+    SetDialogAnswerer(previous);
+    QCOMPARE(window.state.runState, 3);
+    QCOMPARE(bar->btnStartStop->text(), LanStr(136));
+    QVERIFY(RecordTexts().contains(LanStr(141)));
+
+    // The image disk: inserted and pulled out are recorded, the pull also warned.
+    emit Copy2MoveDisk::getInstance()->diskStateChange(true);
+    emit Copy2MoveDisk::getInstance()->diskStateChange(false);
+    QVERIFY(RecordTexts().contains(LanStr(670)));
+    QVERIFY(RecordTexts().contains(LanStr(672)));
+    QCOMPARE(boxes.texts, QStringList{LanStr(671)});
+
+    // A result image raised by the cycle is saved by the saver thread on its own.
+    {
+        QMutexLocker lock(pMutexSaveFail);
+        std::fill_n(gpFailImage[0][0][0], size_t(gImageLen) * 4, 0x80);
+        gisSaveFail[0][0][0] = true;
+    }
+    const QDir ng(wd.file("alarmimage/camera1/detect1/NG"));
+    QTRY_COMPARE(ng.entryList({"*.jpg"}, QDir::Files).size(), 1);
+    QVERIFY(ng.entryList({"*.jpg"}, QDir::Files).first().startsWith("0000000001_"));
+}
+
 #include "test_mainwindow.moc"

@@ -213,6 +213,42 @@ void magnifier(QPainter& p, bool plus)
         p.drawLine(QPointF(28, 21), QPointF(28, 35));
 }
 
+// The button bar's logo: a camera eye over the mould's two halves.
+QImage logo()
+{
+    QImage img = canvas(230, 110);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kFrame, 3));
+    p.setBrush(QColor(0x22, 0x35, 0x4b));
+    p.drawRoundedRect(QRectF(4, 8, 222, 94), 14, 14);
+    p.setBrush(kAccent);
+    p.setPen(Qt::NoPen);
+    p.drawRect(QRectF(26, 30, 26, 50));
+    p.drawRect(QRectF(60, 30, 26, 50));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(160, 55), 34, 22);
+    p.setBrush(QColor(0x22, 0x35, 0x4b));
+    p.drawEllipse(QPointF(160, 55), 13, 13);
+    return img;
+}
+
+// The I/O strip's disk icon while the image disk is mounted.
+QImage disk()
+{
+    QImage img = canvas(50, 50);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kFrame, 2));
+    p.setBrush(QColor(0x3c, 0x5a, 0x7d));
+    p.drawRoundedRect(QRectF(12, 4, 26, 42), 4, 4);
+    p.setBrush(QColor(0xd0, 0xd6, 0xdc));
+    p.drawRect(QRectF(17, 4, 16, 10));
+    p.setBrush(QColor(0x1e, 0xa0, 0x2a));
+    p.drawEllipse(QPointF(25, 34), 4, 4);
+    return img;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -238,8 +274,9 @@ int main(int argc, char** argv)
     ok &= save(stepArrow(false), dir, "left.png");
     ok &= save(button(false), dir, "buttonu.png");
     ok &= save(button(true), dir, "buttond.png");
-    ok &= save(lamp(true), dir, "OUT1.png");
-    ok &= save(lamp(false), dir, "OUT0.png");
+    // The I/O strip draws OUT0.png for a terminal that is on, OUT1.png for one that is off.
+    ok &= save(lamp(false), dir, "OUT1.png");
+    ok &= save(lamp(true), dir, "OUT0.png");
     ok &= save(viewButton([](QPainter& p) {
                    p.setBrush(Qt::NoBrush);
                    p.drawRect(QRectF(20, 20, 24, 24));
@@ -252,5 +289,7 @@ int main(int argc, char** argv)
     ok &= save(viewButton([](QPainter& p) { arrow(p, 90); }), dir, "MoveRight.png");
     ok &= save(viewButton([](QPainter& p) { magnifier(p, true); }), dir, "EnlargeScale.png");
     ok &= save(viewButton([](QPainter& p) { magnifier(p, false); }), dir, "ReductionScale.png");
+    ok &= save(logo(), dir, "logo2.png");
+    ok &= save(disk(), dir, "disk.png");
     return ok ? 0 : 1;
 }
