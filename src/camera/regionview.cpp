@@ -51,13 +51,13 @@ constexpr int kParamSwitch = 3;
 constexpr int kRoiSwitch = 4;
 constexpr int kMoveCaptions[4] = {5, 6, 7, 8};
 
-void ApplySlider(Slider* slider, const RegionPanel::SliderSpec& spec)
+void ApplySlider(Slider* slider, const RegionPanel::SliderSpec& slide)
 {
-    if (!slider || spec.source == RegionPanel::Source::None)
+    if (!slider || slide.source == RegionPanel::Source::None)
         return;
     // Laying the panel out shows the region's values; it never writes them back.
     const QSignalBlocker quiet(slider);
-    slider->Reset(spec.min, spec.max, 1, spec.value, LanStr(spec.caption));
+    slider->Reset(slide.min, slide.max, 1, slide.value, LanStr(slide.caption));
 }
 
 }  // namespace
@@ -305,12 +305,12 @@ void CammerWidget::ShowHideROIPara()
 
         para_switch = false;
         const int function = edit_roi->algorithm[s][i];
-        const RegionPanel::FunctionSpec spec = RegionPanel::SpecFor(
+        const RegionPanel::FunctionSpec meaning = RegionPanel::SpecFor(
             function, edit_roi->min_size[s][i], edit_roi->sensibility[s][i], edit_roi->max_area[s][i], false);
-        ApplySlider(slider_minwh, spec.minwh);
-        ApplySlider(slider_sens, spec.sens);
-        ApplySlider(slider_area, spec.area);
-        btn_func->setText(LanStr(spec.name));
+        ApplySlider(slider_minwh, meaning.minwh);
+        ApplySlider(slider_sens, meaning.sens);
+        ApplySlider(slider_area, meaning.area);
+        btn_func->setText(LanStr(meaning.name));
         shown = RegionPanel::ShownFor(true, function, move_all, s, para);
         if (shown.out) {
             const QSignalBlocker quiet(combo_out);
@@ -393,12 +393,12 @@ void CammerWidget::SlotChangeParaSow()
     if (HasSelection()) {
         const int s = EditStage(), i = select_roi;
         const int function = edit_roi->algorithm[s][i];
-        const RegionPanel::FunctionSpec spec = RegionPanel::SpecFor(
+        const RegionPanel::FunctionSpec meaning = RegionPanel::SpecFor(
             function, edit_roi->min_size[s][i], edit_roi->sensibility[s][i], edit_roi->max_area[s][i], para_switch);
-        if (spec.minwh.source == RegionPanel::Source::P0Byte)
-            ApplySlider(slider_minwh, spec.minwh);
-        if (spec.area.source == RegionPanel::Source::P2Half)
-            ApplySlider(slider_area, spec.area);
+        if (meaning.minwh.source == RegionPanel::Source::P0Byte)
+            ApplySlider(slider_minwh, meaning.minwh);
+        if (meaning.area.source == RegionPanel::Source::P2Half)
+            ApplySlider(slider_area, meaning.area);
     }
     update();
 }

@@ -107,25 +107,25 @@ void DaRoRodava::SlotCopy2DiskStateChange(bool inserted)
 void DaRoRodava::BuildZoomButtons()
 {
     // Pixmaps in gpPixmapMove order: origin, up, down, left, right, zoom in, zoom out.
-    struct Spec {
+    struct ZoomButton {
         int pixmap;
         int top;
         bool repeats;
         void (DaRoRodava::*slot)();
     };
-    const Spec specs[7] = {
+    const ZoomButton buttons[7] = {
         {5, 300, true, &DaRoRodava::MEnlargeScale}, {0, 375, false, &DaRoRodava::MRecovery},
         {6, 450, true, &DaRoRodava::MReductionScale}, {1, 525, true, &DaRoRodava::SlotMoveT},
         {2, 600, true, &DaRoRodava::SlotMoveB}, {3, 675, true, &DaRoRodava::SlotMoveL},
         {4, 750, true, &DaRoRodava::SlotMoveR},
     };
     for (int i = 0; i < 7; ++i) {
-        const QPixmap* pixmap = gpPixmapMove[specs[i].pixmap];
+        const QPixmap* pixmap = gpPixmapMove[buttons[i].pixmap];
         auto* button = new ColorButton(pixmap ? *pixmap : QPixmap(), this);
-        button->setGeometry(5, specs[i].top, 70, 70);
-        if (specs[i].repeats)
+        button->setGeometry(5, buttons[i].top, 70, 70);
+        if (buttons[i].repeats)
             button->SetRepeat();
-        connect(button, &QPushButton::clicked, this, specs[i].slot);
+        connect(button, &QPushButton::clicked, this, buttons[i].slot);
         button->hide();
         zoom_button[i] = button;
     }
