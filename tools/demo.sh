@@ -74,7 +74,7 @@ echo "camera view pictures: $(ls "$shots" | grep -c -e '^view-' -e '^ngimage-' -
 # The settings screen's six pages (wide layout), its Common page in the compact layout and
 # in Chinese, and the camera page's simple display.
 # A confirmed change (a delay and camera 1's exposure) shows its question and records
-# one line.
+# one line. The network page over a fixture panel shows its cards and a connection test.
 (cd "$run_dir" && QT_QPA_PLATFORM=offscreen "$top/build/tools/settingsshots" "$shots" >"$run_dir/settingsshots.log") ||
   echo "the settings screen pictures could not be drawn"
 echo "settings screen pictures: $(ls "$shots" | grep -c '^settings-') in $shots"

@@ -203,6 +203,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     auto* settings = new WizardParaWidget(this, settings_host.get());
     settings_widget = settings;
     settings_widget->hide();
+    settings->netExtras = other_net_widget;
     auto* terminalNames = new CustomIONameWidget(this, settings, settings->ioWidget);
     terminalNames->init();
     terminalNames->hide();

@@ -25,11 +25,18 @@ const Texts& Of(SettingsText text)
                                         "資料匯出失敗，請檢查U盤後重試!"};
     static const Texts kCopyFailed = {"文件复制失败，系统未重启!", "The file could not be copied, the system was not restarted!",
                                       "檔案複製失敗，系統未重新啟動!"};
+    static const Texts kBadHostName = {"主机名无效!\r\n只能使用字母、数字、\"-\"和\".\"。",
+                                       "Invalid host name!\r\nUse only letters, digits, \"-\" and \".\".",
+                                       "主機名稱無效!\r\n只能使用字母、數字、\"-\"和\".\"。"};
+    static const Texts kBadCardText = {"网卡%2的%1无效，请重新设置!", "The %1 of network card %2 is not valid, please reset!",
+                                       "網卡%2的%1無效，請重新設定!"};
     switch (text) {
     case SettingsText::NotStored: return kNotStored;
     case SettingsText::NotStoredRecord: return kNotStoredRecord;
     case SettingsText::ExportFailed: return kExportFailed;
     case SettingsText::CopyFailed: return kCopyFailed;
+    case SettingsText::BadHostName: return kBadHostName;
+    case SettingsText::BadCardText: return kBadCardText;
     }
     return kNotStoredRecord;
 }

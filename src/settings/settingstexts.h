@@ -9,6 +9,8 @@ enum class SettingsText {
     NotStoredRecord,  // operation record of the same
     ExportFailed,     // the program folder did not reach the disk whole
     CopyFailed,       // an update or reset archive could not be put in place
+    BadHostName,      // the host name holds characters the system refuses
+    BadCardText,      // %1 (IP, Mask or Gateway) of network card %2 cannot be used
 };
 
 // The text in the language in force (gLan).
