@@ -178,6 +178,8 @@ private slots:
     void hostsFile_data();
     void hostsFile();
     void registerMac();
+    void netplanSkipsIncompleteCards();
+    void hostsFileReadWhole();
     void saveBits_data();
     void saveBits();
     void cardListAndUseCard();
@@ -341,6 +343,49 @@ void TestNetworkPage::registerMac()
                         "00:aa:bb:cc:dd:ee=10.9.9.9;255.255.255.0;10.9.9.1\n"
                         "ff:ff=last\n"));
     QCOMPARE(RegisterMacFor("", NetCard{}, SystemMacOf), QByteArray());
+}
+
+void TestNetworkPage::netplanSkipsIncompleteCards()
+{
+    NetCard cards;
+    cards.cards.insert("eth0", {"192.168.1.20", "255.255.255.0", "192.168.1.1"});
+    cards.cards.insert("eth9", {"10.0.0.2", "255.0.0.0"});
+    QCOMPARE(NetplanJson(cards), QByteArray("{\n\t\"netcard_info\":\t[{\n"
+                                            "\t\t\t\"name\":\t\"eth0\",\n\t\t\t\"mac\":\t\"\",\n"
+                                            "\t\t\t\"address\":\t\"192.168.1.20\",\n"
+                                            "\t\t\t\"netmask\":\t\"255.255.255.0\",\n"
+                                            "\t\t\t\"gateway\":\t\"192.168.1.1\"\n\t\t}]\n}"));
+}
+
+void TestNetworkPage::hostsFileReadWhole()
+{
+    WorkDir dir(false);
+    WizardPara para;
+    para.ApplyLoadRules();
+    para.cnt_net_enable = 1;
+    NetCard netCard;
+    netCard.hostName = "panel-01";
+    NetCard netCardEdit = netCard;
+    netCardEdit.hostName = "press-07";
+
+    // A hosts file beyond 8 KiB keeps its last line.
+    QByteArray big = kDebianHosts;
+    for (int i = 0; big.size() < 9 * 1024; ++i)
+        big += QStringLiteral("10.0.%1.%2\tstation-%3\n").arg(i / 200).arg(i % 200 + 1).arg(i).toLatin1();
+    big += "10.9.9.9\tlast-station\n";
+    dir.writeText("sandbox/etc/hosts", big);
+    NetworkSave save = SaveNetworkFiles(para, para, netCard, netCardEdit);
+    QVERIFY(save.hostFilesWritten);
+    QVERIFY(ReadFile(dir.file("cnt_net/ls_hosts")).endsWith("10.9.9.9\tlast-station\n\n"));
+
+    // One too big to read whole is not cut: the host files are left as they were.
+    QByteArray huge(5 << 20, '#');
+    dir.writeText("sandbox/etc/hosts", huge);
+    netCardEdit.hostName = "press-08";
+    save = SaveNetworkFiles(para, para, netCard, netCardEdit);
+    QCOMPARE(save.bits, kHostNameChanged);
+    QVERIFY(!save.hostFilesWritten);
+    QCOMPARE(ReadFile(dir.file("cnt_net/ls_hostname")), QByteArray("press-07"));
 }
 
 void TestNetworkPage::saveBits_data()
