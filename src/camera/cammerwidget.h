@@ -24,7 +24,6 @@ class CameraSlotData;
 class CameraThread;
 class CammerRecong;
 class CammerSingleton;
-class DaRoRodava;
 class QPainter;
 class QTimer;
 struct LiveViewState;
@@ -48,7 +47,9 @@ class WizardPara;
 class CammerWidget : public QWidget {
     Q_OBJECT
 public:
-    CammerWidget(DaRoRodava* parent, int slot);
+    // A slot whose parent is the main window opens its camera; any other parent (a tool,
+    // a test) makes a slot without a camera.
+    CammerWidget(QWidget* parent, int slot);
     ~CammerWidget() override;
 
     // The region records, the engine and the buffers of a full slot; null in a bare slot.
@@ -142,7 +143,9 @@ public:
     std::vector<unsigned char> show_buffer;     // W x H x 4, RGB32
     QImage show_image;                          // over show_buffer
     std::vector<unsigned char> capture_buffer;  // gColorLen: the hand-off buffer
-    std::vector<unsigned char> sdk_buffer;      // W x H x 4: the library's processing output
+    // The library's processing output: W x H x 3 (24-bit colour) with colour processing
+    // of a colour sensor, else W x H (grey).
+    std::vector<unsigned char> sdk_buffer;
     std::vector<unsigned char> color_buffer;    // gColorLen, colour processing only: widened frame
 
     // The detection data of a full slot: new_frame, detect_frame, gray_buffer, the masks,
@@ -164,7 +167,10 @@ public:
     bool mouse_down = false;
     int move_all = 0;
     bool para_switch = false;
-    std::vector<std::vector<unsigned char>> ng_image[8];  // three recent NG frames per stage
+    std::vector<std::vector<unsigned char>> ng_image[8];  // three recent NG frames per stage, gColorLen once kept
+    // Buffer k (0..2) of the recent NG frames of the stage, made the first time a frame
+    // is kept there; null outside the stages of a full slot or without the memory.
+    std::vector<unsigned char>* NgImage(int stage, int k);
     int ng_index = 0;
     int ng_count[8] = {};
     // The shape being drawn and the selected polygon vertex (screen units).
@@ -190,7 +196,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    DaRoRodava* main_window;
+    QWidget* main_window;  // null for a slot made without the main window
     std::atomic<bool> size_refused{false};
     bool completed = false;
 

@@ -11,9 +11,14 @@ struct FreshStart {
     int sideFlag = 1;
     int screenOff = 0;
     int calibPending = 0;
+    CammerWidget* cameraWidget[8] = {};
+    bool cameraOpen[8] = {};
+    int noFrameSeconds[8] = {};
+    QWidget* settingsWidget = nullptr;
 };
 
 FreshStart gFresh;
+std::atomic<bool> gFreshDisconnected{false};
 
 WindowLink FreshLink()
 {
@@ -27,6 +32,12 @@ WindowLink FreshLink()
     link.sideFlag = &gFresh.sideFlag;
     link.screenOff = &gFresh.screenOff;
     link.calibPending = &gFresh.calibPending;
+    link.cameraWidget = gFresh.cameraWidget;
+    link.cameraOpen = gFresh.cameraOpen;
+    link.noFrameSeconds = gFresh.noFrameSeconds;
+    gFreshDisconnected = false;
+    link.cameraDisconnected = &gFreshDisconnected;
+    link.settingsWidget = &gFresh.settingsWidget;
     return link;
 }
 

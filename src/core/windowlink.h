@@ -2,10 +2,14 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
+class CammerWidget;
 class QObject;
+class QSqlDatabase;
 class QTimer;
+class QWidget;
 
 // The main window as the subsystems below it reach it. The main window is built on top
 // of every subsystem and none of them includes it: it fills this link while it is being
@@ -28,6 +32,20 @@ struct WindowLink {
     int* sideFlag;      // system functions 1 and 2: 1 = stages 0/1 are worked
     int* screenOff;     // backlight off
     int* calibPending;  // touch calibration armed
+
+    // The camera slots, 8 entries each: the views (null: not built), whether each
+    // camera is open and how many seconds each went without a frame.
+    CammerWidget** cameraWidget;
+    bool* cameraOpen;
+    int* noFrameSeconds;
+    // Raised by the camera libraries' connection callbacks (any thread); the polling
+    // loop takes it as its camera-check request.
+    std::atomic<bool>* cameraDisconnected;
+    // "dbT" (SN.db), where the camera serials are kept; null without a main window.
+    QSqlDatabase* serialDb = nullptr;
+    // The settings screen (null until built): while it is visible the cameras follow
+    // its edit copy of the parameters.
+    QWidget* const* settingsWidget;
 
     QTimer* logoutTimer = nullptr;
     QTimer* lcdTimer = nullptr;

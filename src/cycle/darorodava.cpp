@@ -277,6 +277,8 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
 
     // 27.
     InsertRecord(LanStr(150).arg(numCamera));
+    if (gCameraID == CameraFamily::kMind)
+        InsertRecord(QString::fromStdString(MindSdkVersion()));
     fps_timer = NewTimer(this);
     connect(fps_timer, &QTimer::timeout, this, &DaRoRodava::SlotFPS);
     fps_timer->start(1000);
@@ -290,6 +292,9 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
 
     // 29.
     CountRead();
+    CameraSetSpeed();
+    if (gpWPara->cnt_net_enable && gpNet && gpNet->linkOpen && gpNet->clientAlive.load())
+        gpNet->CNT_SendMemoryInfo();
     if (gpWPara->location_level > 0)
         lcd_timer->start(gpWPara->location_level * 1000);
 
@@ -338,6 +343,7 @@ DaRoRodava::~DaRoRodava()
     gpPasswordBox = nullptr;
     gpNumPad = nullptr;
     gpNumCharPad = nullptr;
+    UnlinkViews();
     ResetMainWindowLink();
     if (gpWin == this)
         gpWin = nullptr;
@@ -357,6 +363,13 @@ void DaRoRodava::LinkWindow()
     link.sideFlag = &state.sideFlag;
     link.screenOff = &state.screenOff;
     link.calibPending = &state.calibPending;
+    link.cameraWidget = camera_widget;
+    link.cameraOpen = camera_open;
+    link.noFrameSeconds = state.noFrameSeconds;
+    link.cameraDisconnected = &camera_disconnected;
+    link.serialDb = &serial_db;
+    link.settingsWidget = &settings_widget;
+    LinkViews();
 }
 
 bool DaRoRodava::OpenDatabases()
@@ -536,6 +549,10 @@ void DaRoRodava::SlotDetectCycle()
 
 void DaRoRodava::SlotFPS()
 {
+    // The heartbeat lamp: its bit alternates 0, 1 while detection runs and is held at 1
+    // while it is stopped.
+    heartbeat_dark = state.runState != 3 && !heartbeat_dark;
+    LEDOnOff(kHeartbeatLed, heartbeat_dark ? 0 : 1);
     // Frames per second, and a camera that delivered nothing for more than 5 s in a row
     // (and is not externally triggered) is checked.
     const bool external = gpWPara && gpWPara->enable_ext_trigger;

@@ -110,6 +110,9 @@ private:
                           int settleMs);
     bool OpenDatabases();
     void LinkWindow();
+    // The camera views read the cycle state through functions the window installs.
+    void LinkViews();
+    void UnlinkViews();
     void CheckCameraCount();
     void MakeFolders();
     void AllocateResultImages();
@@ -118,6 +121,9 @@ private:
     void BuildCameraSlots();
 
     bool start_failed = false;
+    // LED bit of the heartbeat lamp (SlotFPS).
+    static constexpr int kHeartbeatLed = 5;
+    bool heartbeat_dark = false;  // the last tick wrote 0
     std::unique_ptr<ControlPortIO> cycle_io;
     std::unique_ptr<WindowCycleCameras> cycle_cameras;
     std::unique_ptr<WindowCycleSinks> cycle_sinks;

@@ -290,3 +290,12 @@ void CNT_Net::timerEvent(QTimerEvent* event)
 
 // Registered frame buffers feed the shared-memory frames once they exist.
 void CNT_Net::CNT_AddUseMemory(int, int, int, void*) {}
+
+void CNT_Net::CNT_SendMemoryInfo()
+{
+    if (!switchedOn(9) || memoryInfoSent || !shareMemoryReady)
+        return;
+    LOG(INFO) << "send shared memory info";
+    QueueMessage(9, memoryInfo);
+    memoryInfoSent = true;
+}

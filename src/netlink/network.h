@@ -66,6 +66,9 @@ public:
     size_t Queued() const;
 
     void CNT_AddUseMemory(int camera, int width, int height, void* frame);
+    // Announces the shared frames (message 9) once per connection, as soon as they are
+    // ready.
+    void CNT_SendMemoryInfo();
 
     // Builders: each does nothing unless its message type is switched on.
     void CNT_SendRecord(const QDateTime& time, const QString& user, const QString& text);
@@ -91,6 +94,7 @@ public:
     std::atomic<bool> clientAlive{false};  // a client is connected and its heartbeat is fresh
     bool memoryInfoSent = false;
     bool shareMemoryReady = false;
+    QString memoryInfo;                    // the printed announcement of the shared frames
     QDateTime lastHeartTime;               // the client's last sign of life
     QVector<int> ngTimes;
     bool serverInfoChanged = false;

@@ -118,11 +118,22 @@ void TestCameraSlotData::buffersPerStage()
     QCOMPARE(CameraSlotData::TemplatePath(2, 0, 7), QStringLiteral("./cammer31/template7.bmp"));
     QCOMPARE(CameraSlotData::IgnoreMaskPath(0, 7), QStringLiteral("./cammer18/ignorepoint.bmp"));
 
-    VisionGlobals colour(40, 30, true, 1, 1);
+    VisionGlobals colour(40, 30, true, 1, 3);
     CameraSlotData colourSlot(0);
     QCOMPARE(colourSlot.new_frame.size(), size_t(4800));
     QCOMPARE(colourSlot.gray_buffer.size(), size_t(1200));
+    // Template buffers take memory once a template is there: with no files, the centre
+    // mask of template 0 only; a written template gets its buffer then.
+    for (const std::vector<unsigned char>& buffer : colourSlot.temp_image[0])
+        QVERIFY(buffer.empty());
+    WorkDir dir(false);
+    colourSlot.LoadTemplates();
     QCOMPARE(colourSlot.temp_image[0][0].size(), size_t(4800));
+    QVERIFY(colourSlot.temp_image[0][1].empty() && colourSlot.temp_image[0][2].empty());
+    QCOMPARE(colourSlot.TemplateBuffer(0, 2)->size(), size_t(4800));
+    QCOMPARE(colourSlot.TemplateBuffer(0, 2), &colourSlot.temp_image[0][2]);
+    QVERIFY(!colourSlot.TemplateBuffer(0, 3) && !colourSlot.TemplateBuffer(1, 0) && !colourSlot.TemplateBuffer(-1, 0));
+    QVERIFY(colourSlot.temp_image[0][1].empty());
 }
 
 // Template files of camera slot 1, stage 2 ("./cammer22/"), four slots, grey frames of 40 x 30.
@@ -197,8 +208,7 @@ void TestCameraSlotData::templates()
         else if (valid[t])
             QVERIFY2(SameBytes(buffer, Pattern(40, 30, t)), qPrintable(QString::number(t)));
         else
-            QVERIFY2(std::all_of(buffer.begin(), buffer.end(), [](unsigned char b) { return b == 0; }),
-                     qPrintable(QString::number(t)));
+            QVERIFY2(buffer.empty(), qPrintable(QString::number(t)));  // no memory for what is not there
     }
     // Stage 0 has no files at all: the centre mask only.
     QCOMPARE(slot.temp_count[0], 1);

@@ -163,7 +163,7 @@ void TestCammerRecong::defectModelLearnsChosenTemplates()
     for (int t : {2, 5})
         rig.SetTemplate(0, t, SceneVariant(scene, {0, 0}, 0, {0, 0}, 1.0, 0, 2.0, t));
     rig.SetTemplate(0, 7, other);
-    std::memcpy(rig.slot->temp_image[0][1].data(), other.data, W * H);  // flag stays 0
+    std::memcpy(rig.slot->TemplateBuffer(0, 1)->data(), other.data, W * H);  // flag stays 0
     rig.slot->temp_count[0] = 3;
     const cv::Rect box(20, 20, 100, 70);
     rig.SetRegion(0, 0, box, kFuncDefect, 3, 25, 100);
