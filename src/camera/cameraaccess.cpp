@@ -578,6 +578,10 @@ void CammerWidget::DeliverFrame(const unsigned char* frame, int w, int h, FrameK
         cv::Mat wide(H, W, CV_8UC4, color_buffer.data());
         RGB2RGBA(wide, rgb, W, H);
         HandOff(color_buffer.data());
+    } else if (sdk_buffer.size() < static_cast<size_t>(W) * H) {
+        if (!size_refused.exchange(true))
+            JudgingSeams::Record(QStringLiteral("Camera %1: 24-bit frame refused, the camera was opened for 8-bit")
+                                     .arg(camera_slot + 1));
     } else {
         cv::Mat grey(H, W, CV_8UC1, sdk_buffer.data());
         cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);

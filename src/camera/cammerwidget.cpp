@@ -26,6 +26,25 @@ std::string Term(const char* format, double value)
     return text;
 }
 
+// What the family's library (or our reduction of its frame) writes into sdk_buffer
+// before the hand-off; the families that hand their own buffer over need none.
+size_t SdkOutputBytes(int family, size_t pixels)
+{
+    const bool colour = gisColor && gSensorColor;
+    switch (family) {
+    case CameraFamily::kGx:
+        return pixels;  // the contrast-corrected frame
+    case CameraFamily::kMind:
+        return pixels * (colour ? 3 : 1);  // the processed frame
+    case CameraFamily::kHik:
+        return colour ? pixels * 3 : 0;  // the converted colour frame
+    case CameraFamily::kDvp:
+        return pixels;  // a 24-bit frame reduced to grey
+    default:
+        return 0;
+    }
+}
+
 }  // namespace
 
 CammerWidget* SlotWidget(int slot)
@@ -56,7 +75,7 @@ CammerWidget::CammerWidget(QWidget* parent, int slot)
     const size_t frameBytes = static_cast<size_t>(std::max(gColorLen, 0));
     const size_t pixels = static_cast<size_t>(std::max(gImageLen, 0));
     capture_buffer.assign(frameBytes, 0);
-    sdk_buffer.assign(pixels * (gisColor && gSensorColor ? 3 : 1), 0);
+    sdk_buffer.assign(SdkOutputBytes(gCameraID, pixels), 0);
     if (gisColor)
         color_buffer.assign(frameBytes, 0);
     show_frame.assign(frameBytes, 0);

@@ -143,8 +143,8 @@ public:
     std::vector<unsigned char> show_buffer;     // W x H x 4, RGB32
     QImage show_image;                          // over show_buffer
     std::vector<unsigned char> capture_buffer;  // gColorLen: the hand-off buffer
-    // The library's processing output: W x H x 3 (24-bit colour) with colour processing
-    // of a colour sensor, else W x H (grey).
+    // The library's processing output, as large as the family writes (none for the
+    // families whose own frame is handed over).
     std::vector<unsigned char> sdk_buffer;
     std::vector<unsigned char> color_buffer;    // gColorLen, colour processing only: widened frame
 

@@ -65,7 +65,6 @@ CameraSlotData::CameraSlotData(int slot)
     for (int s = 0; s < stages_built; ++s) {
         temp_image[s].resize(templates);
         temp_valid[s].assign(templates, 0);
-        ignore_mask[s].assign(greyBytes, 0);
     }
 }
 
@@ -174,15 +173,31 @@ std::vector<CameraSlotData::TemplateProblem> CameraSlotData::LoadTemplates()
 
 void CameraSlotData::LoadIgnorePoint()
 {
+    const size_t greyBytes = static_cast<size_t>(std::max(gImageLen, 0));
     for (int s = 0; s < kStages; ++s) {
         if (!HasStage(s))
             continue;
-        std::vector<unsigned char>& mask = ignore_mask[s];
         BmpPixels file;
-        if (ReadBmp(IgnoreMaskPath(camera_slot, s), &file) && file.width == gImageW && file.height == gImageH &&
-            file.depth == 8 && file.bytes.size() == mask.size())
-            std::copy(file.bytes.begin(), file.bytes.end(), mask.begin());
-        else
-            std::fill(mask.begin(), mask.end(), 0);
+        const bool fits = ReadBmp(IgnoreMaskPath(camera_slot, s), &file) && file.width == gImageW &&
+                          file.height == gImageH && file.depth == 8 && file.bytes.size() == greyBytes;
+        if (!fits) {
+            std::vector<unsigned char>().swap(ignore_mask[s]);
+            continue;
+        }
+        if (std::vector<unsigned char>* mask = IgnoreMask(s))
+            std::copy(file.bytes.begin(), file.bytes.end(), mask->begin());
     }
+}
+
+std::vector<unsigned char>* CameraSlotData::IgnoreMask(int stage)
+{
+    if (!HasStage(stage))
+        return nullptr;
+    std::vector<unsigned char>& mask = ignore_mask[stage];
+    if (MakeBuffer(mask, static_cast<size_t>(std::max(gImageLen, 0))))
+        return &mask;
+    LOG(ERROR) << "camera " << camera_slot + 1 << ", stage " << stage + 1
+               << ": no memory for the ignore mask; the stage is judged NG";
+    stage_short[stage] = true;
+    return nullptr;
 }

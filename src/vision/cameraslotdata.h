@@ -53,7 +53,8 @@ public:
     // Returns the files that are there but could not be used, and a missing template 0.
     std::vector<TemplateProblem> LoadTemplates();
     // Fills every stage's ignore mask from its file; a missing file, another size or a
-    // file that is not 8-bit gives an empty mask.
+    // file that is not 8-bit gives an empty mask, which takes no memory and ignores
+    // nothing.
     void LoadIgnorePoint();
 
     // True when the stage has its template and ignore-mask buffers (stage below gDNum).
@@ -62,8 +63,11 @@ public:
     // time it is asked for; null for a stage or template the slot does not keep, or when
     // the memory cannot be had, which also marks the stage short.
     std::vector<unsigned char>* TemplateBuffer(int stage, int t);
-    // A template the stage needed could not be kept for lack of memory: the stage is
-    // judged NG until its templates load whole again.
+    // The ignore mask of the stage (gImageLen bytes), made (nothing ignored) the first
+    // time it is asked for; null for a stage the slot does not keep or without memory.
+    std::vector<unsigned char>* IgnoreMask(int stage);
+    // A template or ignore mask the stage needed could not be kept for lack of memory:
+    // the stage is judged NG until they load whole again.
     bool StageShort(int stage) const { return stage >= 0 && stage < kStages && stage_short[stage]; }
 
     // Whether a lazily made buffer of the given size may be had; tests refuse to show
@@ -86,7 +90,7 @@ public:
     cv::Mat roi_mask[kStages][kRegions];   // masks of the active record, box-sized, 255 inside
     cv::Mat edit_mask[kStages][kRegions];  // masks of the editing record
 
-    std::vector<unsigned char> ignore_mask[kStages];             // gImageLen: non-zero = ignored
+    std::vector<unsigned char> ignore_mask[kStages];             // gImageLen once used, non-zero = ignored
     std::vector<std::vector<unsigned char>> temp_image[kStages];  // gTempNum buffers, gColorLen once used
     std::vector<int> temp_valid[kStages];                        // gTempNum flags, 1 = template present
     int temp_count[kStages] = {};                                // templates present

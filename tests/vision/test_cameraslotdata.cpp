@@ -112,7 +112,8 @@ void TestCameraSlotData::buffersPerStage()
         QCOMPARE(slot.HasStage(s), built);
         QCOMPARE(slot.temp_image[s].size(), size_t(built ? 5 : 0));
         QCOMPARE(slot.temp_valid[s].size(), size_t(built ? 5 : 0));
-        QCOMPARE(slot.ignore_mask[s].size(), size_t(built ? 1200 : 0));
+        QVERIFY(slot.ignore_mask[s].empty());  // made when a mask is loaded or drawn
+        QCOMPARE(slot.IgnoreMask(s) ? slot.IgnoreMask(s)->size() : 0, size_t(built ? 1200 : 0));
     }
     QVERIFY(!slot.HasStage(-1));
     QCOMPARE(CameraSlotData::TemplatePath(2, 0, 7), QStringLiteral("./cammer31/template7.bmp"));
@@ -259,14 +260,12 @@ void TestCameraSlotData::ignoreMasks()
 
     CameraSlotData slot(5);
     for (int s = 1; s < 4; ++s)
-        slot.ignore_mask[s].assign(slot.ignore_mask[s].size(), 7);  // stale
+        std::fill(slot.IgnoreMask(s)->begin(), slot.IgnoreMask(s)->end(), 7);  // stale
     slot.LoadIgnorePoint();
     QVERIFY(SameBytes(slot.ignore_mask[0], mask));
-    for (int s = 1; s < 4; ++s) {
-        QVERIFY2(std::all_of(slot.ignore_mask[s].begin(), slot.ignore_mask[s].end(),
-                             [](unsigned char b) { return b == 0; }),
-                 qPrintable(QString::number(s)));
-    }
+    // No usable file: nothing ignored, and no memory kept for it.
+    for (int s = 1; s < 4; ++s)
+        QVERIFY2(slot.ignore_mask[s].empty(), qPrintable(QString::number(s)));
 }
 
 void TestCameraSlotData::frameGeometry_data()

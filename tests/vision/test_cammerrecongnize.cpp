@@ -310,12 +310,12 @@ void TestCammerRecong::examineMask()
 {
     Rig rig;
     rig.para.detect_enable[1] = 1;
-    cv::Mat points(H, W, CV_8UC1, rig.slot->ignore_mask[0].data());
+    cv::Mat points(H, W, CV_8UC1, rig.slot->IgnoreMask(0)->data());
     points(cv::Rect(20, 10, 3, 3)).setTo(255);    // corner of the circle's box, outside the circle
     points(cv::Rect(34, 24, 2, 2)).setTo(255);    // inside the circle
     points(cv::Rect(100, 60, 30, 1)).setTo(255);  // far from any region
     points.at<uchar>(90, 5) = 1;                  // any non-zero byte is an ignore point
-    std::memcpy(rig.slot->ignore_mask[1].data(), points.data, W * H);
+    std::memcpy(rig.slot->IgnoreMask(1)->data(), points.data, W * H);
 
     const cv::Rect box(20, 10, 31, 31);
     cv::Mat circle(box.size(), CV_8UC1, cv::Scalar(0));

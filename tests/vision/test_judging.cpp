@@ -101,7 +101,7 @@ void TestJudging::blackAreaOfExaminedPixels()
     rig.para.min_spot = minSpot;
     const cv::Rect box(40, 40, 100, 60);
     rig.SetRegion(0, 0, box, kFuncBlackArea, 0, 50, p2);
-    cv::Mat ignore(H, W, CV_8UC1, rig.slot->ignore_mask[0].data());
+    cv::Mat ignore(H, W, CV_8UC1, rig.slot->IgnoreMask(0)->data());
     ignore(cv::Rect(50, 50, 10, 30)).setTo(255);
     rig.Train();
 
