@@ -13,10 +13,15 @@
 # (build/tools/plantsim) on a free port; what it receives is in
 # demo-run/sandbox/plantsim.log, and it takes line commands too, e.g.
 #   echo "mode silent" > demo-run/sandbox/plantsim.in   (no acknowledgements, no heartbeat)
-# The cameras are two simulated cameras (build/tools/camsim) showing a stored mould;
+# The cameras are two simulated cameras (build/tools/camsim) showing a moulding;
 # unplug one, stall it or bring it back with e.g.
 #   echo "unplug 2" >> demo-run/sandbox/camsim/commands      (also: replug 2, stall 1, resume 1)
 # A lost camera holds the clamp output and is recorded; the cameras reopen once it is back.
+# The demo runs machine cycles by itself: OK cycles on input 0 (mould open), then the
+# cameras see a foreign object ("show all 2") and the cycle stops with the alarm, the
+# mould is cleared ("show all 1") and the safety door (input 1) re-detects and recovers,
+# then OK cycles again. Pictures of an OK cycle and of the alarm go with the screenshots,
+# and at the end the statistics and cycle-time stores are printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -40,6 +45,12 @@ mkdir -p "$shots"
 (unset MOULD_PANEL; QT_QPA_PLATFORM=offscreen build/tools/diskdemo "$run_dir" "$shots" 2>/dev/null) ||
   echo "disk demo failed"
 
+# Two production days of simulated cycles counted in the hourly statistics, the
+# statistics screen opened on them (pictures of its tabs in both screen classes) and its
+# workbook exported to the scripted disk.
+(unset MOULD_PANEL; QT_QPA_PLATFORM=offscreen build/tools/statsdemo "$run_dir" "$shots" 2>/dev/null) ||
+  echo "statistics demo failed"
+
 # The sandbox: never the panel, whatever the caller's environment says.
 unset MOULD_PANEL
 
@@ -49,38 +60,19 @@ unset MOULD_PANEL
 echo "kit gallery: $(ls "$shots" | wc -l) pictures in $shots (run build/tools/gallery in $run_dir to use it)"
 
 # A camera view on a judged NG mould (alarm with its red defect marks, template view) and
-# its NG result image, both screen classes: the cycle does not judge in the demo yet.
+# its NG result image, both screen classes.
 build/tools/viewshots/viewshots "$shots" >/dev/null 2>&1 || echo "the camera view pictures could not be drawn"
 echo "camera view pictures: $(ls "$shots" | grep -c -e '^view-' -e '^ngimage-') in $shots"
 
 export MOULD_RUN_MS=$((seconds * 1000))
 
-# Two simulated cameras showing a stored mould, where the vendor libraries are looked up.
-build/tools/mouldimages/mouldimages "$run_dir/sandbox/camsim/cam1" 1280 1024 6 11
-build/tools/mouldimages/mouldimages "$run_dir/sandbox/camsim/cam2" 1280 1024 6 23
-printf 'fps 10\ncamera 7 SIMCAM0001 cam1 mono\ncamera 7 SIMCAM0002 cam2 mono\n' >"$run_dir/sandbox/camsim/cameras.conf"
-mkdir -p "$run_dir/sandbox/lib"
-for lib in libgxiapi.so libMVSDK.so libMvCameraControl.so; do
-  ln -sf "$top/build/tools/camsim/libcamsim.so" "$run_dir/sandbox/lib/$lib"
-done
+# Two simulated cameras showing a moulding where the vendor libraries are looked up, and
+# the machine's mould stage watched on both: 20 regions each over Xvfb's 1024x768 screen,
+# trained from stored templates, judged 0.5 s after input 0. Each camera serves a good
+# moulding (image 1) and one with a foreign object in its first region (image 2).
+build/tools/cycleinstall/cycleinstall "$run_dir" 2 1024x768 5
 echo "simulated cameras: two at 1280x1024 (commands: $run_dir/sandbox/camsim/commands)"
 
-# Regions drawn over the mould on both cameras (screen units), shown on the main screen:
-# three rectangles of different functions and a circle, on the product and mould stages.
-regions() {  # camera
-  local sql="" s
-  for s in 0 1; do
-    sql+="delete from cammer$1 where name in ('detect$s','ROI$s-0','ROI$s-1','ROI$s-2','ROI$s-3');"
-    sql+="insert into cammer$1 values('detect$s','4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0');"
-    sql+="insert into cammer$1 values('ROI$s-0','1 30 20 0 1 0 0 60 90 300 260');"
-    sql+="insert into cammer$1 values('ROI$s-1','80 80 500 1 1 1 0 380 120 620 300');"
-    sql+="insert into cammer$1 values('ROI$s-2','1 0 6553601 7 1 2 0 120 420 420 640');"
-    sql+="insert into cammer$1 values('ROI$s-3','1 90 20 6 4 3 0 720 460 110');"
-  done
-  sqlite3 "$run_dir/PARAM.db" "$sql"
-}
-regions 0
-regions 1
 # The regions are shown outside the stage results too (system7 as a new panel makes it,
 # with the region display on).
 sqlite3 "$run_dir/PARAM.db" "delete from sysparam where name='system7';
@@ -135,6 +127,42 @@ app=$!
 pids+=($app)
 echo "working directory: $run_dir (host commands it did not run: $run_dir/sandbox/host-commands.log)"
 
+board() { echo "$1" >&7; }
+cameras() { echo "$1" >>"$run_dir/sandbox/camsim/commands"; }
+shot() { [ "$headless" = 1 ] && build/tools/screengrab "$shots/$1.png" >/dev/null 2>&1 || true; }
+ok_cycle() {  # [picture]: taken during the cycle's result display
+  board "in 0x001"
+  sleep 1.2
+  [ -n "${1:-}" ] && shot "$1"
+  board "in 0x000"
+  sleep 1.8
+}
+machine() {
+  sleep 8  # the window trains both cameras' stages
+  cameras "show all 1"  # the library runs the lines written after it started
+  sleep 1
+  ok_cycle
+  ok_cycle cycle-ok
+  ok_cycle
+  cameras "show all 2"
+  sleep 1
+  board "in 0x001"
+  sleep 1.5
+  shot cycle-alarm
+  board "in 0x000"
+  sleep 1.5
+  cameras "show all 1"
+  sleep 1
+  board "in 0x002"  # the safety door: re-detection on the cleared mould
+  sleep 0.5
+  board "in 0x000"
+  sleep 1.5
+  shot cycle-recovered
+  while true; do ok_cycle; done
+}
+machine &
+pids+=($!)
+
 n=0
 while kill -0 "$app" 2>/dev/null; do
   sleep 3
@@ -146,4 +174,12 @@ done
 wait "$app" || true
 grep -rh "camera probe" "$run_dir/cnt_net/cnt_log_app/" 2>/dev/null | tail -n1 || true
 echo "plant client received $(grep -c '^recv ' "$run_dir/sandbox/plantsim.log" || true) messages, by type: $(grep '^recv ' "$run_dir/sandbox/plantsim.log" | awk '{print $2}' | sort -n | uniq -c | awk '{printf "%s x%s ", $2, $1}')"
+echo "board output words: $(grep -c '^out ' "$run_dir/sandbox/iosim.log" || true) changes, last $(grep '^out ' "$run_dir/sandbox/iosim.log" | tail -n1)"
+{
+  echo "cycle records: $(sqlite3 "$run_dir/RECORD.db" "select remarks from RECORD" 2>/dev/null | grep -c -i -e alarm -e 报警 || true) alarm line(s)"
+  echo "statistics (ResStatistics.db, hourly OK | NG counts of the mould stage):"
+  sqlite3 "$run_dir/ResStatistics.db" "select name, value1, '|', value2 from resstatistics where name in ('C0_D1', 'C1_D1')" 2>/dev/null
+  echo "cycle times (DetectCycle.db, the newest five; start | seconds):"
+  sqlite3 "$run_dir/DetectCycle.db" "select roundstart, roundtime from detect_cycle order by rowid desc limit 5" 2>/dev/null
+} | tee "$shots/stores.txt"
 echo "demo ended"

@@ -96,8 +96,10 @@ CammerWidget::CammerWidget(QWidget* parent, int slot)
 
 std::vector<unsigned char>* CammerWidget::NgImage(int stage, int k)
 {
-    if (!IsFull() || stage < 0 || stage >= 8 || k < 0 || k >= static_cast<int>(ng_image[stage].size()))
+    if (!IsFull() || stage < 0 || stage >= 8 || k < 0 || k >= 3)
         return nullptr;
+    if (ng_image[stage].size() != 3)
+        ng_image[stage].resize(3);
     std::vector<unsigned char>& buffer = ng_image[stage][k];
     return CameraSlotData::MakeBuffer(buffer, static_cast<size_t>(std::max(gColorLen, 0))) ? &buffer : nullptr;
 }

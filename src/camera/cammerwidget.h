@@ -154,6 +154,10 @@ public:
 
     QTimer* alarm_timer = nullptr;
     bool no_check[8] = {};
+    // Per stage: resampling wants a new template 0 from the next judging; the alarm of
+    // the stage was handled in the region editor ("Don't Detect", "Add As Temp").
+    bool retrain_needed[8] = {};
+    bool alarm_handled[8] = {};
     bool resample_wanted[8] = {};
     int select_roi = -1;
     int last_select = -1;
@@ -169,7 +173,7 @@ public:
     bool para_switch = false;
     std::vector<std::vector<unsigned char>> ng_image[8];  // three recent NG frames per stage, gColorLen once kept
     // Buffer k (0..2) of the recent NG frames of the stage, made the first time a frame
-    // is kept there; null outside the stages of a full slot or without the memory.
+    // is kept there; null outside a full slot or without the memory.
     std::vector<unsigned char>* NgImage(int stage, int k);
     int ng_index = 0;
     int ng_count[8] = {};

@@ -15,6 +15,7 @@ struct FreshStart {
     bool cameraOpen[8] = {};
     int noFrameSeconds[8] = {};
     QWidget* settingsWidget = nullptr;
+    int firstImageState = 0;
 };
 
 FreshStart gFresh;
@@ -38,6 +39,7 @@ WindowLink FreshLink()
     gFreshDisconnected = false;
     link.cameraDisconnected = &gFreshDisconnected;
     link.settingsWidget = &gFresh.settingsWidget;
+    link.firstImageState = &gFresh.firstImageState;
     return link;
 }
 

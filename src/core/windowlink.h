@@ -32,6 +32,7 @@ struct WindowLink {
     int* sideFlag;      // system functions 1 and 2: 1 = stages 0/1 are worked
     int* screenOff;     // backlight off
     int* calibPending;  // touch calibration armed
+    int* firstImageState;  // result-image state of camera 1, stage 1: how an alarm was cleared
 
     // The camera slots, 8 entries each: the views (null: not built), whether each
     // camera is open and how many seconds each went without a frame.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -31,6 +32,14 @@ public:
     // Corrects the position of the work frame and judges every region of the stage;
     // the display frame gets the corrected frame when showCorrected, else the work frame.
     virtual void Judge(int camera, int stage, bool showCorrected) = 0;
+    // Judge for each of cameras (in camera order). The cameras may be judged at the
+    // same time; what their judging writes outside their own slots comes out in camera
+    // order all the same.
+    virtual void JudgeStage(const QList<int>& cameras, int stage, bool showCorrected)
+    {
+        for (int camera : cameras)
+            Judge(camera, stage, showCorrected);
+    }
     virtual bool CameraOk(int camera) = 0;
     virtual void SetCameraOk(int camera, bool ok) = 0;
     virtual int RegionCount(int camera, int stage) = 0;

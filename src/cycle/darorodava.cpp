@@ -21,11 +21,14 @@
 #include "cycle/pollingloop.h"
 #include "cycle/savefialimagethread.h"
 #include "cycle/windowadapters.h"
+#include "netlink/linkseams.h"
 #include "netlink/network.h"
 #include "platform/host.h"
 #include "records/copy2movedisk.h"
 #include "records/detectcyclesql.h"
+#include "records/myxls.h"
 #include "records/resstatisticsparam.h"
+#include "records/statisticswidget.h"
 #include "uikit/accountdialogs.h"
 #include "uikit/colorbutton.h"
 #include "uikit/dialoganswer.h"
@@ -230,8 +233,10 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     SlotCheckDate();
 
     // 23.
-    if (gisUseStatistics)
+    if (gisUseStatistics) {
         gpResStatisticsParam = new ResStatisticsParam;
+        statistics_widget = new StatisticsWidget(nullptr);
+    }
 
     // 24.
     cycle_cameras = std::make_unique<WindowCycleCameras>(*this);
@@ -306,6 +311,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     gpNumCharPad->setParent(this, gpNumCharPad->windowFlags());
     gpChooseBox->setWindowFlags(gpChooseBox->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
     state.pendingInput = state.latchedInput = -1;
+    gpMyxls = new Myxls;
 
     // 31. SlotTImerSafeDoor, SlotOutTimerOutput3 and SlotClearNGAlarm are cycle_timers.
 
@@ -326,8 +332,12 @@ DaRoRodava::~DaRoRodava()
     delete gpSaveFialImageThread;
     delete gpControlIO;
     gpControlIO = nullptr;
+    delete statistics_widget;
+    statistics_widget = nullptr;
     delete gpResStatisticsParam;
     gpResStatisticsParam = nullptr;
+    delete gpMyxls;
+    gpMyxls = nullptr;
     {
         QMutexLocker lock(pMutexSaveFail);
         for (auto& camera : gpFailImage)
@@ -344,6 +354,7 @@ DaRoRodava::~DaRoRodava()
     gpNumPad = nullptr;
     gpNumCharPad = nullptr;
     UnlinkViews();
+    LinkSeams::SetRegionRecordHook({});
     ResetMainWindowLink();
     if (gpWin == this)
         gpWin = nullptr;
@@ -362,6 +373,12 @@ void DaRoRodava::LinkWindow()
     link.reportCode = &state.reportCode;
     link.sideFlag = &state.sideFlag;
     link.screenOff = &state.screenOff;
+    link.firstImageState = &state.imageState[0][0];
+    // The plant link's region messages read the record a camera view judges with.
+    LinkSeams::SetRegionRecordHook([this](int camera) -> const CammerSingleton* {
+        CammerWidget* view = camera >= 0 && camera < 8 ? camera_widget[camera] : nullptr;
+        return view && view->IsFull() ? view->active_roi : nullptr;
+    });
     link.calibPending = &state.calibPending;
     link.cameraWidget = camera_widget;
     link.cameraOpen = camera_open;
@@ -582,4 +599,10 @@ void DaRoRodava::SlotDrawHint()
 void DaRoRodava::MTimerScale()
 {
     scale_timer->stop();
+}
+
+void DaRoRodava::SlotShowStatisticsWidget()
+{
+    if (gisUseStatistics && statistics_widget)
+        statistics_widget->Open();
 }

@@ -20,6 +20,7 @@ class PollingLoop;
 class QTimer;
 class QtCycleTimers;
 class SaveFialImageThread;
+class StatisticsWidget;
 class WindowCycleCameras;
 class WindowCycleScreen;
 class WindowCycleSinks;
@@ -66,6 +67,8 @@ public slots:
     void SlotFPS();
     void SlotDrawHint();
     void MTimerScale();
+    // The statistics button: shows the statistics screen when statistics are on.
+    void SlotShowStatisticsWidget();
 
 public:
     CycleState state;
@@ -79,6 +82,7 @@ public:
 
     DrawUserWidget* user_widget = nullptr;  // the account page
     QWidget* settings_widget = nullptr;     // the settings screen (not built yet)
+    StatisticsWidget* statistics_widget = nullptr;  // made only when statistics are on
 
     CammerWidget* camera_widget[8] = {};   // the camera slots; every slot below numCamera is full
     bool camera_open[8] = {};              // the slot's camera is open

@@ -46,6 +46,8 @@ public:
     void CheckInput(int i);
     void TimerUp(int stage);
     void RunAlgorithm(int camera, int stage);
+    // RunAlgorithm for every camera, the cameras' engines judging side by side.
+    void JudgeEveryCamera(int stage);
     void ReCheck();
     void TimerShow();
     void CheckNG();
@@ -86,6 +88,12 @@ private:
     int SysFunc4Outputs(int i);
     int StageDelays(int i, bool newFrame[8]);
     void LatchWhileBusy(const bool edge[8]);
+    // RunAlgorithm's steps before the judging (the judged stage, -1 none), its
+    // resampling branch, and its steps after the judging.
+    int BeginJudging(int camera, int stage);
+    void Resample(int camera, int judged);
+    void EndJudging(int camera, int judged);
+    bool ShowsCorrectedFrame() const;
     void RecordAlarmLineIfRaised(int displayBefore);
     void AlarmStop(int stageClass);
     void Recovery(int stageClass);

@@ -43,8 +43,7 @@ void DetectionCycle::TimerUp(int stage)
     }
     io.timers->Stop(TimerUp0 + stage);
     const int cameras = CameraCount();
-    for (int c = 0; c < cameras; ++c)
-        RunAlgorithm(c, stage);
+    JudgeEveryCamera(stage);
     bool allOk = true;
     for (int c = 0; c < cameras; ++c)
         allOk = allOk && io.cameras->CameraOk(c);
@@ -66,7 +65,7 @@ void DetectionCycle::TimerUp(int stage)
     }
 }
 
-void DetectionCycle::RunAlgorithm(int camera, int stage)
+int DetectionCycle::BeginJudging(int camera, int stage)
 {
     const int sf = SystemFunction();
     int judged = stage;
@@ -76,42 +75,91 @@ void DetectionCycle::RunAlgorithm(int camera, int stage)
             judged += 2;
     }
     if (judged < 0 || judged > 7 || camera < 0 || camera > 7)
-        return;
-    const int cls = StageClass(sf, judged);
+        return -1;
     s.curStage = judged;
-    s.stageMask[cls] &= ~(1 << camera);
+    s.stageMask[StageClass(sf, judged)] &= ~(1 << camera);
 
     if (s.saveOriginals) {
         io.cameras->SaveOriginal(camera, judged, originalRing);
         originalRing = (originalRing + 1) % 200;
     }
+    return judged;
+}
 
-    if (s.runState == 2) {
-        if (io.cameras->RetrainNeeded(camera, judged)) {
-            if (p.detect_enable[judged])
-                io.cameras->SaveReTrainImage(camera, judged);
-            io.cameras->ClearRetrainNeeded(camera, judged);
-            io.cameras->SetCameraOk(camera, true);
-            bool left = false;
-            for (int c = 0; c < CameraCount() && !left; ++c)
-                for (int k = 0; k < gDNum && k < 8 && !left; ++k)
-                    left = p.detect_enable[k] && io.cameras->RetrainNeeded(c, k);
-            if (!left) {
-                StartDetect();
-                if (!p.enable_ok_ng_pulse) {
-                    SetOut(0, true);
-                    Publish();
-                }
-                s.runState = 2;
-                io.screen->CheckArea();
-                return;
+void DetectionCycle::Resample(int camera, int judged)
+{
+    if (io.cameras->RetrainNeeded(camera, judged)) {
+        if (p.detect_enable[judged])
+            io.cameras->SaveReTrainImage(camera, judged);
+        io.cameras->ClearRetrainNeeded(camera, judged);
+        io.cameras->SetCameraOk(camera, true);
+        bool left = false;
+        for (int c = 0; c < CameraCount() && !left; ++c)
+            for (int k = 0; k < gDNum && k < 8 && !left; ++k)
+                left = p.detect_enable[k] && io.cameras->RetrainNeeded(c, k);
+        if (!left) {
+            StartDetect();
+            if (!p.enable_ok_ng_pulse) {
+                SetOut(0, true);
+                Publish();
             }
+            s.runState = 2;
+            io.screen->CheckArea();
+            return;
         }
-        io.cameras->Repaint(camera);
+    }
+    io.cameras->Repaint(camera);
+}
+
+bool DetectionCycle::ShowsCorrectedFrame() const
+{
+    return p.enable_ext_trigger || p.refresh_after_detect;
+}
+
+void DetectionCycle::RunAlgorithm(int camera, int stage)
+{
+    const int judged = BeginJudging(camera, stage);
+    if (judged < 0)
+        return;
+    if (s.runState == 2) {
+        Resample(camera, judged);
         return;
     }
+    io.cameras->Judge(camera, judged, ShowsCorrectedFrame());
+    EndJudging(camera, judged);
+}
 
-    io.cameras->Judge(camera, judged, p.enable_ext_trigger || p.refresh_after_detect);
+void DetectionCycle::JudgeEveryCamera(int stage)
+{
+    const int cameras = CameraCount();
+    // Resampling ends part-way through the cameras; it judges nothing anyway.
+    if (s.runState == 2) {
+        for (int c = 0; c < cameras; ++c)
+            RunAlgorithm(c, stage);
+        return;
+    }
+    QList<int> judging;
+    int judged = -1;
+    for (int c = 0; c < cameras; ++c) {
+        const int k = BeginJudging(c, stage);
+        if (k < 0)
+            continue;
+        judged = k;
+        judging << c;
+    }
+    if (judging.isEmpty())
+        return;
+    // The engines of the cameras work side by side; their verdicts are taken in camera
+    // order as if each camera had been judged alone.
+    io.cameras->JudgeStage(judging, judged, ShowsCorrectedFrame());
+    for (int c : judging)
+        EndJudging(c, judged);
+}
+
+void DetectionCycle::EndJudging(int camera, int judged)
+{
+    const int sf = SystemFunction();
+    const int cls = StageClass(sf, judged);
     if (!io.cameras->CameraOk(camera)) {
         if (!p.enable_ok_ng_pulse) {
             const bool quietProduct = Holds(OutputRule::ProductStageDoesNotStop, p);
@@ -193,9 +241,7 @@ void DetectionCycle::ReCheck()
         const int cameras = CameraCount();
         for (int c = 0; c < cameras; ++c)
             s.stageMask[cur] |= 1 << c;
-        const int stage = s.curStage;
-        for (int c = 0; c < cameras; ++c)
-            RunAlgorithm(c, stage);
+        JudgeEveryCamera(s.curStage);
     }
     const int displayBefore = s.displayState;
     callerRecordsAlarm = true;

@@ -1,6 +1,10 @@
 #include "cycle/windowadapters.h"
 
 #include <QMutexLocker>
+#include <QTimer>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -14,16 +18,20 @@
 #include "core/globals.h"
 #include "core/paneldevice.h"
 #include "cycle/cycleglobals.h"
+#include "cycle/cyclepaths.h"
 #include "cycle/darorodava.h"
+#include "cycle/detectioncycle.h"
 #include "records/detectcyclesql.h"
 #include "records/resstatisticsparam.h"
 #include "uikit/kitglobals.h"
 #include "uikit/messagebox.h"
 #include "uikit/namedboxes.h"
+#include "vision/bmpfile.h"
 #include "vision/cameraslotdata.h"
 #include "vision/cammerrecongnize.h"
 #include "vision/cammersingleton.h"
 #include "vision/imageglobals.h"
+#include "vision/judgingseams.h"
 
 void WindowCycleSinks::Record(const QString& text)
 {
@@ -69,6 +77,18 @@ void WindowCycleSinks::Backlight(bool on)
     LCDOnOff(on ? 1 : 0);
 }
 
+WindowCycleCameras::WindowCycleCameras(DaRoRodava& window) : window(window), pool(new QThreadPool)
+{
+    // One thread per camera at most; the GUI thread waits while they judge.
+    pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 8));
+    pool->setExpiryTimeout(-1);
+}
+
+WindowCycleCameras::~WindowCycleCameras()
+{
+    delete pool;  // waits for nothing: every judging has ended before its call returned
+}
+
 int WindowCycleCameras::Count()
 {
     return std::clamp(numCamera, 0, 8);
@@ -82,19 +102,60 @@ CammerWidget* WindowCycleCameras::Slot(int camera) const
     return w && w->IsFull() && w->engine && w->active_roi ? w : nullptr;
 }
 
+CammerWidget* WindowCycleCameras::Slot(int camera, int stage) const
+{
+    return stage >= 0 && stage < 8 ? Slot(camera) : nullptr;
+}
+
 bool WindowCycleCameras::Lost()
 {
     return gisLost != 0;
 }
 
-void WindowCycleCameras::Judge(int camera, int stage, bool showCorrected)
+void WindowCycleCameras::JudgeSlot(CammerWidget* w, int stage, bool showCorrected)
 {
-    CammerWidget* w = Slot(camera);
-    if (!w || stage < 0 || stage >= 8)
-        return;
     w->engine->ShapeMatch();
     w->engine->Run(stage);
-    ShowFrame(window, w, showCorrected ? w->slot_data->detect_frame : w->slot_data->new_frame);
+    CopyShownFrame(w, showCorrected ? w->slot_data->detect_frame : w->slot_data->new_frame);
+}
+
+void WindowCycleCameras::Judge(int camera, int stage, bool showCorrected)
+{
+    CammerWidget* w = Slot(camera, stage);
+    if (!w)
+        return;
+    JudgeSlot(w, stage, showCorrected);
+    w->update();
+}
+
+void WindowCycleCameras::JudgeStage(const QList<int>& cameras, int stage, bool showCorrected)
+{
+    struct Judging {
+        CammerWidget* slot;
+        JudgingSeams::JudgingOutput output;
+    };
+    std::vector<Judging> judging;
+    for (int c : cameras)
+        if (CammerWidget* w = Slot(c, stage))
+            judging.push_back({w, {}});
+    if (judging.size() < 2 || pool->maxThreadCount() < 2) {
+        for (Judging& j : judging) {
+            JudgeSlot(j.slot, stage, showCorrected);
+            j.slot->update();
+        }
+        return;
+    }
+    // Each engine reads and writes its own slot only; the record lines and the plant
+    // link's region results are kept per camera and handed on in camera order.
+    QtConcurrent::blockingMap(pool, judging, [stage, showCorrected](Judging& j) {
+        JudgingSeams::CaptureOnThisThread(&j.output);
+        JudgeSlot(j.slot, stage, showCorrected);
+        JudgingSeams::CaptureOnThisThread(nullptr);
+    });
+    for (const Judging& j : judging) {
+        JudgingSeams::HandOn(j.output);
+        j.slot->update();
+    }
 }
 
 bool WindowCycleCameras::CameraOk(int camera)
@@ -150,6 +211,81 @@ void WindowCycleCameras::ResetResults(int camera, int dNum)
     }
 }
 
+void WindowCycleCameras::ClearAlarmHandled(int camera, int stage)
+{
+    if (CammerWidget* w = Slot(camera, stage))
+        w->alarm_handled[stage] = false;
+}
+
+bool WindowCycleCameras::RetrainNeeded(int camera, int stage)
+{
+    CammerWidget* w = Slot(camera, stage);
+    return w && w->retrain_needed[stage];
+}
+
+void WindowCycleCameras::ClearRetrainNeeded(int camera, int stage)
+{
+    if (CammerWidget* w = Slot(camera, stage))
+        w->retrain_needed[stage] = false;
+}
+
+void WindowCycleCameras::SaveReTrainImage(int camera, int stage)
+{
+    if (CammerWidget* w = Slot(camera, stage))
+        w->SaveReTrainImage(stage);
+}
+
+void WindowCycleCameras::SaveOriginal(int camera, int stage, int ringNo)
+{
+    CammerWidget* w = Slot(camera, stage);
+    if (!w || ringNo < 0 || ringNo > 199)
+        return;
+    const std::vector<unsigned char>& frame = w->slot_data->new_frame;
+    const int depth = gisColor ? 32 : 8;
+    if (frame.size() < static_cast<size_t>(gImageW) * gImageH * (depth / 8))
+        return;
+    const QString dir = CyclePaths::OriginalDir(camera + 1, stage + 1);
+    CyclePaths::MakeDir(dir);
+    // A frame that cannot be written is only missing from the capture; the cycle goes on.
+    WriteBmp(dir + QStringLiteral("/template%1.bmp").arg(ringNo), frame.data(), gImageW, gImageH, depth);
+}
+
+void WindowCycleCameras::PushNgFrame(int camera, int stage)
+{
+    CammerWidget* w = Slot(camera, stage);
+    if (!w)
+        return;
+    const std::vector<unsigned char>& corrected = w->slot_data->detect_frame;
+    int& count = w->ng_count[stage];
+    count = std::max(count, 0);
+    // The ring's buffers are made as it fills; without the memory the frame is not kept.
+    std::vector<unsigned char>* kept = w->NgImage(stage, count % 3);
+    if (!kept || kept->size() != corrected.size())
+        return;
+    std::copy(corrected.begin(), corrected.end(), kept->begin());
+    // Past three frames only the place in the ring matters: the counter stays small.
+    count = count >= 3 ? 3 + (count + 1) % 3 : count + 1;
+}
+
+void WindowCycleCameras::StartNgBlink(int camera)
+{
+    CammerWidget* w = Slot(camera);
+    if (w && w->alarm_timer)
+        w->alarm_timer->start(1000);
+}
+
+void WindowCycleCameras::SaveFailImage(int camera, int stage, int kind)
+{
+    if (CammerWidget* w = Slot(camera, stage))
+        w->SaveFailImage(stage, kind);
+}
+
+void WindowCycleCameras::UpdateFailImage(int camera, int stage, int kind)
+{
+    if (CammerWidget* w = Slot(camera, stage))
+        w->UpdateFailImage(stage, kind);
+}
+
 void WindowCycleCameras::CameraChangeTrig(int camera)
 {
     if (CammerWidget* w = Slot(camera))
@@ -171,22 +307,49 @@ void WindowCycleCameras::Repaint(int camera)
         w->update();
 }
 
-void ShowFrame(DaRoRodava& window, CammerWidget* view, const std::vector<unsigned char>& frame)
+void WindowCycleCameras::RepaintArea(int camera, const QRect& area)
+{
+    if (CammerWidget* w = Slot(camera))
+        w->update(area);
+}
+
+bool CopyShownFrame(CammerWidget* view, const std::vector<unsigned char>& frame)
 {
     if (view->show_frame.size() != frame.size() || view->show_image.isNull())
-        return;
+        return false;
     std::copy(frame.begin(), frame.end(), view->show_frame.begin());
     const cv::Mat shown(gImageH, gImageW, CV_8UC4, view->show_buffer.data());
     if (gisColor)
         cv::Mat(gImageH, gImageW, CV_8UC4, view->show_frame.data()).copyTo(shown);
     else
         cv::cvtColor(cv::Mat(gImageH, gImageW, CV_8UC1, view->show_frame.data()), shown, cv::COLOR_GRAY2BGRA);
-    view->update();
+    return true;
+}
+
+void ShowFrame(DaRoRodava& window, CammerWidget* view, const std::vector<unsigned char>& frame)
+{
+    if (CopyShownFrame(view, frame))
+        view->update();
 }
 
 void WindowCycleScreen::Repaint()
 {
     window.update();
+}
+
+void WindowCycleScreen::ReDetect()
+{
+    DetectionCycle* cycle = window.Cycle();
+    if (!cycle)
+        return;
+    // The alarmed stage judged again on the current frames: a held NG image gets the
+    // re-detection caption, and an all-OK decision ends the alarm.
+    const int stage = std::clamp(window.state.curStage, 0, 7);
+    for (int c = 0; c < std::clamp(numCamera, 0, 8); ++c)
+        if (window.state.imageState[c][stage] == 3)
+            window.state.imageState[c][stage] = 7;
+    cycle->JudgeEveryCamera(stage);
+    cycle->CheckNG();
 }
 
 bool WindowCycleScreen::ContinuousNgBoxVisible()

@@ -4,6 +4,7 @@
 #include "cycle/pollingloop.h"
 
 class DaRoRodava;
+class QThreadPool;
 
 // The main window's side of the cycle's and the polling loop's seams.
 
@@ -27,15 +28,17 @@ private:
 class CammerWidget;
 
 // The camera slots as the cycle judges them: each full slot corrects and judges through
-// its own engine and keeps its verdicts. A slot that was never built judges nothing and
-// stays OK. The result-image, NG-ring and retraining duties of the slots are not there
-// yet and do nothing.
+// its own engine and keeps its verdicts, result images, recent NG frames and flags. A
+// slot that was never built judges nothing and stays OK. The cameras of a stage are
+// judged side by side on a small pool of threads of their own.
 class WindowCycleCameras : public CycleCameras {
 public:
-    explicit WindowCycleCameras(DaRoRodava& window) : window(window) {}
+    explicit WindowCycleCameras(DaRoRodava& window);
+    ~WindowCycleCameras() override;
     int Count() override;
     bool Lost() override;
     void Judge(int camera, int stage, bool showCorrected) override;
+    void JudgeStage(const QList<int>& cameras, int stage, bool showCorrected) override;
     bool CameraOk(int camera) override;
     void SetCameraOk(int camera, bool ok) override;
     int RegionCount(int camera, int stage) override;
@@ -43,32 +46,39 @@ public:
     int OutputPoint(int camera, int stage, int region) override;
     void AddRegionNg(int camera, int stage, int region) override;
     void ResetResults(int camera, int dNum) override;
-    void ClearAlarmHandled(int camera, int stage) override {}
-    bool RetrainNeeded(int camera, int stage) override { return false; }
-    void ClearRetrainNeeded(int camera, int stage) override {}
-    void SaveReTrainImage(int camera, int stage) override {}
-    void SaveOriginal(int camera, int stage, int ringNo) override {}
-    void PushNgFrame(int camera, int stage) override {}
-    void StartNgBlink(int camera) override {}
-    void SaveFailImage(int camera, int stage, int kind) override {}
-    void UpdateFailImage(int camera, int stage, int kind) override {}
+    void ClearAlarmHandled(int camera, int stage) override;
+    bool RetrainNeeded(int camera, int stage) override;
+    void ClearRetrainNeeded(int camera, int stage) override;
+    void SaveReTrainImage(int camera, int stage) override;
+    void SaveOriginal(int camera, int stage, int ringNo) override;
+    void PushNgFrame(int camera, int stage) override;
+    void StartNgBlink(int camera) override;
+    void SaveFailImage(int camera, int stage, int kind) override;
+    void UpdateFailImage(int camera, int stage, int kind) override;
     void CameraChangeTrig(int camera) override;
     void Retrain(int camera, int stage) override;
     void Repaint(int camera) override;
-    void RepaintArea(int camera, const QRect& area) override { Repaint(camera); }
+    void RepaintArea(int camera, const QRect& area) override;
 
 private:
-    // The slot when it is full, else null.
+    // The slot when it is full, else null; with a stage, also null for a stage out of range.
     CammerWidget* Slot(int camera) const;
+    CammerWidget* Slot(int camera, int stage) const;
+    // Correction and judging of one slot, nothing of the screen (any thread).
+    static void JudgeSlot(CammerWidget* slot, int stage, bool showCorrected);
     DaRoRodava& window;
+    QThreadPool* pool;
 };
 
 // Copies frame (the processing format) into the view's display frame and image and
 // repaints the view; nothing when the sizes differ.
 void ShowFrame(DaRoRodava& window, CammerWidget* view, const std::vector<unsigned char>& frame);
+// The copy of ShowFrame without the repaint, for any thread while the GUI thread waits.
+bool CopyShownFrame(CammerWidget* view, const std::vector<unsigned char>& frame);
 
-// The main screen: the shared warning box, the repaint; the screens the cycle opens
-// (region editor, settings, button bar) are not part of the window yet.
+// The main screen: the shared warning box, the repaint, and the region editor's
+// re-detection of an alarmed stage; the screens the cycle opens (region editor,
+// settings, button bar) are not part of the window yet.
 class WindowCycleScreen : public CycleScreen {
 public:
     explicit WindowCycleScreen(DaRoRodava& window) : window(window) {}
@@ -81,7 +91,7 @@ public:
     void SetSkipButtonText(const QString& text) override {}
     void SetStartStopButtonText(const QString& text) override {}
     void ShowAlarm() override {}
-    void ReDetect() override {}
+    void ReDetect() override;
     void CloseAlarm() override {}
     void SaveEditsAndShowNormal() override {}
     void CheckArea() override {}

@@ -44,7 +44,9 @@ int RunState()
 
 int FirstImageState()
 {
-    return imageStateHook() ? imageStateHook()() : 0;
+    if (imageStateHook())
+        return imageStateHook()();
+    return *MainWindowLink().firstImageState;
 }
 
 const CammerSingleton* ActiveRegionRecord(int camera)

@@ -18,7 +18,7 @@ using AnswerHook = std::function<void(int session, const QString& body)>;
 // The main window's run state: 1 detecting, 2 resampling, 3 stopped; 1 without one.
 int RunState();
 // The result-image state of the first camera's first stage, which tells how an alarm
-// was cleared; 0 (nothing pending) until the main window keeps these states.
+// was cleared; 0 (nothing pending) without a main window.
 int FirstImageState();
 // The active region record of a camera slot, the one its view and engine use; null
 // while the slot has none.

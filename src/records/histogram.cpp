@@ -1,5 +1,7 @@
 #include "records/histogram.h"
 
+#include "records/statisticstexts.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -70,9 +72,9 @@ void Histogram::paintEvent(QPaintEvent*)
     QFont legend(QStringLiteral("wqy-microhei"));
     legend.setPointSize(10);
     p.setFont(legend);
-    p.drawText(QRect(w - 140, 5, 100, 30), Qt::AlignCenter, QStringLiteral("产出次数"));
+    p.drawText(QRect(w - 140, 5, 100, 30), Qt::AlignCenter, QString::fromUtf8(StatisticsText::kOkLegend));
     const int g = int(float(w - 140) - (half + 5.0f));
     p.fillRect(QRect(g, 5, int(half), 30), kOkColour);
-    p.drawText(QRect(g - 105, 5, 100, 30), Qt::AlignCenter, QStringLiteral("异常次数"));
+    p.drawText(QRect(g - 105, 5, 100, 30), Qt::AlignCenter, QString::fromUtf8(StatisticsText::kNgLegend));
     p.fillRect(QRect(int(float(g - 105) - (half + 5.0f)), 5, int(half), 30), kNgColour);
 }

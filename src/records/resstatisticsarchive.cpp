@@ -2,6 +2,7 @@
 
 #include "records/rescounts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QSqlDatabase>
@@ -107,4 +108,18 @@ bool ArchiveResStatisticsDay(const QString& dayFile, const QString& archiveFile)
     }
     QSqlDatabase::removeDatabase(connection);
     return ok && QFile::remove(dayFile);
+}
+
+QStringList ArchivedStatisticsDays()
+{
+    QStringList days = QDir(QStringLiteral("./ResStatistics"))
+                           .entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
+    for (QString& day : days)
+        day.chop(3);
+    return days;
+}
+
+QString ArchivedStatisticsFile(const QString& day)
+{
+    return QDir(QStringLiteral("./ResStatistics")).absoluteFilePath(day + QStringLiteral(".db"));
 }

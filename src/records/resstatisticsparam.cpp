@@ -168,7 +168,7 @@ bool ResStatisticsParam::NextDay(const QString& date)
     const bool whole = closeDay();
 
     QDir().mkpath(kArchiveDir);
-    const QString archive = QDir(kArchiveDir).absoluteFilePath(m_date + QStringLiteral(".db"));
+    const QString archive = ArchivedStatisticsFile(m_date);
     if (QFile::exists(kDayFile) && (!whole || !ArchiveResStatisticsDay(kDayFile, archive))) {
         LOG(ERROR) << "statistics: cannot archive " << kDayFile.toStdString() << " as " << archive.toStdString()
                    << "; the day goes on";

@@ -242,7 +242,7 @@ void CammerRecong::JudgeRegion(const JudgeContext& ctx, int i)
         widget->camera_ok = false;
     }
     if (ctx.collect)
-        g_listParamROI.append(MakeParamRoi(widget->camera_slot, stage, i, function, value, verdict, widget->camera_ok));
+        JudgingSeams::AddRegionResult(MakeParamRoi(widget->camera_slot, stage, i, function, value, verdict, widget->camera_ok));
 }
 
 bool CammerRecong::RegionIsConsistent(const JudgeContext& ctx, int i, cv::Rect* box, cv::Mat* mask)

@@ -27,6 +27,8 @@ RecordHook& recordHook()
     return hook;
 }
 
+thread_local JudgingOutput* captured = nullptr;
+
 }  // namespace
 
 int CurrentStage()
@@ -45,6 +47,10 @@ int CycleTrigger()
 
 void Record(const QString& text)
 {
+    if (captured) {
+        captured->records << text;
+        return;
+    }
     if (recordHook()) {
         recordHook()(text);
         return;
@@ -54,6 +60,26 @@ void Record(const QString& text)
         return;
     }
     LOG(WARNING) << "operation record: " << text.toStdString();
+}
+
+void AddRegionResult(const param_roi& result)
+{
+    if (captured)
+        captured->regions.append(result);
+    else
+        g_listParamROI.append(result);
+}
+
+void CaptureOnThisThread(JudgingOutput* output)
+{
+    captured = output;
+}
+
+void HandOn(const JudgingOutput& output)
+{
+    for (const QString& line : output.records)
+        Record(line);
+    g_listParamROI.append(output.regions);
 }
 
 IntHook SetCurrentStageHook(IntHook hook)

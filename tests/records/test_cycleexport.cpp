@@ -2,6 +2,7 @@
 // the viewer's export on a scripted disk.
 
 #include "core/appclock.h"
+#include "core/catalogue.h"
 #include "records/cycleexport.h"
 #include "records/detectcyclesql.h"
 #include "records/detectcyclewidget.h"
@@ -59,12 +60,14 @@ struct AnswererGuard {
 class TestCycleExport : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { FillLanStr(); }
     void queryLinesOfARange();
     void dialogRefusesAnEndBeforeTheStart();
     void toolWritesOneSheetPerDay();
     void viewerShowsArchiveWhileCyclesGoToTheDayFile();
     void exportReachesTheDisk();
     void toolThatCannotStartIsAFailure();
+    void refusedWriteAsksAgain();
 };
 
 void TestCycleExport::queryLinesOfARange()
@@ -261,6 +264,53 @@ void TestCycleExport::toolThatCannotStartIsAFailure()
         QTRY_COMPARE_WITH_TIMEOUT(told, QStringList{"导出失败"}, 30000);
         QTRY_VERIFY(!viewer.exporting());
         QVERIFY(!wd.readText("sandbox/proc/mounts").contains(" /mnt "));
+    }
+    delete DetectCycleSQL::instance;
+}
+
+void TestCycleExport::refusedWriteAsksAgain()
+{
+    qunsetenv("MOULD_PANEL");
+    WorkDir wd;
+    ClockAt clock(QDateTime(QDate(2024, 1, 5), QTime(9, 0)));
+    wd.writeText("sandbox/proc/mounts", "");
+    wd.writeText("sandbox/host-answers/blkid", kBlkid);
+    // The disk takes nothing: its mount point is a file, so nothing can be written below it.
+    wd.writeText("sandbox/mnt", "not a folder");
+    MakeDay(wd.file("DetectCycle.db"), {"2024-01-05 08:00:00.000"});
+    delete DetectCycleSQL::instance;
+    QStringList told;
+    QStringList asked;
+    QStringList waiting;
+    AnswererGuard guard([&](QDialog* box) {
+        if (auto* range = qobject_cast<ExportDialog*>(box)) {
+            range->startField()->setDateTime(T("2024-01-05 00:00:00.000"));
+            range->endField()->setDateTime(T("2024-01-05 23:00:00.000"));
+            range->acceptedDialog();
+            return int(QDialog::Accepted);
+        }
+        if (auto* choose = qobject_cast<ChooseBox*>(box)) {
+            asked << choose->text();
+            // Asked with nothing told yet and the export still in the working folder; the
+            // operator puts in a disk that takes it.
+            waiting = QDir(wd.file("cnt_net")).entryList({"*.xlsx"});
+            QFile::remove(wd.file("sandbox/mnt"));
+            return 1;
+        }
+        if (auto* warn = qobject_cast<WarnBox*>(box))
+            told << warn->text();
+        return 0;
+    });
+    {
+        DetectCycleWidget viewer(nullptr);
+        viewer.exportData();
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 30000);
+        QCOMPARE(asked, QStringList{LanStr(320)});
+        QCOMPARE(waiting.size(), 1);
+        QCOMPARE(told, QStringList{"导出成功"});
+        QCOMPARE(QDir(wd.file("sandbox/mnt")).entryList({"*.xlsx"}), waiting);
+        QVERIFY(QDir(wd.file("cnt_net")).entryList({"*.xlsx"}).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.exporting(), 30000);
     }
     delete DetectCycleSQL::instance;
 }

@@ -65,7 +65,7 @@ void ChangeSettings(const QString& folder, const std::function<void(WizardPara&)
 }  // namespace
 
 CameraRig::CameraRig(const std::vector<SimCameras::Camera>& cameras, const std::function<void(WizardPara&)>& settings,
-                     int fps)
+                     int fps, const std::function<void(const QString& dir)>& prepare)
     : savedInts{gImageW, gImageH, gImageLen, gColorLen, gisColor, gShowW, gShowH}, savedScale{gShowAW, gShowAH}
 {
     qunsetenv("MOULD_PANEL");
@@ -84,6 +84,8 @@ CameraRig::CameraRig(const std::vector<SimCameras::Camera>& cameras, const std::
         qstrncpy(serial, "0", sizeof(serial));
     // The start-up's questions (camera count, no camera opened) are answered no.
     previousAnswerer = SetDialogAnswerer([](QDialog*) { return 0; });
+    if (prepare)
+        prepare(dir.path());
     window = new DaRoRodava(nullptr);
 }
 

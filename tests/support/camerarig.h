@@ -22,9 +22,11 @@ class WizardPara;
 // are skipped. Everything global the window sets is put back afterwards.
 class CameraRig {
 public:
-    // settings: changes made to the stored settings before the window loads them.
+    // settings: changes made to the stored settings before the window loads them;
+    // prepare: called with the installation folder right before the window is built.
     explicit CameraRig(const std::vector<SimCameras::Camera>& cameras,
-                       const std::function<void(WizardPara&)>& settings = {}, int fps = 200);
+                       const std::function<void(WizardPara&)>& settings = {}, int fps = 200,
+                       const std::function<void(const QString& dir)>& prepare = {});
     ~CameraRig();
 
     struct BoxEvent {

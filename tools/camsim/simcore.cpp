@@ -180,7 +180,9 @@ std::vector<Camera*> Listed(int family)
 
 cv::Mat NextFrame(Camera& camera, bool colour)
 {
-    const cv::Mat& image = camera.images[camera.frameNumber % camera.images.size()];
+    const size_t served = camera.shownImage >= 0 ? static_cast<size_t>(camera.shownImage)
+                                                 : static_cast<size_t>(camera.frameNumber % camera.images.size());
+    const cv::Mat& image = camera.images[std::min(served, camera.images.size() - 1)];
     ++camera.frameNumber;
     const cv::Rect window = cv::Rect(camera.offsetX, camera.offsetY, camera.width, camera.height) &
                             cv::Rect(0, 0, image.cols, image.rows);
@@ -268,6 +270,27 @@ int Command(const std::string& line)
     if (verb == "count") {
         sim.shown = arg == "all" ? -1 : std::max(std::atoi(arg.c_str()), 0);
         return 0;
+    }
+    if (verb == "show") {
+        std::string which;
+        words >> which;
+        const int k = std::atoi(which.c_str());
+        if (which.empty() || k < 0)
+            return -1;
+        std::vector<Camera*> chosen;
+        if (arg == "all") {
+            for (auto& c : sim.cameras)
+                chosen.push_back(c.get());
+        } else if (Camera* c = Numbered(arg)) {
+            chosen.push_back(c);
+        }
+        for (Camera* c : chosen) {
+            if (k > static_cast<int>(c->images.size()))
+                return -1;
+        }
+        for (Camera* c : chosen)
+            c->shownImage = k - 1;
+        return chosen.empty() ? -1 : 0;
     }
     Camera* camera = Numbered(arg);
     if (!camera)

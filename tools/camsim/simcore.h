@@ -14,6 +14,8 @@
 //                                              with the link-loss callback / back; no frames
 //                                              for a while / frames again
 //   count N | count all                        the device list shows the first N cameras
+//   show N K | show all K                      camera N (or every camera) serves only its
+//                                              K-th stored image (from 1); K 0: all in a loop
 //   fps F                                      another frame rate
 //   reset                                      stops everything, reads the configuration again
 //   stop                                       stops everything; the next call reads it again
@@ -46,6 +48,7 @@ struct Camera {
 
     bool plugged = true;
     bool stalled = false;
+    int shownImage = -1;  // the one stored image served, -1 every one in turn
     bool open = false;
 
     // Read-out: a window of the native image, optionally halved.

@@ -1,0 +1,181 @@
+#include "records/myxls.h"
+
+#include "camera/cameraglobals.h"
+#include "core/appclock.h"
+#include "records/rescounts.h"
+#include "records/resstatisticsarchive.h"
+#include "records/statisticstexts.h"
+#include "records/xlsxbook.h"
+
+#include <QFile>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <glog/logging.h>
+
+#include <algorithm>
+
+Myxls* gpMyxls = nullptr;
+
+namespace {
+
+const QString kConnection = QStringLiteral("dbXls");
+const QString kDayFile = QStringLiteral("ResStatistics.db");
+constexpr int kSheets = 8;
+// Stages summed into a day's rows: the product and the mould stage.
+constexpr int kSummedStages = 2;
+
+int camerasInUse()
+{
+    return std::clamp(numCamera, 0, kSheets);
+}
+
+QString rowName(int camera, int stage)
+{
+    return QStringLiteral("C%1_D%2").arg(camera).arg(stage);
+}
+
+// Column k shows hour (k - 1 + 8) mod 24: the production day from 8:00 round to 7:00.
+int hourOfColumn(int column)
+{
+    return (column - 1 + 8) % kCountHours;
+}
+
+}  // namespace
+
+Myxls::Myxls()
+{
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+}
+
+Myxls::~Myxls()
+{
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(kConnection);
+}
+
+bool Myxls::ImportRes(const std::string& fileName)
+{
+    const QString file = QString::fromStdString(fileName);
+    QFile::remove(file);
+    book = std::make_unique<XlsxBook>(file);
+    setSheet(fileName);
+    insertHead();
+
+    // Day by day, each file read once for all cameras.
+    const QDateTime now = AppNow();
+    const QDate today = now.time().hour() < 8 ? now.date().addDays(-1) : now.date();
+    writeDay(1, today.toString(QStringLiteral("yyyy-MM-dd")), kDayFile);
+    const QStringList days = ArchivedStatisticsDays();
+    for (int j = 0; j < days.size(); ++j)
+        writeDay(2 * j + 3, days.at(j), ArchivedStatisticsFile(days.at(j)));
+    readPath.clear();
+    readRows.clear();
+
+    const bool saved = save(fileName);
+    if (!saved) {
+        LOG(ERROR) << "statistics export: the workbook " << fileName << " could not be written";
+        QFile::remove(file);
+    }
+    return saved;
+}
+
+void Myxls::writeDay(int row, const QString& label, const QString& path)
+{
+    const std::string file = path.toStdString();
+    for (int c = 0; c < camerasInUse(); ++c) {
+        const std::vector<QList<int>> stage0 = laodRecord(file, c, 0);
+        ngStage0 = stage0[0];
+        okStage0 = stage0[1];
+        insertRes(row, label.toStdString(), laodRecord(file, c, 1), c);
+    }
+}
+
+void Myxls::setSheet(const std::string&)
+{
+    for (int c = 0; c < camerasInUse(); ++c)
+        sheet[c] = book->addSheet(QString::fromUtf8(StatisticsText::kSheetName).arg(c));
+}
+
+void Myxls::insertHead()
+{
+    for (int c = 0; c < camerasInUse(); ++c) {
+        book->writeText(sheet[c], 0, 0, QString::fromUtf8(StatisticsText::kDateHead));
+        for (int k = 1; k <= kCountHours; ++k)
+            book->writeText(sheet[c], 0, k, QStringLiteral("%1:00").arg(hourOfColumn(k)));
+    }
+}
+
+void Myxls::readDay(const QString& path)
+{
+    if (path == readPath)
+        return;
+    readPath = path;
+    readRows.clear();
+    // Only the rows the workbook uses are kept, whatever the file holds.
+    QSet<QString> wanted;
+    for (int c = 0; c < camerasInUse(); ++c)
+        for (int s = 0; s < kSummedStages; ++s)
+            wanted.insert(rowName(c, s));
+
+    // Read-only: a day deleted since the listing is not created empty.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    db.setDatabaseName(path);
+    if (!db.open()) {
+        LOG(WARNING) << "statistics export: " << path.toStdString() << " does not open ("
+                     << db.lastError().text().toStdString() << "); its counts are 0";
+        return;
+    }
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT name, value1, value2 FROM resstatistics")))
+            LOG(WARNING) << "statistics export: " << path.toStdString() << " holds no counts ("
+                         << q.lastError().text().toStdString() << "); they are 0";
+        while (q.next()) {
+            const QString name = q.value(0).toString();
+            if (!wanted.remove(name))
+                continue;  // not used, or a second row of a name: a select finds the first
+            DayRow row;
+            ReadHourCounts(q.value(1).toString(), row.ok);
+            ReadHourCounts(q.value(2).toString(), row.ng);
+            readRows.insert(name, row);
+        }
+    }
+    db.close();
+}
+
+std::vector<QList<int>> Myxls::laodRecord(const std::string& path, int camera, int stage)
+{
+    readDay(QString::fromStdString(path));
+    const auto found = readRows.constFind(rowName(camera, stage));
+    if (found == readRows.constEnd())
+        return {QList<int>(kCountHours, 0), QList<int>(kCountHours, 0)};
+    return {found->ng, found->ok};
+}
+
+void Myxls::insertRes(int row, const std::string& label, const std::vector<QList<int>>& stage1, int camera)
+{
+    if (camera < 0 || camera >= camerasInUse() || stage1.size() < 2)
+        return;
+    const int s = sheet[camera];
+    const QString name = QString::fromStdString(label);
+    book->writeText(s, row, 0, name + QString::fromUtf8(StatisticsText::kOkRowTail));
+    book->writeText(s, row + 1, 0, name + QString::fromUtf8(StatisticsText::kNgRowTail));
+    auto at = [](const QList<int>& hours, int h) { return h < hours.size() ? qint64(hours.at(h)) : 0; };
+    for (int k = 1; k <= kCountHours; ++k) {
+        const int h = hourOfColumn(k);
+        book->writeNumber(s, row, k, double(at(okStage0, h) + at(stage1[1], h)));
+        book->writeNumber(s, row + 1, k, double(at(ngStage0, h) + at(stage1[0], h)));
+    }
+}
+
+bool Myxls::save(const std::string&)
+{
+    if (!book)
+        return false;
+    const bool saved = book->save();
+    book.reset();
+    return saved;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class XlsxBook;
+
+// The statistics workbook: one sheet per camera in use ("Camera0", ...), a header row of
+// the hours from 8:00 round to 7:00, then per production day an "-ok" and an "-ng" row
+// with the sums of stages 0 and 1 of that camera: the current day first, then the
+// archived days oldest first. Read straight from the day files, never from the store's
+// memory, each file once and read-only; a file or row that cannot be read counts zero.
+// One instance, gpMyxls, made by the main window; GUI thread only.
+class Myxls {
+public:
+    Myxls();
+    ~Myxls();
+    Myxls(const Myxls&) = delete;
+    Myxls& operator=(const Myxls&) = delete;
+
+    // Builds the whole workbook and writes it to fileName; false, and no file left, when
+    // it could not be written.
+    bool ImportRes(const std::string& fileName);
+
+    // One sheet per camera in use (the argument is not used).
+    void setSheet(const std::string& name);
+    // Row 0 of every sheet.
+    void insertHead();
+    // One row of a day file: {NG hours, OK hours}, 24 each, zeros for what cannot be read.
+    std::vector<QList<int>> laodRecord(const std::string& path, int camera, int stage);
+    // The day's "-ok" row at row and "-ng" row at row + 1 of the camera's sheet, from the
+    // given stage-1 lists and the held stage-0 lists.
+    void insertRes(int row, const std::string& label, const std::vector<QList<int>>& stage1, int camera);
+    // Writes the book begun for fileName.
+    bool save(const std::string& fileName);
+
+private:
+    struct DayRow {
+        QList<int> ok;
+        QList<int> ng;
+    };
+    void readDay(const QString& path);
+    void writeDay(int row, const QString& label, const QString& path);
+
+    std::unique_ptr<XlsxBook> book;
+    int sheet[8] = {};
+    QList<int> ngStage0;
+    QList<int> okStage0;
+    QSqlDatabase db;  // "dbXls"
+    // The rows of the day file read last, by row name.
+    QString readPath;
+    QHash<QString, DayRow> readRows;
+};
+
+extern Myxls* gpMyxls;

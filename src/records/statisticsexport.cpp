@@ -1,0 +1,75 @@
+// The statistics screen's Export: every production day as a workbook on the removable
+// disk.
+
+#include "core/appclock.h"
+#include "core/catalogue.h"
+#include "records/diskexport.h"
+#include "records/myxls.h"
+#include "records/removabledisk.h"
+#include "records/statisticswidget.h"
+#include "uikit/dialoganswer.h"
+#include "uikit/kitglobals.h"
+#include "uikit/messagebox.h"
+
+#include <QFileInfo>
+
+#include <glog/logging.h>
+
+#include <memory>
+
+namespace {
+
+// The program-wide yes/no box (a box of its own where there is none, as in tools); 1 is yes.
+int Ask(int entry)
+{
+    std::unique_ptr<ChooseBox> own;
+    ChooseBox* box = gpChooseBox;
+    if (!box)
+        box = (own = std::make_unique<ChooseBox>(nullptr)).get();
+    box->setText(LanStr(entry));
+    return ExecDialog(box);
+}
+
+void Tell(int entry)
+{
+    std::unique_ptr<WarnBox> own;
+    WarnBox* box = gpWarnBox;
+    if (!box)
+        box = (own = std::make_unique<WarnBox>(nullptr)).get();
+    box->setText(LanStr(entry));
+    ExecDialog(box);
+}
+
+}  // namespace
+
+void StatisticsWidget::SlotExportData()
+{
+    hide();
+    if (Ask(324) != 1) {
+        show();
+        return;
+    }
+    // The workbook keeps the export's time as its name; the extension tells what it holds.
+    const QString file = AppNow().toString(QStringLiteral("yyyy-MM-dd_hh.mm.ss")) + QStringLiteral(".xlsx");
+    for (;;) {
+        while (FindAU().isEmpty()) {
+            if (Ask(320) != 1)
+                return;
+        }
+        // Built once; after a refused write the same working copy goes to the next disk.
+        if (!QFileInfo::exists(file)) {
+            if (!gpMyxls)
+                LOG(ERROR) << "statistics export: no workbook writer";
+            else
+                gpMyxls->ImportRes(file.toStdString());
+        }
+        // Success only once the workbook is verified on the disk; otherwise it stays here.
+        if (ExportToDisk(file).ok) {
+            Tell(147);
+            show();
+            return;
+        }
+        if (Ask(320) != 1)
+            return;
+    }
+}

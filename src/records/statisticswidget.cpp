@@ -1,0 +1,183 @@
+#include "records/statisticswidget.h"
+
+#include "camera/cameraglobals.h"
+#include "core/catalogue.h"
+#include "records/camerastatisticswidget.h"
+#include "records/resstatisticsarchive.h"
+#include "records/resstatisticsparam.h"
+#include "records/statisticstexts.h"
+#include "uikit/colorbutton.h"
+#include "vision/imageglobals.h"
+
+#include <QGridLayout>
+#include <QListWidget>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <glog/logging.h>
+
+#include <algorithm>
+
+namespace {
+
+const QString kConnection = QStringLiteral("dbListRes");
+
+QString TabStyle()
+{
+    return QStringLiteral("QTabBar::tab{width: %1px; height: %2px; font-size: %3px;}")
+        .arg(StatisticsPx(150))
+        .arg(StatisticsPx(50))
+        .arg(StatisticsPx(25));
+}
+
+}  // namespace
+
+StatisticsWidget::StatisticsWidget(QWidget* parent) : QWidget(parent)
+{
+    // 1920 x 1080 centred on the screen; scaled to fit a smaller one.
+    const int w = StatisticsPx(1920);
+    const int h = StatisticsPx(1080);
+    setWindowFlags(Qt::FramelessWindowHint);
+    setGeometry(gShowW / 2 - w / 2, gShowH / 2 - h / 2, w, h);
+
+    const QSize tabSize(StatisticsPx(1738), StatisticsPx(980));
+    tabWidget = new QTabWidget;
+    tabWidget->setFixedSize(tabSize);
+    tabWidget->setStyleSheet(TabStyle());
+    const int cameras = std::clamp(numCamera, 0, 8);
+    for (int i = 0; i <= cameras; ++i) {
+        tabs[i] = new CamereaTabWidget((i + 8) % 9, tabWidget);
+        tabs[i]->setFixedSize(tabSize);
+        tabs[i]->setStyleSheet(TabStyle());
+        tabWidget->addTab(tabs[i], i == 0 ? QString::fromUtf8(StatisticsText::kAllCameras)
+                                          : QString::fromUtf8(StatisticsText::kCameraTab).arg(i));
+    }
+
+    list = new QListWidget;
+    list->setFixedHeight(StatisticsPx(980));
+    // The list takes what the tabs leave; its scroll area would otherwise ask for more
+    // than that on the smallest screens.
+    list->setMinimumWidth(StatisticsPx(100));
+    QFont font(QStringLiteral("wqy-microhei"));
+    // Scaled with the list's width, so that a date still fits on a small panel.
+    font.setPointSizeF(std::max(7.0, 10.0 * StatisticsScale()));
+    list->setFont(font);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(list, &QListWidget::itemClicked, this, &StatisticsWidget::UpdateRecord);
+
+    btnReturn = new ColorButton(LanStr(58), this, 3);
+    btnReturn->setFixedSize(StatisticsPx(300), StatisticsPx(50));
+    connect(btnReturn, &QPushButton::clicked, this, &StatisticsWidget::SlotConfirm);
+    btnExport = new ColorButton(LanStr(326), this, 3);
+    btnExport->setFixedSize(StatisticsPx(300), StatisticsPx(50));
+    connect(btnExport, &QPushButton::clicked, this, &StatisticsWidget::SlotExportData);
+
+    auto* grid = new QGridLayout(this);
+    const int margin = StatisticsPx(10);
+    grid->setContentsMargins(margin, margin, margin, margin);
+    grid->addWidget(list, 0, 0, 15, 1, Qt::AlignTop);
+    grid->addWidget(tabWidget, 0, 1, 15, 10, Qt::AlignTop);
+    grid->addWidget(btnExport, 15, 0, 1, 11, Qt::AlignRight);
+    grid->addWidget(btnReturn, 15, 1, 1, 11, Qt::AlignCenter);
+
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+    // An archived day is only read: one deleted since the listing is not created empty.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+
+    if (gpResStatisticsParam) {
+        gpResStatisticsParam->resultAdded = [this] { checkUpdate(); };
+        gpResStatisticsParam->dayChanged = [this] { updateList(); };
+    }
+}
+
+StatisticsWidget::~StatisticsWidget()
+{
+    if (gpResStatisticsParam) {
+        gpResStatisticsParam->resultAdded = {};
+        gpResStatisticsParam->dayChanged = {};
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(kConnection);
+}
+
+CamereaTabWidget* StatisticsWidget::cameraTab(int index) const
+{
+    return index >= 0 && index < 9 ? tabs[index] : nullptr;
+}
+
+void StatisticsWidget::Open()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void StatisticsWidget::showEvent(QShowEvent* event)
+{
+    updateList();
+    QWidget::showEvent(event);
+}
+
+void StatisticsWidget::updateList()
+{
+    list->clear();
+    list->addItem(gpResStatisticsParam ? gpResStatisticsParam->m_date : QString());
+    const QStringList days = ArchivedStatisticsDays();
+    for (auto day = days.crbegin(); day != days.crend(); ++day)
+        list->addItem(*day);
+    list->setCurrentRow(0);
+    UpdateRecord(list->item(0));
+}
+
+void StatisticsWidget::showToday()
+{
+    ResStatisticsParam* store = gpResStatisticsParam;
+    if (!store)
+        return;
+    store->m_countShow = store->m_countAll;
+    store->clcCount();
+}
+
+void StatisticsWidget::refreshPage()
+{
+    if (auto* tab = qobject_cast<CamereaTabWidget*>(tabWidget->currentWidget()))
+        tab->updateData();
+}
+
+void StatisticsWidget::UpdateRecord(QListWidgetItem* item)
+{
+    const int row = list->row(item);
+    if (row < 0)
+        return;
+    if (row == 0) {
+        showToday();
+    } else {
+        db.close();
+        db.setDatabaseName(ArchivedStatisticsFile(item->text()));
+        if (!db.open()) {
+            // The pages keep the day they show, and so does the list.
+            LOG(WARNING) << "statistics: the day " << item->text().toStdString() << " does not open ("
+                         << db.lastError().text().toStdString() << ")";
+            list->setCurrentRow(shownRow);
+            return;
+        }
+        if (gpResStatisticsParam)
+            gpResStatisticsParam->setFindCount(QSqlQuery(db));
+    }
+    shownRow = row;
+    refreshPage();
+}
+
+void StatisticsWidget::checkUpdate()
+{
+    if (shownRow != 0)
+        return;
+    showToday();
+    refreshPage();
+}
+
+void StatisticsWidget::SlotConfirm()
+{
+    hide();
+}

@@ -1,0 +1,310 @@
+// The statistics workbook read back by an independent reader, and the Export button's
+// questions on a scripted removable disk.
+
+#include "core/catalogue.h"
+#include "records/myxls.h"
+#include "records/statisticswidget.h"
+#include "statisticsrig.h"
+#include "support/workdir.h"
+#include "uikit/colorbutton.h"
+#include "uikit/dialoganswer.h"
+#include "uikit/messagebox.h"
+#include "xlsxread.h"
+
+#include <QtTest>
+
+#include <glog/logging.h>
+
+namespace {
+
+const QByteArray kBlkid = "/dev/sda2: UUID=\"11-22\" TYPE=\"ext4\"\n/dev/sdb1: UUID=\"AB-CD\" TYPE=\"vfat\"\n";
+const QByteArray kNoDisk = "/dev/sda2: UUID=\"11-22\" TYPE=\"ext4\"\n";
+
+struct WriterGuard {
+    WriterGuard() { gpMyxls = &writer; }
+    ~WriterGuard() { gpMyxls = nullptr; }
+    Myxls writer;
+};
+
+struct AnswererGuard {
+    explicit AnswererGuard(DialogAnswerer a) : previous(SetDialogAnswerer(std::move(a))) {}
+    ~AnswererGuard() { SetDialogAnswerer(previous); }
+    DialogAnswerer previous;
+};
+
+// Cell (row, column) of a sheet as read back: {"t": "s"|"n", "v": value}.
+QJsonObject Cell(const QJsonObject& book, const QString& sheet, int row, int column)
+{
+    return book.value("rows").toObject().value(sheet).toArray().at(row).toArray().at(column).toObject();
+}
+
+QStringList Column0(const QJsonObject& book, const QString& sheet)
+{
+    QStringList labels;
+    for (const QJsonValue& row : book.value("rows").toObject().value(sheet).toArray())
+        labels << row.toArray().at(0).toObject().value("v").toString();
+    return labels;
+}
+
+// The numbers of one row, columns 1..24.
+QList<int> Numbers(const QJsonObject& book, const QString& sheet, int row)
+{
+    QList<int> values;
+    for (int k = 1; k <= 24; ++k)
+        values << Cell(book, sheet, row, k).value("v").toInt(-1);
+    return values;
+}
+
+QList<int> Columns(std::initializer_list<std::pair<int, int>> counts)
+{
+    QList<int> values(24, 0);
+    for (auto [column, n] : counts)
+        values[column - 1] = n;
+    return values;
+}
+
+QStringList FilesOnDisk(const WorkDir& wd)
+{
+    return QDir(wd.file("sandbox/mnt")).entryList({"*.xlsx"}, QDir::Files, QDir::Name);
+}
+
+}  // namespace
+
+class TestStatisticsExport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        FLAGS_minloglevel = google::GLOG_FATAL;
+        FillLanStr();
+        qunsetenv("MOULD_PANEL");
+    }
+    void workbookOfEveryDay();
+    void brokenDaysCountZero();
+    void beforeEightLabelsThePreviousDate();
+    void exportFlow();
+    void refusedWriteAsksAgain();
+};
+
+void TestStatisticsExport::workbookOfEveryDay()
+{
+    WorkDir wd;
+    StatisticsRig rig(2, 2, At("2024-01-05 08:15:00"));
+    WriterGuard writer;
+    // Written out of order: the workbook lists them oldest first.
+    QVERIFY(WriteArchivedDay("2024-01-03", {{"C1_D1", {StoredHours({{7, 4}}), StoredHours({{20, 2}})}}}));
+    QVERIFY(WriteArchivedDay("2024-01-01", {{"C0_D0", {StoredHours({{0, 1}}), StoredHours({})}}}));
+    QVERIFY(WriteArchivedDay("2024-01-02", {{"C0_D8", {StoredHours({{8, 9}}), StoredHours({})}},
+                                            {"C8_D0", {StoredHours({{8, 9}}), StoredHours({})}},
+                                            {"C0_D2", {StoredHours({{8, 9}}), StoredHours({})}}}));
+    rig->Add(8, true, 0, 0);
+    rig.set(At("2024-01-05 08:40:00"));
+    rig->Add(8, true, 0, 1);
+    rig->Add(9, false, 1, 0);
+
+    QVERIFY(writer.writer.ImportRes("book.xlsx"));
+    const QJsonObject book = ReadWorkbook(wd.file("book.xlsx"));
+    QCOMPARE(book.value("sheets").toArray().toVariantList(), (QVariantList{"Camera0", "Camera1"}));
+    QStringList head{"日期"};
+    for (int k = 0; k < 24; ++k)
+        head << QStringLiteral("%1:00").arg((k + 8) % 24);
+    for (const char* sheet : {"Camera0", "Camera1"}) {
+        QCOMPARE(Column0(book, sheet),
+                 (QStringList{"日期", "2024-01-05-ok", "2024-01-05-ng", "2024-01-01-ok", "2024-01-01-ng",
+                              "2024-01-02-ok", "2024-01-02-ng", "2024-01-03-ok", "2024-01-03-ng"}));
+        QStringList header;
+        for (const QJsonValue& cell : book.value("rows").toObject().value(sheet).toArray().at(0).toArray())
+            header << cell.toObject().value("v").toString();
+        QCOMPARE(header, head);
+        QCOMPARE(Cell(book, sheet, 1, 0).value("t").toString(), QStringLiteral("s"));
+        QCOMPARE(Cell(book, sheet, 1, 1).value("t").toString(), QStringLiteral("n"));
+    }
+    // Stage 0 at 08:15 and stage 1 at 08:40: 2 under 8:00 (B2).
+    QCOMPARE(Numbers(book, "Camera0", 1), Columns({{1, 2}}));
+    QCOMPARE(Numbers(book, "Camera0", 2), Columns({}));
+    QCOMPARE(Numbers(book, "Camera1", 2), Columns({{2, 1}}));
+    // 0:00 is column 17; the all rows and stage 2 are not summed.
+    QCOMPARE(Numbers(book, "Camera0", 3), Columns({{17, 1}}));
+    QCOMPARE(Numbers(book, "Camera0", 5), Columns({}));
+    // Hour 7 is the last column, hour 20 column 13.
+    QCOMPARE(Numbers(book, "Camera1", 7), Columns({{24, 4}}));
+    QCOMPARE(Numbers(book, "Camera1", 8), Columns({{13, 2}}));
+    // Two exports, two books, each with its own sheets.
+    QVERIFY(writer.writer.ImportRes("again.xlsx"));
+    QCOMPARE(ReadWorkbook(wd.file("again.xlsx")).value("sheets").toArray().size(), 2);
+    QCOMPARE(ReadWorkbook(wd.file("book.xlsx")).value("sheets").toArray().size(), 2);
+}
+
+void TestStatisticsExport::brokenDaysCountZero()
+{
+    WorkDir wd;
+    StatisticsRig rig(1, 2, At("2024-01-05 09:00:00"));
+    WriterGuard writer;
+    // A row of 10 numbers (hours 0..9), a word in the middle of a row, a file that is no
+    // database, a file without the table, and a folder where a day file would be.
+    QVERIFY(WriteArchivedDay("2024-01-01", {{"C0_D0", {"1 1 1 1 1 1 1 1 1 1", "2 x 2"}}}));
+    wd.writeText("ResStatistics/2024-01-02.db", QByteArray(4096, 'z'));
+    QVERIFY(WriteArchivedDay("2024-01-03", {}));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "drop");
+        db.setDatabaseName("ResStatistics/2024-01-03.db");
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec("DROP TABLE resstatistics"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("drop");
+    QDir().mkpath("ResStatistics/2024-01-04.db");
+    const QByteArray garbage = wd.readText("ResStatistics/2024-01-02.db").toLatin1();
+
+    QVERIFY(writer.writer.ImportRes("book.xlsx"));
+    const QJsonObject book = ReadWorkbook(wd.file("book.xlsx"));
+    QCOMPARE(Column0(book, "Camera0").size(), 9);
+    QCOMPARE(Numbers(book, "Camera0", 3), Columns({{1, 1}, {2, 1}, {17, 1}, {18, 1}, {19, 1}, {20, 1}, {21, 1},
+                                                   {22, 1}, {23, 1}, {24, 1}}));
+    QCOMPARE(Numbers(book, "Camera0", 4), Columns({{17, 2}}));
+    for (int row : {5, 6, 7, 8})
+        QCOMPARE(Numbers(book, "Camera0", row), Columns({}));
+    // Read only: nothing of the days changed.
+    QCOMPARE(wd.readText("ResStatistics/2024-01-02.db").toLatin1(), garbage);
+    QVERIFY(!QFile::exists("ResStatistics/2024-01-03.db-journal"));
+}
+
+void TestStatisticsExport::beforeEightLabelsThePreviousDate()
+{
+    WorkDir wd;
+    StatisticsRig rig(1, 2, At("2024-01-05 07:30:00"));
+    WriterGuard writer;
+    rig->Add(7, false, 0, 0);
+    QVERIFY(writer.writer.ImportRes("book.xlsx"));
+    const QJsonObject book = ReadWorkbook(wd.file("book.xlsx"));
+    QCOMPARE(Column0(book, "Camera0"), (QStringList{"日期", "2024-01-04-ok", "2024-01-04-ng"}));
+    QCOMPARE(Numbers(book, "Camera0", 2), Columns({{24, 1}}));
+}
+
+void TestStatisticsExport::exportFlow()
+{
+    WorkDir wd;
+    StatisticsRig rig(2, 2, At("2024-01-05 09:00:00"));
+    WriterGuard writer;
+    wd.writeText("sandbox/proc/mounts", "");
+    wd.writeText("sandbox/host-answers/blkid", kNoDisk);
+    rig->Add(9, true, 1, 0);
+    StatisticsWidget screen(nullptr);
+    screen.show();
+
+    QStringList asked;
+    QStringList told;
+    QList<int> answers;
+    bool shownWhileAsked = true;
+    AnswererGuard guard([&](QDialog* box) {
+        shownWhileAsked = shownWhileAsked && screen.isVisible();
+        if (auto* choose = qobject_cast<ChooseBox*>(box)) {
+            asked << choose->text();
+            return answers.isEmpty() ? 0 : answers.takeFirst();
+        }
+        if (auto* warn = qobject_cast<WarnBox*>(box))
+            told << warn->text();
+        return 0;
+    });
+
+    // Declining the question brings the screen back; nothing is looked for.
+    answers = {0};
+    screen.exportButton()->click();
+    QCOMPARE(asked, QStringList{LanStr(324)});
+    QVERIFY(screen.isVisible());
+    QVERIFY(!shownWhileAsked);
+
+    // No disk: asked again until the operator gives up; the screen stays closed.
+    asked.clear();
+    answers = {1, 1, 0};
+    screen.exportButton()->click();
+    QCOMPARE(asked, (QStringList{LanStr(324), LanStr(320), LanStr(320)}));
+    QVERIFY(!screen.isVisible());
+    QVERIFY(told.isEmpty());
+    QVERIFY(FilesOnDisk(wd).isEmpty());
+
+    // With a disk: the book on it under the export's time, the working copy gone, the
+    // disk let go, the message, the screen back.
+    screen.show();
+    wd.writeText("sandbox/host-answers/blkid", kBlkid);
+    asked.clear();
+    answers = {1};
+    screen.exportButton()->click();
+    QCOMPARE(asked, QStringList{LanStr(324)});
+    QCOMPARE(told, QStringList{LanStr(147)});
+    QVERIFY(screen.isVisible());
+    QCOMPARE(FilesOnDisk(wd), QStringList{"2024-01-05_09.00.00.xlsx"});
+    QVERIFY(QDir(wd.path()).entryList({"*.xlsx"}).isEmpty());
+    QVERIFY(!wd.readText("sandbox/proc/mounts").contains(" /mnt "));
+    const QJsonObject book = ReadWorkbook(wd.file("sandbox/mnt/2024-01-05_09.00.00.xlsx"));
+    QCOMPARE(Numbers(book, "Camera1", 1), Columns({{2, 1}}));
+
+    // A second export, a second file.
+    rig.set(At("2024-01-05 10:30:00"));
+    answers = {1};
+    screen.exportButton()->click();
+    QCOMPARE(FilesOnDisk(wd), (QStringList{"2024-01-05_09.00.00.xlsx", "2024-01-05_10.30.00.xlsx"}));
+    QCOMPARE(told.size(), 2);
+}
+
+void TestStatisticsExport::refusedWriteAsksAgain()
+{
+    WorkDir wd;
+    StatisticsRig rig(1, 2, At("2024-01-05 09:00:00"));
+    WriterGuard writer;
+    wd.writeText("sandbox/proc/mounts", "");
+    wd.writeText("sandbox/host-answers/blkid", kBlkid);
+    // The disk refuses the file: something of that name is in the way and cannot go.
+    wd.writeText("sandbox/mnt/2024-01-05_09.00.00.xlsx/inside", "x");
+    StatisticsWidget screen(nullptr);
+    screen.show();
+
+    QStringList asked;
+    QStringList told;
+    bool workingCopyKept = false;
+    AnswererGuard guard([&](QDialog* box) {
+        if (auto* choose = qobject_cast<ChooseBox*>(box)) {
+            asked << choose->text();
+            if (asked.size() == 1)
+                return 1;
+            // No success was told, the disk was let go, the book waits in the working folder.
+            workingCopyKept = told.isEmpty() && QFile::exists(wd.file("2024-01-05_09.00.00.xlsx")) &&
+                              !wd.readText("sandbox/proc/mounts").contains(" /mnt ");
+            return 0;
+        }
+        if (auto* warn = qobject_cast<WarnBox*>(box))
+            told << warn->text();
+        return 0;
+    });
+    screen.exportButton()->click();
+    QCOMPARE(asked, (QStringList{LanStr(324), LanStr(320)}));
+    QVERIFY(workingCopyKept);
+    QVERIFY(told.isEmpty());
+    QVERIFY(!screen.isVisible());
+
+    // Yes at the question: once the disk takes it, the same working copy goes there.
+    rig.set(At("2024-01-05 09:05:00"));
+    wd.writeText("sandbox/mnt/2024-01-05_09.05.00.xlsx/inside", "x");
+    asked.clear();
+    AnswererGuard retry([&](QDialog* box) {
+        if (auto* choose = qobject_cast<ChooseBox*>(box)) {
+            asked << choose->text();
+            if (asked.size() == 2)
+                QDir(wd.file("sandbox/mnt/2024-01-05_09.05.00.xlsx")).removeRecursively();
+            return 1;
+        }
+        if (auto* warn = qobject_cast<WarnBox*>(box))
+            told << warn->text();
+        return 0;
+    });
+    screen.show();
+    screen.exportButton()->click();
+    QCOMPARE(asked, (QStringList{LanStr(324), LanStr(320)}));
+    QCOMPARE(told, QStringList{LanStr(147)});
+    QVERIFY(screen.isVisible());
+    QVERIFY(QFileInfo(wd.file("sandbox/mnt/2024-01-05_09.05.00.xlsx")).isFile());
+    QVERIFY(!QFile::exists(wd.file("2024-01-05_09.05.00.xlsx")));
+}
+
+QTEST_MAIN(TestStatisticsExport)
+#include "test_statisticsexport.moc"
