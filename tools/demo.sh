@@ -60,9 +60,20 @@ unset MOULD_PANEL
 echo "kit gallery: $(ls "$shots" | wc -l) pictures in $shots (run build/tools/gallery in $run_dir to use it)"
 
 # A camera view on a judged NG mould (alarm with its red defect marks, template view) and
-# its NG result image, both screen classes.
+# its NG result image, both screen classes. Then region editing on the template by
+# scripted touches: a rectangle dragged open, its parameter panel, and the preview
+# marking a chip as its grey bound moves.
 build/tools/viewshots/viewshots "$shots" >/dev/null 2>&1 || echo "the camera view pictures could not be drawn"
-echo "camera view pictures: $(ls "$shots" | grep -c -e '^view-' -e '^ngimage-') in $shots"
+echo "camera view pictures: $(ls "$shots" | grep -c -e '^view-' -e '^ngimage-' -e '^region-') in $shots"
+
+# The settings screen's six pages (wide layout), its Common page in the compact layout and
+# in Chinese, and the camera page's simple display.
+# A confirmed change (a delay and camera 1's exposure) shows its question and records
+# one line.
+(cd "$run_dir" && QT_QPA_PLATFORM=offscreen "$top/build/tools/settingsshots" "$shots" >"$run_dir/settingsshots.log") ||
+  echo "the settings screen pictures could not be drawn"
+echo "settings screen pictures: $(ls "$shots" | grep -c '^settings-') in $shots"
+grep '^record: ' "$run_dir/settingsshots.log" || true
 
 export MOULD_RUN_MS=$((seconds * 1000))
 

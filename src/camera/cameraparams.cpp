@@ -431,6 +431,33 @@ void CameraSetSpeed()
     }
 }
 
+bool CammerWidget::AutoExposeStart()
+{
+    if (gCameraID != CameraFamily::kMind || !IsOpen())
+        return false;
+    const MindSdk* mind = Mind();
+    mind->CameraSetAeState(mv_handle, 1);
+    mind->CameraSetAeTarget(mv_handle, 120);
+    mind->CameraSetAeExposureRange(mv_handle, 0.0, 100000.0);
+    mind->CameraSetAntiFlick(mv_handle, 1);
+    return true;
+}
+
+bool CammerWidget::AutoExposeFinish(double* microseconds, int* gain)
+{
+    if (gCameraID != CameraFamily::kMind || !IsOpen())
+        return false;
+    const MindSdk* mind = Mind();
+    mind->CameraSetAeState(mv_handle, 0);
+    double us = 0;
+    int32_t analog = 0;
+    mind->CameraGetExposureTime(mv_handle, &us);
+    mind->CameraGetAnalogGain(mv_handle, &analog);
+    *microseconds = us;
+    *gain = analog;
+    return true;
+}
+
 void CammerWidget::RestoreDefaultSettings()
 {
     if (!gpWParaBak)

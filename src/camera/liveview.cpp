@@ -173,8 +173,13 @@ const ViewGeometry& ViewGeometryFor(int showW)
 LiveViewState CurrentViewState()
 {
     // The main window installs the function that reads its cycle state; a view without
-    // one shows the state of a fresh start.
-    return LiveViewSeams::state ? LiveViewSeams::state() : LiveViewState();
+    // one shows the state of a fresh start with the region editor's choices.
+    if (LiveViewSeams::state)
+        return LiveViewSeams::state();
+    LiveViewState st;
+    st.edit_stage = RegionEdit().edit_stage;
+    st.draw_tool = RegionEdit().draw_tool;
+    return st;
 }
 
 int* CurrentFailState(int camera, int stage)
@@ -211,13 +216,7 @@ void CammerWidget::paintEvent(QPaintEvent*)
     // The layout scales are this view's size over the image and the screen; every view of
     // a layout has the same size, so they are taken from the view itself and cannot lag
     // behind a change of layout.
-    LiveViewState st = CurrentViewState();
-    if (gImageW > 0 && gImageH > 0 && gShowW > 0 && gShowH > 0) {
-        st.image_scale_x = double(width()) / gImageW;
-        st.image_scale_y = double(height()) / gImageH;
-        st.screen_scale_x = double(width()) / gShowW;
-        st.screen_scale_y = double(height()) / gShowH;
-    }
+    const LiveViewState st = ViewState();
     QPainter painter(this);
     PaintView(painter, st);
 }
@@ -382,6 +381,7 @@ void CammerWidget::PaintView(QPainter& p, const LiveViewState& st)
 
     if (drawing == 1)
         PaintShapeInProgress(p, st, shown);
+    PaintHint(p, st);
 }
 
 void CammerWidget::PaintCavityLine(QPainter& p)

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr char kVersion[] = "15.19.2.75";
-
 QString timeText(const QDateTime& time)
 {
     return time.toString(QStringLiteral("yyyy/MM/dd-HH:mm:ss.zzz"));
@@ -39,7 +37,7 @@ QByteArray MessageLogLine(QtMsgType type, const QDateTime& time, const QString& 
 
 QByteArray MessageLogHeader(const QDateTime& time)
 {
-    return (QStringLiteral("create newlog version ") + QLatin1String(kVersion) + ' ' + timeText(time) + '\n').toUtf8();
+    return (QStringLiteral("create newlog version ") + QLatin1String(kInterfaceVersion) + ' ' + timeText(time) + '\n').toUtf8();
 }
 
 bool MessageLogFile::append(const QString& path, const QByteArray& line, const QByteArray& header)

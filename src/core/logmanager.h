@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QString>
 
+// The interface version: the message log's header and the settings screen's title bar.
+inline constexpr char kInterfaceVersion[] = "15.19.2.75";
+
 // The message log: every Qt message of any thread, written to
 // "<program folder>/RECORD/LOG/<start time>_log.txt" while the log setting is on.
 class LogManager : public QObject {

@@ -20,6 +20,7 @@
 #include "cycle/detectioncycle.h"
 #include "cycle/pollingloop.h"
 #include "cycle/savefialimagethread.h"
+#include "cycle/settingswindow.h"
 #include "cycle/windowadapters.h"
 #include "netlink/linkseams.h"
 #include "netlink/network.h"
@@ -29,6 +30,9 @@
 #include "records/myxls.h"
 #include "records/resstatisticsparam.h"
 #include "records/statisticswidget.h"
+#include "settings/customionamewidget.h"
+#include "settings/iowidget.h"
+#include "settings/wizardparawidget.h"
 #include "uikit/accountdialogs.h"
 #include "uikit/colorbutton.h"
 #include "uikit/dialoganswer.h"
@@ -188,6 +192,14 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     // 16. The screens that exist so far.
     user_widget = new DrawUserWidget(this);
     user_widget->hide();
+    settings_host = std::make_unique<WindowSettingsHost>(this);
+    auto* settings = new WizardParaWidget(this, settings_host.get());
+    settings_widget = settings;
+    settings_widget->hide();
+    auto* terminalNames = new CustomIONameWidget(this, settings, settings->ioWidget);
+    terminalNames->init();
+    terminalNames->hide();
+    settings->SetSideScreen(WizardParaWidget::SideScreen::IOName, terminalNames);
     DrawUserWidget::SetLeaveHook([this] {
         state.displayState = 0;
         update();
@@ -207,6 +219,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     connect(run_timer, &QTimer::timeout, this, &DaRoRodava::Run);
     draw_hint_timer = NewTimer(this);
     connect(draw_hint_timer, &QTimer::timeout, this, &DaRoRodava::SlotDrawHint);
+    LinkRegionViews();
 
     // 19.
     AllocateResultImages();
@@ -324,6 +337,10 @@ DaRoRodava::~DaRoRodava()
     // The camera slots read the window's state while they close their cameras, so
     // they go first, while that state is still there (the children QWidget deletes
     // would outlive it).
+    // The settings screen puts the cameras back when it is hidden: it goes while the
+    // camera slots and its host are still there.
+    delete settings_widget;
+    settings_widget = nullptr;
     qDeleteAll(findChildren<CammerWidget*>(Qt::FindDirectChildrenOnly));
     for (CammerWidget*& slot : camera_widget)
         slot = nullptr;
@@ -354,6 +371,9 @@ DaRoRodava::~DaRoRodava()
     gpNumPad = nullptr;
     gpNumCharPad = nullptr;
     UnlinkViews();
+    RegionViewSeams::hint = nullptr;
+    RegionViewSeams::pan = nullptr;
+    RegionViewSeams::chooseCamera = nullptr;
     LinkSeams::SetRegionRecordHook({});
     ResetMainWindowLink();
     if (gpWin == this)
@@ -587,6 +607,23 @@ void DaRoRodava::SlotFPS()
         }
         state.lastFrameCount[i] = state.frameCount[i];
     }
+}
+
+void DaRoRodava::LinkRegionViews()
+{
+    // A panel slider's hint stays on the view for 3 s.
+    RegionViewSeams::hint = [this](int value) {
+        gDrawHint = value;
+        draw_hint_timer->start(3000);
+    };
+    RegionViewSeams::pan = [this](QPoint delta) {
+        state.panX += delta.x();
+        state.panY += delta.y();
+    };
+    RegionViewSeams::chooseCamera = [this](int slot) {
+        state.shownCamera = slot;
+        LayOutViews();
+    };
 }
 
 void DaRoRodava::SlotDrawHint()

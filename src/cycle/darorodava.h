@@ -26,6 +26,7 @@ class WindowCycleScreen;
 class WindowCycleSinks;
 class WindowPollingCameras;
 class WindowPollingScreen;
+class WindowSettingsHost;
 
 // The main window: owns every screen, the databases, both parameter records and the
 // machine I/O, holds the cycle state and runs the detection cycle from its polling loop.
@@ -81,7 +82,7 @@ public:
     QDir record_dir;         // "./RECORD"
 
     DrawUserWidget* user_widget = nullptr;  // the account page
-    QWidget* settings_widget = nullptr;     // the settings screen (not built yet)
+    QWidget* settings_widget = nullptr;     // the settings screen (WizardParaWidget)
     StatisticsWidget* statistics_widget = nullptr;  // made only when statistics are on
 
     CammerWidget* camera_widget[8] = {};   // the camera slots; every slot below numCamera is full
@@ -105,6 +106,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    friend class WindowSettingsHost;
+
     // Opens one connection after checking that the file is there and its table reads.
     // A broken file is reported in box entry, moved aside, its default copy put in place
     // and the panel rebooted; false then, and the start-up goes no further.
@@ -121,6 +124,8 @@ private:
     void MakeFolders();
     void AllocateResultImages();
     void LayOutViews();
+    // What a press, a drag and a panel slider on a camera view change of the window.
+    void LinkRegionViews();
     // The eight camera slots in slot order; each opened camera counts itself.
     void BuildCameraSlots();
 
@@ -137,6 +142,7 @@ private:
     std::unique_ptr<WindowPollingCameras> polling_cameras;
     std::unique_ptr<WindowPollingScreen> polling_screen;
     std::unique_ptr<PollingLoop> polling;
+    std::unique_ptr<WindowSettingsHost> settings_host;
 };
 
 // The main window, once it is being built.

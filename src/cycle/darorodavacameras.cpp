@@ -6,6 +6,7 @@
 #include "camera/cameraglobals.h"
 #include "camera/cammerwidget.h"
 #include "camera/liveview.h"
+#include "camera/regiondrawing.h"
 #include "cycle/cycleadapters.h"
 #include "cycle/darorodava.h"
 
@@ -51,6 +52,8 @@ void DaRoRodava::LinkViews()
 {
     LiveViewSeams::state = [this] {
         LiveViewState st;
+        st.edit_stage = RegionEdit().edit_stage;
+        st.draw_tool = RegionEdit().draw_tool;
         const CycleState& c = state;
         st.show_camera = c.shownCamera;
         st.cur_stage = c.curStage;

@@ -5,6 +5,9 @@
 #include "core/globals.h"
 #include "core/wizardpara.h"
 #include "cycle/darorodava.h"
+#include "cycle/settingswindow.h"
+#include "settings/wizardparawidget.h"
+#include "uikit/colorbutton.h"
 #include "support/camerarig.h"
 
 namespace {
@@ -27,6 +30,7 @@ private slots:
     void hikvisionSpeed_data();
     void hikvisionSpeed();
     void mindVisionRestoreWithANarrowRange();
+    void mindVisionOneShotAutoExposure();
     void v4l2FilterText();
 };
 
@@ -120,6 +124,33 @@ void TestCameraParams::mindVisionRestoreWithANarrowRange()
     QCOMPARE(gpWParaBak->contrast[0], 120);  // range 0..200
     QCOMPARE(gpWParaBak->gamma[0], 0);
     QVERIFY(w->IsOpen());
+}
+
+void TestCameraParams::mindVisionOneShotAutoExposure()
+{
+    // The settings screen's "AutoExpos" on a real window: the camera runs its automatic
+    // exposure (the simulated one settles at target 120 x 250 us) and the camera page
+    // takes the exposure and gain it settled on.
+    CameraRig rig({{6, "MV0000001", {UniformImage(kSize, 1, true)}}});
+    CammerWidget* w = rig.window->camera_widget[0];
+    QVERIFY(w->IsOpen());
+    gpWPara->expose_time[0] = 10;
+    rig.window->show();
+    OpenSettingsScreen(rig.window);
+    auto* screen = static_cast<WizardParaWidget*>(rig.window->settings_widget);
+    QVERIFY(screen->isVisible());
+    static_cast<ColorButton*>(screen->Control("btnToCamera"))->click();
+    screen->SetAutoExposeInterval(1);
+    static_cast<ColorButton*>(screen->Control("btnAutoExpose"))->click();
+    QTRY_VERIFY(!screen->autoExposeTimer->isActive());
+    QCOMPARE(gpWParaBak->expose_time[0], 30);
+    double us = 0;
+    Mind()->CameraGetExposureTime(w->mv_handle, &us);
+    QCOMPARE(us, 30000.0);  // applied back through the exposure box's live slot
+    QCOMPARE(gpWPara->expose_time[0], 10);
+    screen->hide();
+    Mind()->CameraGetExposureTime(w->mv_handle, &us);
+    QCOMPARE(us, 10000.0);  // hidden without confirm: the exposure in force again
 }
 
 void TestCameraParams::v4l2FilterText()

@@ -1,5 +1,6 @@
 // The simulated MindVision library: frames arrive through the snap callback on the
 // library's thread; the connection callback reports a camera going off line.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <type_traits>
@@ -281,7 +282,28 @@ CAMSIM_EXPORT int32_t CameraStop(int32_t handle)
 }
 
 CAMSIM_EXPORT int32_t CameraSetTriggerMode(int32_t handle, int32_t mode) { return Store(handle, "trigger", mode); }
-CAMSIM_EXPORT int32_t CameraSetAeState(int32_t handle, int32_t on) { return Store(handle, "ae", on); }
+CAMSIM_EXPORT int32_t CameraSetAeState(int32_t handle, int32_t on)
+{
+    std::unique_lock<std::mutex> lock(State().lock);
+    Camera* c = Of(handle);
+    if (!c)
+        return kError;
+    // Automatic exposure settles at once: switched off after running, the exposure is
+    // the target brightness x 250 us inside the allowed range.
+    if (!on && c->features["ae"] != 0 && c->features.count("aetarget")) {
+        const double maximum = c->features.count("aemax") ? c->features["aemax"] : 100000.0;
+        const double minimum = c->features.count("aemin") ? c->features["aemin"] : 0.0;
+        c->features["exposure"] = std::clamp(c->features["aetarget"] * 250.0, minimum, maximum);
+    }
+    c->features["ae"] = on;
+    return kOk;
+}
+CAMSIM_EXPORT int32_t CameraSetAeTarget(int32_t handle, int32_t target) { return Store(handle, "aetarget", target); }
+CAMSIM_EXPORT int32_t CameraSetAeExposureRange(int32_t handle, double minimum, double maximum)
+{
+    return Store(handle, "aemin", minimum) == kOk ? Store(handle, "aemax", maximum) : kError;
+}
+CAMSIM_EXPORT int32_t CameraSetAntiFlick(int32_t handle, int32_t on) { return Store(handle, "antiflick", on); }
 CAMSIM_EXPORT int32_t CameraSetExposureTime(int32_t handle, double us) { return Store(handle, "exposure", us); }
 CAMSIM_EXPORT int32_t CameraGetExposureTime(int32_t handle, double* us) { return Fetch(handle, "exposure", us); }
 CAMSIM_EXPORT int32_t CameraGetAeAnalogGainRange(int32_t handle, int32_t* min, int32_t* max)

@@ -98,6 +98,9 @@ using MindConnectCallback = void (*)(int32_t handle, uint32_t message, uint32_t 
     X(int32_t, CameraStop, (int32_t handle))                                                           \
     X(int32_t, CameraSetTriggerMode, (int32_t handle, int32_t mode))                                   \
     X(int32_t, CameraSetAeState, (int32_t handle, int32_t on))                                         \
+    X(int32_t, CameraSetAeTarget, (int32_t handle, int32_t target))                                    \
+    X(int32_t, CameraSetAeExposureRange, (int32_t handle, double minimum, double maximum))             \
+    X(int32_t, CameraSetAntiFlick, (int32_t handle, int32_t on))                                       \
     X(int32_t, CameraSetExposureTime, (int32_t handle, double microseconds))                           \
     X(int32_t, CameraGetExposureTime, (int32_t handle, double* microseconds))                          \
     X(int32_t, CameraGetAeAnalogGainRange, (int32_t handle, int32_t * min, int32_t * max))             \

@@ -1,0 +1,229 @@
+#include "settings/iowidget.h"
+
+#include "core/catalogue.h"
+#include "core/globals.h"
+#include "core/wizardpara.h"
+#include "settings/settingstexts.h"
+#include "settings/wizardparawidget.h"
+#include "uikit/checkbox.h"
+#include "uikit/colorbutton.h"
+#include "uikit/combobox.h"
+#include "uikit/dialoganswer.h"
+#include "uikit/kitglobals.h"
+#include "uikit/messagebox.h"
+#include "vision/imageglobals.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSignalBlocker>
+
+namespace {
+
+QFont Font(int pixelSize)
+{
+    QFont font(QStringLiteral("wqy-microhei"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+const int kCutModeEntries[IOMapping::kCutModes] = {474, 475, 523, 563, 564, 592};
+
+void SetItems(ComboBox* combo, const QStringList& items)
+{
+    QStringList now;
+    for (int i = 0; i < combo->count(); ++i)
+        now << combo->itemText(i);
+    if (now == items)
+        return;
+    combo->clear();
+    combo->addItems(items);
+}
+
+}  // namespace
+
+IOCheckComBO::IOCheckComBO(IOWidget* owner, const QString& text, int boxes, int rowIndex)
+    : QWidget(owner), row(rowIndex)
+{
+    layout = new QHBoxLayout(this);
+    layout->setSpacing(10);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Qt::yellow);
+    setPalette(pal);
+    if (!text.isEmpty()) {
+        label = new QLabel(text, this);
+        label->setFixedSize(150, 40);
+        label->setFont(Font(28));
+        label->setAlignment(Qt::AlignVCenter);
+        layout->addWidget(label);
+    }
+    input = new ComboBox(this);
+    input->setFixedSize(150, 40);
+    input->setFont(Font(28));
+    input->setItemHeight(40);
+    layout->addWidget(input);
+    for (int j = 0; j < boxes && j < 8; ++j) {
+        checks[j] = new CheckBox(this, QString());
+        checks[j]->setFixedSize(155, 40);
+        layout->addWidget(checks[j]);
+        connect(checks[j], &QCheckBox::clicked, this,
+                [this, j](bool on) { emit clickeCheckBox(row, j, on ? Qt::Checked : Qt::Unchecked); });
+    }
+    cutMode = new ComboBox(this);
+    cutMode->setFixedSize(155, 40);
+    cutMode->setFont(Font(28));
+    cutMode->setItemHeight(40);
+    for (int entry : kCutModeEntries)
+        cutMode->addItem(LanStr(entry));
+    layout->addWidget(cutMode);
+    // Only the operator's choices reach the mapping: the rebuilds below block them.
+    connect(input, &QComboBox::activated, this, [this](int item) { emit changeTrigin(row, item); });
+    connect(cutMode, &QComboBox::activated, this, [this](int mode) { emit changeCutMode(row, mode); });
+}
+
+void IOCheckComBO::Show(const IOMapping& m, int lan)
+{
+    const QSignalBlocker blockInput(input);
+    const QSignalBlocker blockCut(cutMode);
+    SetItems(input, m.InputItems(row, lan));
+    input->setCurrentIndex(m.InputPosition(row) - m.FirstOffered(row));
+    cutMode->setCurrentIndex(m.CutMode(row));
+    for (int j = 0; j < 8; ++j) {
+        CheckBox* b = checks[j];
+        if (!b)
+            continue;
+        const QSignalBlocker block(b);
+        b->setVisible(j < m.DetectNum());
+        b->setText(j < m.DetectNum() ? m.BoxCaption(j, lan) : QString());
+        b->setChecked(m.Ticked(row, j));
+        b->setEnabled(m.Enabled(row, j));
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::WindowText, m.Enabled(row, j) ? QColor(Qt::yellow) : QColor(Qt::gray));
+        b->setPalette(pal);
+    }
+    update();
+}
+
+IOWidget::IOWidget(WizardParaWidget* parent) : QWidget(parent), settings(parent)
+{
+    setGeometry((parent->width() - 1800) / 2, (parent->height() - 950) / 2, 1800, 950);
+    count = new ComboBox(this);
+    count->setGeometry(40, 70, 150, 40);
+    count->setFont(Font(32));
+    count->setItemHeight(40);
+    for (int entry = 501; entry <= 507; ++entry)
+        count->addItem(LanStr(entry));
+    count->setCurrentIndex(6);
+    notSequential = new CheckBox(this, LanStr(593));
+    notSequential->setGeometry(280, 70, 450, 40);
+    for (int r = 0; r < IOMapping::kRows; ++r) {
+        rows[r] = new IOCheckComBO(this, QString(), 8, r);
+        rows[r]->move(30, 140 + 70 * r);
+        connect(rows[r], &IOCheckComBO::clickeCheckBox, this, &IOWidget::SlotClickCheckBox);
+        connect(rows[r], &IOCheckComBO::changeTrigin, this, &IOWidget::SlotChangeTrigin);
+        connect(rows[r], &IOCheckComBO::changeCutMode, this, [this](int row, int mode) {
+            mapping.ChangeCutMode(row, mode);
+        });
+    }
+    resetButton = new ColorButton(LanStr(497), this, 3);
+    resetButton->setGeometry(1320, 855, 200, 75);
+    confirmButton = new ColorButton(LanStr(121), this, 3);
+    confirmButton->setGeometry(1550, 855, 200, 75);
+    connect(count, &QComboBox::currentIndexChanged, this, &IOWidget::SlotChangeDetectNum);
+    connect(notSequential, &QCheckBox::clicked, this, [this](bool on) { mapping.SetNotSequential(on); });
+    connect(resetButton, &QPushButton::clicked, this, &IOWidget::reset);
+    connect(confirmButton, &QPushButton::clicked, this, &IOWidget::accept);
+    initIOWidget();
+}
+
+void IOWidget::initIOWidget()
+{
+    if (gpWPara)
+        mapping.Init(*gpWPara);
+    Sync();
+    hide();
+}
+
+void IOWidget::Sync()
+{
+    {
+        const QSignalBlocker block(count);
+        count->setCurrentIndex(mapping.DetectNum() - 2);
+    }
+    {
+        const QSignalBlocker block(notSequential);
+        notSequential->setChecked(mapping.NotSequential());
+    }
+    for (int r = 0; r < IOMapping::kRows; ++r) {
+        rows[r]->setVisible(r < mapping.DetectNum());
+        rows[r]->Show(mapping, gLan);
+    }
+}
+
+void IOWidget::resetName()
+{
+    Sync();
+}
+
+void IOWidget::SetNameOrders(const int inputs[8], const int outputs[8])
+{
+    for (int t = 0; t < IOMapping::kRows; ++t) {
+        mapping.inputNameOrder[t] = inputs[t];
+        mapping.outputNameOrder[t] = outputs[t];
+    }
+    resetName();
+}
+
+void IOWidget::reset()
+{
+    mapping.Reset();
+    Sync();
+}
+
+void IOWidget::SlotChangeDetectNum(int index)
+{
+    mapping.ChangeDetectNum(index);
+    Sync();
+}
+
+void IOWidget::SlotClickCheckBox(int row, int box, int state)
+{
+    mapping.Click(row, box, state != Qt::Unchecked);
+    Sync();
+}
+
+void IOWidget::SlotChangeTrigin(int row, int item)
+{
+    mapping.ChangeInput(row, item);
+    Sync();
+}
+
+void IOWidget::accept()
+{
+    if (!gpWParaBak || !mapping.Accept(*gpWParaBak)) {
+        TellOperator(LanStr(512));
+        return;
+    }
+    hide();
+    if (gpWPara && gpWPara->system_function == 4 && gpWParaBak->system_function == 4)
+        settings->ResetReCheck1Text(LanStr(511).arg(LanStr(476 + mapping.DetectNum())));
+    settings->DoChangePage();
+}
+
+void IOWidget::showEvent(QShowEvent* event)
+{
+    raise();
+    QWidget::showEvent(event);
+}
+
+void IOWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (gpPixmapBG)
+        p.drawPixmap(rect(), *gpPixmapBG);
+    p.setPen(QColor(0, 255, 255));
+    p.setFont(Font(35));
+    const int x = gShowW == 800 ? 0 : (width() - 300) / 2;
+    p.drawText(QRect(x, 20, 300, 50), Qt::AlignVCenter | Qt::TextDontClip, LanStr(499));
+}

@@ -1,0 +1,46 @@
+#include "settings/settingstexts.h"
+
+#include "core/wizardpara.h"
+#include "uikit/dialoganswer.h"
+#include "uikit/kitglobals.h"
+#include "uikit/messagebox.h"
+
+namespace {
+
+struct Texts {
+    const char* zhHans;
+    const char* en;
+    const char* zhHant;
+};
+
+const Texts& Of(SettingsText text)
+{
+    static const Texts kNotStored = {"系统参数保存失败!\r\n本次修改在重启后将丢失，请检查存储器。",
+                                     "The system parameters could not be saved!\r\nThe changes are lost at the "
+                                     "next restart, please check the storage.",
+                                     "系統參數儲存失敗!\r\n本次修改在重新啟動後將遺失，請檢查儲存裝置。"};
+    static const Texts kNotStoredRecord = {"系统参数保存失败", "The system parameters could not be saved",
+                                           "系統參數儲存失敗"};
+    return text == SettingsText::NotStored ? kNotStored : kNotStoredRecord;
+}
+
+}  // namespace
+
+QString SettingsTr(SettingsText text, int lan)
+{
+    const Texts& t = Of(text);
+    return QString::fromUtf8(lan == 1 ? t.en : lan == 2 ? t.zhHant : t.zhHans);
+}
+
+QString SettingsTr(SettingsText text)
+{
+    return SettingsTr(text, gLan);
+}
+
+void TellOperator(const QString& text)
+{
+    if (!gpWarnBox)
+        return;
+    gpWarnBox->setText(text);
+    ExecDialog(gpWarnBox);
+}

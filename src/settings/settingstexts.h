@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Texts of the settings screens that the UI catalogue has no entry for, in the three
+// languages of the catalogue (0 simplified Chinese, 1 English, 2 traditional Chinese).
+enum class SettingsText {
+    NotStored,        // the confirmed settings could not be stored
+    NotStoredRecord,  // operation record of the same
+};
+
+// The text in the language in force (gLan).
+QString SettingsTr(SettingsText text);
+QString SettingsTr(SettingsText text, int lan);
+
+// Shows a text in the warning box and waits for its confirm.
+void TellOperator(const QString& text);

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QDir>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "settings/settingscontrols.h"
+
+class ChooseCaliNumWidget;
+class IOWidget;
+class ModifyTimeWidget;
+class QTimer;
+class SettingsHost;
+class WizardPara;
+struct SettingsPaintState;
+
+// The system settings screen: six pages of controls over the edit copy gpWParaBak,
+// built, loaded and read back by the control table (settingscontrols.h). Only the
+// camera page acts at once (live tuning of the camera being tuned); everything else
+// waits for the confirm step.
+class WizardParaWidget : public QWidget {
+    Q_OBJECT
+public:
+    WizardParaWidget(QWidget* parent, SettingsHost* host);
+    ~WizardParaWidget() override;
+
+    // The widget of a control of the table, by its id; null when it was not built.
+    QWidget* Control(const char* id) const;
+    template <class T>
+    T* ControlAs(const char* id) const { return static_cast<T*>(Control(id)); }
+    bool Mode4() const { return mode4; }
+    bool Wide() const { return wide; }
+
+    // Reads every control back into the edit copy (the confirm's read-back).
+    void ReadBack();
+    // What paintEvent draws, for the screen's state now.
+    SettingsPaintState PaintState() const;
+
+    // The side screens the settings buttons open; null until they exist.
+    enum class SideScreen { HardwareConfiguration, CameraOrder, IOName, Cavity };
+    void SetSideScreen(SideScreen which, QWidget* screen);
+    // A side screen's confirm or cancel: hides it and shows the settings screen again.
+    void ReturnFromSideScreen(QWidget* sideScreen);
+
+    // The one-shot automatic exposure's time (tests shorten it).
+    void SetAutoExposeInterval(int ms) { autoExposeMs = ms; }
+
+    int curPage = 0;
+    bool simpleMode = false;
+    int tuneCamera = 0;
+    bool hwConfigOpen = false;
+    bool linkBoxChecked = false;
+    QString testResultText;
+    QString cardMacText;
+    QStringList usbCardNames;
+    QTimer* autoExposeTimer = nullptr;
+    QDir paraGroupDir;
+    QSqlDatabase recordDb;
+    QProcess* process = nullptr;
+    IOWidget* ioWidget = nullptr;  // the I/O mapping dialog, opened from the IO page
+    std::unique_ptr<ChooseCaliNumWidget> caliNumWidget;
+    std::unique_ptr<ModifyTimeWidget> modifyTimeWidget;
+
+public slots:
+    void WizardParaInit();
+    void DoChangePage();
+    void SetEnable();
+    void SlotToCommon();
+    void SlotToCamera();
+    void SlotToNetwork();
+    void SlotToIO();
+    void SlotToAdvance();
+    void SlotToRecord();
+    void SlotChangeSysFun(int item);
+    void ResetEBoxTrigDelayPos(int n);
+    void ResetReCheck1Text(const QString& text);
+    void SlotShowHardwareConfigurationWidget();
+
+    // Camera page.
+    void SetExposeTime(int v);
+    void SetAutoExp(int state);
+    void SetAdjust(int v);
+    void SetSharp(int v);
+    void SetContrast(int v);
+    void SetGamma(int v);
+    void SetAutoWDR(int state);
+    void SetHMirror();
+    void SetVMirror();
+    void SlotChangeCamera();
+    void SlotRestoreDefaultSettings();
+    void SlotAutoExposeTime();
+    void SlotAutoExposeTimeTimeout();
+    void SlotChangeShowMode();
+    void SlotTuneCamera();
+
+    // Network page.
+    void SlotCBoxIsUseCntNet(int state);
+
+    // Common page.
+    void SlotChangeLan(int index);
+    void ResetTotal();
+
+    // Advanced page and side screens.
+    void ChangePwd();
+    void SlotSaveImageSetting();
+    void SlotClearRecord();
+    void SlotShowIOWidget();
+    void SlotShowCustomIONameWidget();
+    void SlotShowEditcavityWidget();
+    void SlotShowDetectCycle();
+
+    // The confirm step: asks, records, stores and re-applies the edits, or throws them
+    // away with the live tuning; then the screen closes.
+    void accept();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    // Why the screen is being hidden: live tuning is put back unless the confirm step
+    // takes care of it or the screen comes back from a side screen.
+    enum class HideReason { Other, Confirm, SideScreen };
+
+    void BuildControls();
+    QWidget* MakeControl(const SettingsControl& c);
+    void ConnectControl(const SettingsControl& c, QWidget* w);
+    void RunAction(SettingsAction action);
+    void LoadControl(const SettingsControl& c);
+    void LoadControls(std::initializer_list<const char*> ids);
+    int ControlWidgetValue(const SettingsControl& c) const;
+    void ApplyVisibility();
+    ShowState CurrentShowState() const;
+    void GoToPage(int page);
+    void HideKeypads();
+    void OpenSideScreen(SideScreen which);
+    // Confirm steps.
+    void ReadControlsForConfirm();
+    void ConfirmKeep(const WizardPara& old);
+    void ConfirmDiscard(const WizardPara& tuned);
+    void Reapply(const WizardPara& old, const WizardPara& now);
+
+    SettingsHost* host;
+    bool mode4 = false;
+    bool wide = true;
+    int autoExposeMs = 2000;
+    HideReason hideReason = HideReason::Other;
+    std::vector<QWidget*> widgets;  // parallel to the control table
+    QWidget* sideScreens[4] = {};
+};

@@ -1,0 +1,239 @@
+// Pictures of the settings screen's pages, as the operator sees them over the main
+// screen, without a machine: no cameras, every password gate open.
+//   settingsshots <folder>     every page in the wide layout (1920x1080, English), the
+//                              Common page in the compact layout (1024x768) and in Chinese,
+//                              and a confirmed change: its question box, its record line
+//                              printed as "record: <line>"; in multi-detection with three
+//                              detections the I/O mapping and terminal-name screens
+// Run it in a working directory laid out like the installation (it reads ./images/).
+
+#include "core/catalogue.h"
+#include "core/globals.h"
+#include "core/pixmaps.h"
+#include "core/wizardpara.h"
+#include "settings/cameratuning.h"
+#include "settings/customionamewidget.h"
+#include "settings/iowidget.h"
+#include "settings/settingseffects.h"
+#include "settings/settingshost.h"
+#include "settings/wizardparawidget.h"
+#include "uikit/checkbox.h"
+#include "uikit/colorbutton.h"
+#include "uikit/dialoganswer.h"
+#include "uikit/edit.h"
+#include "uikit/kitglobals.h"
+#include "uikit/messagebox.h"
+#include "uikit/numberinput.h"
+#include "vision/imageglobals.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+
+#include <cstdio>
+
+namespace {
+
+// A main window with no camera that lets every page open.
+class ShotHost : public SettingsHost, public TuningCameras {
+public:
+    bool CheckRoot() override { return true; }
+    void ShowCamera(int) override {}
+    int SaveOriginals() const override { return 0; }
+    void SetSaveOriginals(int) override {}
+    void RepaintWindow() override {}
+    TuningCameras& Cameras() override { return *this; }
+    int CameraCount() const override { return 1; }
+    void Record(const QString& text) override { std::printf("record: %s\n", qPrintable(text)); }
+    SettingsEffects& Effects() override { return effects; }
+    void SetExposeTime(int) override {}
+    void SetAdjustPlus(int) override {}
+    void SetSharp(int) override {}
+    void SetContrast(int) override {}
+    void SetGamma(int) override {}
+    void SetHMirror(int) override {}
+    void SetVMirror(int) override {}
+    void RestoreDefaultSettings(int) override {}
+    bool AutoExposeStart(int) override { return false; }
+    bool AutoExposeFinish(int, double*, int*) override { return false; }
+
+private:
+    SettingsEffects effects;
+};
+
+const char* const kLanguageNames[3] = {"zh-Hans", "en", "zh-Hant"};
+const char* const kPageNames[6] = {"common", "camera", "network", "io", "advanced", "record"};
+
+// The screen over a plain main screen of the whole display.
+QImage Shot(WizardParaWidget& screen)
+{
+    QImage image(gShowW, gShowH, QImage::Format_RGB32);
+    image.fill(QColor(0x20, 0x28, 0x30));
+    QPainter p(&image);
+    p.drawImage(screen.pos(), screen.grab().toImage());
+    return image;
+}
+
+bool Save(const QImage& image, const QString& path)
+{
+    if (!image.save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+void Press(WizardParaWidget& screen, const char* id)
+{
+    static_cast<ColorButton*>(screen.Control(id))->click();
+    QApplication::processEvents();
+}
+
+bool Pages(const QString& folder, QSize display, int lan, bool everyPage)
+{
+    gShowW = display.width();
+    gShowH = display.height();
+    gLan = lan;
+    CreateMessageBoxes();
+    CreateChooseBoxAndKeypads();
+    ShotHost host;
+    *gpWParaBak = *gpWPara;
+    WizardParaWidget screen(nullptr, &host);
+    screen.show();
+    QApplication::processEvents();
+    const QString stem = QDir(folder).filePath(QStringLiteral("settings-%1x%2-%3-")
+                                                   .arg(display.width())
+                                                   .arg(display.height())
+                                                   .arg(kLanguageNames[lan]));
+    bool ok = Save(Shot(screen), stem + kPageNames[0] + QStringLiteral(".png"));
+    if (!everyPage)
+        return ok;
+    // The factory controls shown, as a technician sets the machine up.
+    Press(screen, "btnToAdvance");
+    static_cast<CheckBox*>(screen.Control("factoryParam"))->click();
+    static_cast<CheckBox*>(screen.Control("linkEnable"))->setChecked(true);
+    const char* const buttons[5] = {"btnToCommon", "btnToCamera", "btnToNetwork", "btnToIO", "btnToAdvance"};
+    for (int page = 1; page < 5; ++page) {
+        Press(screen, buttons[page]);
+        ok &= Save(Shot(screen), stem + kPageNames[page] + QStringLiteral(".png"));
+    }
+    Press(screen, "btnRecord");
+    ok &= Save(Shot(screen), stem + kPageNames[5] + QStringLiteral(".png"));
+    Press(screen, "btnToCamera");
+    Press(screen, "btnShowMode");
+    ok &= Save(Shot(screen), stem + QStringLiteral("camera-simple.png"));
+    return ok;
+}
+
+// A delay and camera 1's exposure changed and confirmed: the question over the screen.
+bool Confirmed(const QString& folder)
+{
+    gShowW = 1920;
+    gShowH = 1080;
+    gLan = 1;
+    CreateMessageBoxes();
+    CreateChooseBoxAndKeypads();
+    ShotHost host;
+    gpWPara->enable_defect_detect = 1;
+    *gpWParaBak = *gpWPara;
+    WizardParaWidget screen(nullptr, &host);
+    screen.show();
+    QApplication::processEvents();
+    static_cast<EditBox*>(screen.Control("delay1"))->setValue(25);
+    Press(screen, "btnToCamera");
+    static_cast<EditBox*>(screen.Control("exposure"))->setValue(45);
+    bool ok = true;
+    const DialogAnswerer previous = SetDialogAnswerer([&](QDialog* box) {
+        box->show();
+        QApplication::processEvents();
+        QImage image = Shot(screen);
+        QPainter p(&image);
+        p.drawImage(box->pos(), box->grab().toImage());
+        p.end();
+        ok &= Save(image, QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-confirm-question.png")));
+        return 1;  // yes: the box closes with it
+
+    });
+    Press(screen, "btnConfirm");
+    SetDialogAnswerer(previous);
+    return ok && !screen.isVisible();
+}
+
+// Multi-detection with three detections: the I/O mapping screen over the IO page, and
+// the terminal-name screen over the main screen.
+bool MultiDetection(const QString& folder)
+{
+    gShowW = 1920;
+    gShowH = 1080;
+    gLan = 1;
+    CreateMessageBoxes();
+    CreateChooseBoxAndKeypads();
+    const WizardPara saved = *gpWPara;
+    gpWPara->system_function = gpWPara->system_function_set = 4;
+    gpWPara->custom_detect_num = 3;
+    gpWPara->factory_param = 1;
+    const int rows[8] = {0, 1, 1, -1, -1, -1, -1, -1};
+    const int inputs[8] = {0, 2, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; ++i) {
+        gpWPara->output_detect[i] = rows[i];
+        gpWPara->custom_input[i] = inputs[i];
+        gpWPara->input_name_order[i] = i;
+        gpWPara->output_name_order[i] = i;
+    }
+    *gpWParaBak = *gpWPara;
+    ShotHost host;
+    bool ok = true;
+    {
+        WizardParaWidget screen(nullptr, &host);
+        CustomIONameWidget names(nullptr, &screen, screen.ioWidget);
+        names.init();
+        screen.show();
+        QApplication::processEvents();
+        Press(screen, "btnToIO");
+        ok &= Save(Shot(screen), QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-io-multidetection.png")));
+        Press(screen, "btnCustomIO");
+        ok &= Save(Shot(screen), QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-io-mapping.png")));
+        names.show();
+        QApplication::processEvents();
+        QImage image(gShowW, gShowH, QImage::Format_RGB32);
+        image.fill(QColor(0x20, 0x28, 0x30));
+        QPainter p(&image);
+        p.drawImage((gShowW - names.width()) / 2, (gShowH - names.height()) / 2, names.grab().toImage());
+        p.end();
+        ok &= Save(image, QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-terminal-names.png")));
+    }
+    *gpWPara = saved;
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: settingsshots <folder>\n");
+        return 2;
+    }
+    FillLanStr();
+    LoadPixmaps();
+    static WizardPara inForce;
+    static WizardPara edit;
+    // A new panel's settings as its rows load them, with a camera exposure to show.
+    inForce.ApplyLoadRules();
+    for (int& exposure : inForce.expose_time)
+        exposure = 30;
+    gpWPara = &inForce;
+    gpWParaBak = &edit;
+    const QString folder = args.at(1);
+    QDir().mkpath(folder);
+    bool ok = Pages(folder, {1920, 1080}, 1, true);
+    ok &= Pages(folder, {1024, 768}, 1, false);
+    ok &= Pages(folder, {1024, 768}, 0, false);
+    ok &= Pages(folder, {1920, 1080}, 0, false);
+    ok &= Confirmed(folder);
+    ok &= MultiDetection(folder);
+    return ok ? 0 : 1;
+}
