@@ -307,6 +307,8 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
 
     // 27.
     InsertRecord(LanStr(150).arg(numCamera));
+    if (gCameraID == CameraFamily::kMind)
+        InsertRecord(QString::fromStdString(MindSdkVersion()));
     fps_timer = NewTimer(this);
     connect(fps_timer, &QTimer::timeout, this, &DaRoRodava::SlotFPS);
     fps_timer->start(1000);
@@ -320,6 +322,9 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
 
     // 29.
     CountRead();
+    CameraSetSpeed();
+    if (gpWPara->cnt_net_enable && gpNet && gpNet->linkOpen && gpNet->clientAlive.load())
+        gpNet->CNT_SendMemoryInfo();
     if (gpWPara->location_level > 0)
         lcd_timer->start(gpWPara->location_level * 1000);
 
@@ -379,6 +384,7 @@ DaRoRodava::~DaRoRodava()
     gpPasswordBox = nullptr;
     gpNumPad = nullptr;
     gpNumCharPad = nullptr;
+    UnlinkViews();
     RegionViewSeams::hint = nullptr;
     RegionViewSeams::pan = nullptr;
     RegionViewSeams::chooseCamera = nullptr;
@@ -410,6 +416,13 @@ void DaRoRodava::LinkWindow()
     });
     link.calibPending = &state.calibPending;
     link.cycleTenths = &state.cycleTenths;
+    link.cameraWidget = camera_widget;
+    link.cameraOpen = camera_open;
+    link.noFrameSeconds = state.noFrameSeconds;
+    link.cameraDisconnected = &camera_disconnected;
+    link.serialDb = &serial_db;
+    link.settingsWidget = &settings_widget;
+    LinkViews();
 }
 
 bool DaRoRodava::OpenDatabases()

@@ -203,6 +203,9 @@ private:
                           int settleMs);
     bool OpenDatabases();
     void LinkWindow();
+    // The camera views read the cycle state through functions the window installs.
+    void LinkViews();
+    void UnlinkViews();
     void CheckCameraCount();
     void MakeFolders();
     void AllocateResultImages();

@@ -66,7 +66,7 @@ bool Shoot(const QString& folder, int screenW, int screenH)
     const cv::Mat scene = MouldScene(cv::Size(kW, kH), 11);
     const cv::Point2d centre(kW / 2.0, kH / 2.0);
     for (int t = 0; t < 4; ++t) {
-        CopyGrey(SceneVariant(scene, {0, 0}, 0, centre, 1, 0, 1.5, 20 + t), d.temp_image[0][t]);
+        CopyGrey(SceneVariant(scene, {0, 0}, 0, centre, 1, 0, 1.5, 20 + t), *d.TemplateBuffer(0, t));
         d.temp_valid[0][t] = 1;
     }
     d.temp_count[0] = 4;
