@@ -7,7 +7,7 @@
 #include <QRect>
 #include <QString>
 
-class EditCavitywidget;
+class CavityNames;
 class WizardPara;
 
 // File time of the template the region editor shows.
@@ -57,13 +57,13 @@ namespace LiveViewSeams {
 extern std::function<LiveViewState()> state;
 // The result-image state of (camera, stage) that the alarm-clear captions advance.
 extern std::function<int*(int camera, int stage)> failState;
-extern std::function<EditCavitywidget*()> cavityWidget;
+extern std::function<CavityNames*()> cavityNames;
 }  // namespace LiveViewSeams
 
 // The state as the views read it now.
 LiveViewState CurrentViewState();
 int* CurrentFailState(int camera, int stage);
-EditCavitywidget* CurrentCavityWidget();
+CavityNames* CurrentCavityNames();
 
 // Sizes and positions of the views in both screen classes (small: gShowW at most 1024).
 struct ViewGeometry {

@@ -31,6 +31,7 @@
 #include "records/resstatisticsparam.h"
 #include "records/statisticswidget.h"
 #include "settings/customionamewidget.h"
+#include "settings/editcavitywidget.h"
 #include "settings/iowidget.h"
 #include "settings/wizardparawidget.h"
 #include "uikit/accountdialogs.h"
@@ -200,6 +201,12 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     terminalNames->init();
     terminalNames->hide();
     settings->SetSideScreen(WizardParaWidget::SideScreen::IOName, terminalNames);
+    auto* cavityEditor = new EditCavitywidget(this, settings);
+    cavityEditor->Databaseinit();
+    cavityEditor->init();
+    cavityEditor->hide();
+    cavity_names = &cavityEditor->Names();
+    settings->SetSideScreen(WizardParaWidget::SideScreen::Cavity, cavityEditor);
     DrawUserWidget::SetLeaveHook([this] {
         state.displayState = 0;
         update();

@@ -12,6 +12,7 @@
 #include "cycle/cyclestate.h"
 
 class CammerWidget;
+class CavityNames;
 class ControlPortIO;
 class CntNetCycleNetwork;
 class DetectionCycle;
@@ -83,6 +84,7 @@ public:
 
     DrawUserWidget* user_widget = nullptr;  // the account page
     QWidget* settings_widget = nullptr;     // the settings screen (WizardParaWidget)
+    CavityNames* cavity_names = nullptr;    // the cavity names the views draw (the cavity editor's)
     StatisticsWidget* statistics_widget = nullptr;  // made only when statistics are on
 
     CammerWidget* camera_widget[8] = {};   // the camera slots; every slot below numCamera is full

@@ -21,7 +21,14 @@ const Texts& Of(SettingsText text)
                                      "系統參數儲存失敗!\r\n本次修改在重新啟動後將遺失，請檢查儲存裝置。"};
     static const Texts kNotStoredRecord = {"系统参数保存失败", "The system parameters could not be saved",
                                            "系統參數儲存失敗"};
-    return text == SettingsText::NotStored ? kNotStored : kNotStoredRecord;
+    static const Texts kBlankInCavityName = {"模腔名称不能含有空格!", "A cavity name cannot hold a blank!",
+                                             "模腔名稱不能含有空格!"};
+    switch (text) {
+    case SettingsText::NotStored: return kNotStored;
+    case SettingsText::NotStoredRecord: return kNotStoredRecord;
+    case SettingsText::BlankInCavityName: break;
+    }
+    return kBlankInCavityName;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 enum class SettingsText {
     NotStored,        // the confirmed settings could not be stored
     NotStoredRecord,  // operation record of the same
+    BlankInCavityName,  // a cavity name was typed with a blank
 };
 
 // The text in the language in force (gLan).
