@@ -60,9 +60,11 @@ unset MOULD_PANEL
 echo "kit gallery: $(ls "$shots" | wc -l) pictures in $shots (run build/tools/gallery in $run_dir to use it)"
 
 # A camera view on a judged NG mould (alarm with its red defect marks, template view) and
-# its NG result image, both screen classes.
+# its NG result image, both screen classes. Then region editing on the template by
+# scripted touches: a rectangle dragged open, its parameter panel, and the preview
+# marking a chip as its grey bound moves.
 build/tools/viewshots/viewshots "$shots" >/dev/null 2>&1 || echo "the camera view pictures could not be drawn"
-echo "camera view pictures: $(ls "$shots" | grep -c -e '^view-' -e '^ngimage-') in $shots"
+echo "camera view pictures: $(ls "$shots" | grep -c -e '^view-' -e '^ngimage-' -e '^region-') in $shots"
 
 # The settings screen's six pages (wide layout), its Common page in the compact layout and
 # in Chinese, and the camera page's simple display.

@@ -92,6 +92,8 @@ void CammerWidget::BuildFull(bool start)
     poly_count = 0;
     poly_drag = false;
     mouse_down = false;
+    // 7. The region parameter panel.
+    BuildPanel();
     slot_data->camera_ok = true;
     alarm_blink = 0;
     for (int d = 0; d < std::min(gDNum, 8); ++d)
@@ -110,6 +112,7 @@ void CammerWidget::BuildFull(bool start)
     active_roi->LoadDatafromFile(slot_data->roi_mask);
     edit_roi = new CammerSingleton(camera_slot);
     slot_data->edit_roi = edit_roi;
+    BindDrawing(edit_roi, slot_data.get());
     engine = new CammerRecong(active_roi, slot_data.get());
     // 13.
     if (start)

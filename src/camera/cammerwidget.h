@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <QVector>
 #include <QWidget>
 
+#include "camera/regiondrawing.h"
 #include "camera/sdk/dvpsdk.h"
 #include "camera/sdk/gxsdk.h"
 #include "camera/sdk/hiksdk.h"
@@ -22,6 +24,11 @@
 
 class CameraSlotData;
 class CameraThread;
+class CheckBox;
+class ColorButton;
+class ComboBox;
+class QLabel;
+class Slider;
 class CammerRecong;
 class CammerSingleton;
 class DaRoRodava;
@@ -45,7 +52,12 @@ class WizardPara;
 // gImageW x gImageH grey bytes, or with colour processing four bytes per pixel in
 // memory order blue, green, red, alpha (QImage::Format_RGB32 and the imaging library's
 // RGBA), gColorLen bytes in both cases.
-class CammerWidget : public QWidget {
+//
+// Region editing: while the region screen shows a template, presses, moves and releases
+// on the view draw, select, move and reshape the regions of the editing record
+// (RegionDrawing), and the region parameter panel beside the selected region edits its
+// function, parameters and position with a preview of what it finds.
+class CammerWidget : public QWidget, public RegionDrawing {
     Q_OBJECT
 public:
     CammerWidget(DaRoRodava* parent, int slot);
@@ -162,26 +174,34 @@ public:
     bool retrain_needed[8] = {};
     bool alarm_handled[8] = {};
     bool resample_wanted[8] = {};
-    int select_roi = -1;
-    int last_select = -1;
     int mean_gray = 0;
     int alarm_blink = 0;
-    int ctrl_index = -1;
-    int drawing = 0;
-    bool shape_drag = false;
-    int poly_count = 0;
-    bool poly_drag = false;
-    bool mouse_down = false;
-    int move_all = 0;
-    bool para_switch = false;
     std::vector<std::vector<unsigned char>> ng_image[8];  // three recent NG frames per stage
     int ng_index = 0;
     int ng_count[8] = {};
-    // The shape being drawn and the selected polygon vertex (screen units).
-    int select_point = -1;
-    QVector<QPoint> poly_points;
-    ClustomRect draw_rect;
-    Circle draw_circle;
+
+    // The region parameter panel (full slots only; hidden until a region is selected).
+    Slider* slider_minwh = nullptr;
+    Slider* slider_sens = nullptr;
+    Slider* slider_area = nullptr;
+    QLabel* label_func = nullptr;
+    ColorButton* btn_func = nullptr;
+    ColorButton* btn_para = nullptr;
+    ComboBox* combo_out = nullptr;
+    ColorButton* btn_next = nullptr;
+    ColorButton* btn_object = nullptr;
+    ColorButton* btn_step[4] = {};
+    ColorButton* btn_move[4] = {};
+    ColorButton* btn_move_all = nullptr;
+    CheckBox* cavity_box[16] = {};
+
+    // Lays out and fills the panel for the selected region (hides it without one).
+    void ShowHideROIPara();
+    // The cavity boxes from the editing record's flags of a stage.
+    void SetCheckBoxState(int stage);
+    void ShowHideCheckBox(bool show);
+    // Pixel read-out of view point (x, y) (view pixels) into the region-edit context.
+    void MUpdateXYV(int x, int y);
 
     // The whole view for the given main-window state (paintEvent paints with the
     // state in force).
@@ -189,6 +209,24 @@ public:
 
 public slots:
     void TimerShowAlarm();
+    // Region panel.
+    void SlotMinWH(int v);
+    void SlotSensitivity(int v);
+    void SlotArea(int v);
+    void SlotOutN(int index);
+    void SlotChangeParaSow();
+    void SlotChangeFunc();
+    void SlotChangeObject();
+    void SlotAdd10() { SlotSize(0); }
+    void SlotAdd1() { SlotSize(1); }
+    void SlotSub1() { SlotSize(2); }
+    void SlotSub10() { SlotSize(3); }
+    void SlotMoveT() { SlotMove(0, -1); }
+    void SlotMoveB() { SlotMove(0, 1); }
+    void SlotMoveL() { SlotMove(-1, 0); }
+    void SlotMoveR() { SlotMove(1, 0); }
+    void SlotMoveAll();
+    void SlotClickCheckBox(int box);
     // Result images of a judged stage (kind 0 NG, 1 OK) and the alarm-clear caption.
     void SaveFailImage(int stage, int kind);
     void UpdateFailImage(int stage, int kind);
@@ -198,13 +236,34 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+    void DrawingWarn(int entry) override;
+    bool DrawingAsk(int entry) override;
+    void DrawingCursor(Qt::CursorShape shape) override;
+    void DrawingRepaint() override;
+    void DrawingLayOut() override;
+    void DrawingSaveIgnoreMask(int stage) override;
 
 private:
     DaRoRodava* main_window;
+    QPoint press_pos;  // view position of the last press on the shown view: where a pan starts
     std::atomic<bool> size_refused{false};
     bool completed = false;
 
     void BuildFull(bool start);
+    // Construction step 7: the panel's widgets, hidden, and their connections.
+    void BuildPanel();
+    // The state with this view's own scales (see paintEvent).
+    LiveViewState ViewState() const;
+    // A view position as a view point in screen units (zoom and pan of the shown view).
+    QPoint ViewPoint(QPointF position, const LiveViewState& st) const;
+    void Preview();
+    void ShowHint(int value);
+    void PaintHint(QPainter& p, const LiveViewState& st);
     bool OpenByFamily();
     void CloseByFamily();
     const WizardPara& Settings() const;
@@ -222,3 +281,16 @@ void CameraSetSpeed();
 
 // A slot's camera widget when the main window has one (tests without it give null).
 CammerWidget* SlotWidget(int slot);
+
+// Where a press on a camera view reaches the main window. Unset entries do nothing.
+namespace RegionViewSeams {
+// A press on a view: shows a hidden button bar (true: the press is used up by that) or
+// restarts its hide timer.
+extern std::function<bool(int slot)> press;
+// A press on a view of the grid of all cameras: shows that camera alone.
+extern std::function<void(int slot)> chooseCamera;
+// A drag over a zoomed view moves it by delta (view pixels).
+extern std::function<void(QPoint delta)> pan;
+// A panel slider's hint value for the view (0 clears it after its time).
+extern std::function<void(int value)> hint;
+}  // namespace RegionViewSeams

@@ -178,6 +178,8 @@ LiveViewState CurrentViewState()
     if (LiveViewSeams::state)
         return LiveViewSeams::state();
     LiveViewState st;
+    st.edit_stage = RegionEdit().edit_stage;
+    st.draw_tool = RegionEdit().draw_tool;
     DaRoRodava* w = gpWin;
     if (!w)
         return st;
@@ -248,13 +250,7 @@ void CammerWidget::paintEvent(QPaintEvent*)
     // The layout scales are this view's size over the image and the screen; every view of
     // a layout has the same size, so they are taken from the view itself and cannot lag
     // behind a change of layout.
-    LiveViewState st = CurrentViewState();
-    if (gImageW > 0 && gImageH > 0 && gShowW > 0 && gShowH > 0) {
-        st.image_scale_x = double(width()) / gImageW;
-        st.image_scale_y = double(height()) / gImageH;
-        st.screen_scale_x = double(width()) / gShowW;
-        st.screen_scale_y = double(height()) / gShowH;
-    }
+    const LiveViewState st = ViewState();
     QPainter painter(this);
     PaintView(painter, st);
 }
@@ -419,6 +415,7 @@ void CammerWidget::PaintView(QPainter& p, const LiveViewState& st)
 
     if (drawing == 1)
         PaintShapeInProgress(p, st, shown);
+    PaintHint(p, st);
 }
 
 void CammerWidget::PaintCavityLine(QPainter& p)

@@ -226,6 +226,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     connect(run_timer, &QTimer::timeout, this, &DaRoRodava::Run);
     draw_hint_timer = NewTimer(this);
     connect(draw_hint_timer, &QTimer::timeout, this, &DaRoRodava::SlotDrawHint);
+    LinkRegionViews();
 
     // 19.
     AllocateResultImages();
@@ -371,6 +372,9 @@ DaRoRodava::~DaRoRodava()
     gpPasswordBox = nullptr;
     gpNumPad = nullptr;
     gpNumCharPad = nullptr;
+    RegionViewSeams::hint = nullptr;
+    RegionViewSeams::pan = nullptr;
+    RegionViewSeams::chooseCamera = nullptr;
     LinkSeams::SetRegionRecordHook({});
     ResetMainWindowLink();
     if (gpWin == this)
@@ -593,6 +597,23 @@ void DaRoRodava::SlotFPS()
         }
         state.lastFrameCount[i] = state.frameCount[i];
     }
+}
+
+void DaRoRodava::LinkRegionViews()
+{
+    // A panel slider's hint stays on the view for 3 s.
+    RegionViewSeams::hint = [this](int value) {
+        gDrawHint = value;
+        draw_hint_timer->start(3000);
+    };
+    RegionViewSeams::pan = [this](QPoint delta) {
+        state.panX += delta.x();
+        state.panY += delta.y();
+    };
+    RegionViewSeams::chooseCamera = [this](int slot) {
+        state.shownCamera = slot;
+        LayOutViews();
+    };
 }
 
 void DaRoRodava::SlotDrawHint()

@@ -123,6 +123,8 @@ private:
     void MakeFolders();
     void AllocateResultImages();
     void LayOutViews();
+    // What a press, a drag and a panel slider on a camera view change of the window.
+    void LinkRegionViews();
     // The eight camera slots in slot order; each opened camera counts itself.
     void BuildCameraSlots();
 

@@ -38,6 +38,12 @@ public:
     // Judges every region of a stage on detect_frame; verdicts, values, marks and the
     // found pixels go to the slot.
     void Run(int stage);
+    // Preview of one region of the editing record while its parameters are changed: the
+    // pixels its function picks out on the image the region screen shows go to
+    // defect_mask, its measured value to roi_value; no verdict, no record, no plant-link
+    // result. True when the view should repaint (the preview produced something, or a
+    // function without a preview cleared it).
+    bool RunTest(int stage, int region);
 
     // Angle range of the locating models: rotate_angle when it lies in 1..180, else 0.
     static int LocatingAngle();

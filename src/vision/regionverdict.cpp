@@ -7,12 +7,13 @@
 
 #include "core/wizardpara.h"
 #include "vision/measure.h"
+#include "vision/packedparam.h"
 #include "vision/regionfunctions.h"
 
 namespace {
 
-int Byte0(int v) { return static_cast<int>(static_cast<uint32_t>(v) & 0xFFu); }
-int Byte1(int v) { return static_cast<int>((static_cast<uint32_t>(v) >> 8) & 0xFFu); }
+int Byte0(int v) { return PackedParam::Byte(v, 0); }
+int Byte1(int v) { return PackedParam::Byte(v, 1); }
 
 }  // namespace
 
@@ -88,12 +89,12 @@ bool CountKernelSwallowsBox(int kernel, cv::Size box)
 
 int CountLimitLow(int p2)
 {
-    return static_cast<int>(static_cast<uint32_t>(p2) & 0xFFFFu);
+    return PackedParam::Half(p2, false);
 }
 
 int CountLimitHigh(int p2)
 {
-    return static_cast<int>(static_cast<uint32_t>(p2) >> 16);
+    return PackedParam::Half(p2, true);
 }
 
 RegionVerdict JudgeMeasuredValue(int function, int value, int p1, int p2, const JudgeSettings& settings)

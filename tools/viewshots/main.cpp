@@ -6,9 +6,14 @@
 //                          the large screen the marked cavities' names, cavity 2 renamed
 //   view-template-<W>.png  the region screen's template view
 //   ngimage-<W>.png        the NG result image of the stage
+// and of region editing on the template, by scripted touches on the view:
+//   region-draw-<W>.png     a rectangle being dragged open over a bright chip
+//   region-panel-<W>.png    the new white-area region selected, its panel beside it
+//   region-preview-<W>.png  its grey bound moved on the slider: the chip marked by the preview
 // Runs in a temporary folder; nothing is read from or written to the working directory.
 #include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QMutex>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -24,11 +29,13 @@
 #include "camera/cammerwidget.h"
 #include "camera/failimages.h"
 #include "camera/liveview.h"
+#include "camera/regiondrawing.h"
 #include "core/catalogue.h"
 #include "core/globals.h"
 #include "core/wizardpara.h"
 #include "cycle/cycleglobals.h"
 #include "support/mouldscene.h"
+#include "uikit/slider.h"
 #include "vision/cameraslotdata.h"
 #include "vision/cammerrecongnize.h"
 #include "vision/cammersingleton.h"
@@ -131,6 +138,53 @@ bool Shoot(const QString& folder, int screenW, int screenH)
     return ok;
 }
 
+void Touch(QWidget& view, QEvent::Type type, QPoint p)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, p, view.mapToGlobal(p), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+}
+
+bool ShootRegionEditing(const QString& folder, int screenW, int screenH)
+{
+    SetImageGeometry(kW, kH, screenW, screenH, false);
+    numCamera = 1;
+    gpWPara->enable_white_area = 1;
+    gpWPara->enable_defect_detect = 0;
+
+    CammerWidget view(nullptr, 0);
+    view.resize(screenW, screenH);
+    CameraSlotData& d = *view.slot_data;
+    cv::Mat templ = SceneVariant(MouldScene(cv::Size(kW, kH), 11), {0, 0}, 0, cv::Point2d(kW / 2.0, kH / 2.0), 1, 0,
+                                 1.5, 20);
+    cv::circle(templ, cv::Point(kW * 45 / 100, kH * 45 / 100), 18, cv::Scalar(252), -1);
+    CopyGrey(templ, d.temp_image[0][0]);
+    d.temp_valid[0][0] = 1;
+    d.temp_count[0] = 1;
+    d.temp_index = 0;
+    CopyGrey(templ, view.show_frame);
+    gSource = 0;
+    RegionEdit() = RegionEditContext();
+    RegionEdit().draw_tool = RegionDrawing::kRectTool;
+
+    const auto shoot = [&](const QString& name) {
+        return view.grab().save(QDir(folder).filePath(name.arg(screenW)));
+    };
+    const QPoint from(screenW * 3 / 10, screenH * 3 / 10), to(screenW * 6 / 10, screenH * 58 / 100);
+    Touch(view, QEvent::MouseButtonPress, from);
+    Touch(view, QEvent::MouseMove, from + QPoint(2, 2));
+    Touch(view, QEvent::MouseMove, to);
+    bool ok = shoot(QStringLiteral("region-draw-%1.png"));
+    Touch(view, QEvent::MouseButtonRelease, to);
+    ok = view.select_roi == 0 && shoot(QStringLiteral("region-panel-%1.png")) && ok;
+    view.slider_sens->setValue(240);
+    ok = d.preview_shown && shoot(QStringLiteral("region-preview-%1.png")) && ok;
+    gSource = -1;
+    RegionEdit() = RegionEditContext();
+    gpWPara->enable_defect_detect = 1;
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -174,7 +228,8 @@ int main(int argc, char** argv)
     cavities.Initialize(CavityNames::kEditing, CavityNames::kCommitted);
     LiveViewSeams::cavityNames = [] { return &cavities; };
 
-    const bool ok = Shoot(folder, 1024, 768) && Shoot(folder, 1920, 1080);
+    const bool ok = Shoot(folder, 1024, 768) && Shoot(folder, 1920, 1080) && ShootRegionEditing(folder, 1024, 768) &&
+                    ShootRegionEditing(folder, 1920, 1080);
     gpWPara = nullptr;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,177 @@
+#include "camera/regionpanel.h"
+
+#include <QCoreApplication>
+
+#include "core/catalogue.h"
+#include "core/wizardpara.h"
+#include "camera/regiondrawing.h"
+#include "vision/cammersingleton.h"
+#include "vision/packedparam.h"
+#include "vision/regionfunctions.h"
+
+namespace RegionPanel {
+
+namespace {
+
+// Catalogue entries of the captions.
+constexpr int kReserved = 16;
+constexpr int kMinGray = 10;
+constexpr int kMaxGray = 11;
+constexpr int kFilterSize = 22;
+constexpr int kSensitivity = 23;
+constexpr int kArea = 24;
+constexpr int kMinNum = 663;
+constexpr int kMaxNum = 664;
+
+SliderSpec Whole(Source source, int min, int max, int caption, int value)
+{
+    return {source, min, max, caption, value};
+}
+
+}  // namespace
+
+FunctionSpec SpecFor(int f, int p0, int p1, int p2, bool high)
+{
+    const SliderSpec keep;
+    switch (f) {
+    case kFuncSpot:
+        return {15, Whole(Source::P0Byte, 0, 255, high ? kMaxGray : kMinGray, PackedParam::Byte(p0, high ? 1 : 0)),
+                Whole(Source::P1, 0, 99999, 13, p1), Whole(Source::P2, 0, 99999, 14, p2)};
+    case kFuncIgnore:
+        return {17, Whole(Source::P0, 0, 255, kReserved, p0), Whole(Source::P1, 0, 255, kReserved, p1),
+                Whole(Source::P2, 0, 255, kReserved, p2)};
+    case kFuncPosition:
+        return {21, Whole(Source::P0, 1, 100, 20, p0), Whole(Source::P1, 1, 32, kReserved, p1),
+                Whole(Source::P2, 1, 100, kReserved, p2)};
+    case kFuncBlackArea:
+        return {392, keep, Whole(Source::P1, 0, 255, kMaxGray, p1), Whole(Source::P2, 0, 50000, kArea, p2)};
+    case kFuncWhiteArea:
+        return {393, keep, Whole(Source::P1, 0, 255, kMinGray, p1), Whole(Source::P2, 0, 50000, kArea, p2)};
+    case kFuncSimilarity:
+        return {398, keep, Whole(Source::P1, 0, 100, 362, p1), keep};
+    case kFuncWhiteNum:
+    case kFuncBlackNum:
+        return {f == kFuncWhiteNum ? 521 : 662, Whole(Source::P0, 1, 100, kFilterSize, p0),
+                Whole(Source::P1, 0, 255, f == kFuncWhiteNum ? kMinGray : kMaxGray, p1),
+                Whole(Source::P2Half, 0, 100, high ? kMaxNum : kMinNum, PackedParam::Half(p2, high))};
+    case kFuncDistMeasure:
+        return {581, Whole(Source::P0, 0, 1, 584, p0), Whole(Source::P1, 0, 255, 582, p1),
+                Whole(Source::P2, 0, 5000, 583, p2)};
+    default:  // Defect and codes beyond the table
+        return {25, Whole(Source::P0, 1, 10, kFilterSize, p0), Whole(Source::P1, 0, 255, kSensitivity, p1),
+                Whole(Source::P2, 0, 1000, kArea, p2)};
+    }
+}
+
+Geometry GeometryFor(int showW, int showH, double aw, double ah, int L, int T, int B, bool detail)
+{
+    const bool large = showW > 1024;
+    Geometry g;
+    const int h = large ? 45 : 40;
+    g.row = h;
+    const int height = detail ? 4 * h + 24 : 2 * h + 12;
+    const int lowest = showH - (large ? 70 : 50);
+    const int below = static_cast<int>((B + 1) * ah);
+    const int above = static_cast<int>(T * ah);
+    if (below + height < lowest)
+        g.y0 = below + 5;
+    else if (above > height)
+        g.y0 = above - height;
+    else
+        g.y0 = lowest - height;
+    if (large) {
+        g.width = showW / 2 + 25;
+        g.x0 = 400;
+    } else {
+        g.width = 600;
+        g.x0 = static_cast<int>(L * aw);
+        if (g.x0 + 600 >= showW - 160)
+            g.x0 = showW - 760;
+    }
+    const int x0 = g.x0, y0 = g.y0;
+    g.sens = QRect(x0, y0, g.width, h);
+    g.area = QRect(x0, y0 + (h + 5), g.width, h);
+    g.minwh = QRect(x0, y0 + 2 * (h + 5), g.width, h);
+    const int y = detail ? y0 + 3 * (h + 5) : y0 + (h + 5);
+    struct Cell {
+        int at, width;
+    };
+    // Offsets and widths from x0: small screen, large screen.
+    const Cell cells[2][10] = {
+        {{0, 40}, {43, 70}, {116, 70}, {189, 44}, {236, 70}, {309, 56}, {368, 56}, {427, 56}, {486, 56}, {545, 56}},
+        {{0, 80}, {83, 120}, {206, 120}, {329, 55}, {387, 120}, {510, 93}, {606, 93}, {702, 93}, {798, 93}, {894, 93}},
+    };
+    const Cell* c = cells[large ? 1 : 0];
+    QRect* targets[10] = {&g.label, &g.func, &g.para, &g.out, &g.next, &g.object,
+                          &g.step[0], &g.step[1], &g.step[2], &g.step[3]};
+    for (int k = 0; k < 10; ++k)
+        *targets[k] = QRect(x0 + c[k].at, y, c[k].width, h);
+    return g;
+}
+
+FixedGeometry FixedGeometryFor(int showW, int showH)
+{
+    FixedGeometry g;
+    if (showW > 1024) {
+        for (int k = 0; k < 4; ++k)
+            g.move[k] = QRect(300 + 210 * k, showH - 80, 200, 75);
+        g.moveAll = QRect(300 + 210 * 4, showH - 80, 220, 75);
+        for (int k = 0; k < 16; ++k)
+            g.cavity[k] = QRect(450 + 155 * (k % 8), k < 8 ? 35 : 110, 130, 75);
+    } else {
+        for (int k = 0; k < 4; ++k)
+            g.move[k] = QRect(380 + 55 * k, showH - 35, 50, 30);
+        g.moveAll = QRect(600, showH - 35, 70, 30);
+        for (int k = 0; k < 16; ++k)
+            g.cavity[k] = QRect(600 + 45 * (k % 8), k < 8 ? showH - 35 : showH - 5, 50, 30);
+    }
+    return g;
+}
+
+Shown ShownFor(bool selected, int function, int moveAll, int editStage, const WizardPara& para)
+{
+    Shown s;
+    if (!selected)
+        return s;
+    s.moves = s.moveAll = true;
+    if (moveAll != 0)
+        return s;
+    s.para = function == kFuncSpot || function == kFuncWhiteNum || function == kFuncBlackNum;
+    const bool areaKind = function == kFuncBlackArea || function == kFuncWhiteArea || function == kFuncSimilarity;
+    s.minwh = para.enable_display_detail && !areaKind;
+    s.area = para.enable_display_detail && function != kFuncSimilarity;
+    s.label = s.func = RegionDefaults::OfferedCount(para) >= 2;
+    s.sens = s.object = s.steps = s.next = true;
+    s.out = editStage == 0 && (para.enable_stop_not_alarm || para.enable_separate_ok_ng);
+    return s;
+}
+
+QString StepText(int type, int selectPoint, int k)
+{
+    static const char* const radius[4] = {"+10", "+1", "-1", "-10"};
+    static const char* const points[4] = {"Y -1", "X -1", "Y +1", "X +1"};
+    if (k < 0 || k > 3)
+        return {};
+    if (type == CammerSingleton::kCircle && (selectPoint == 0 || selectPoint == 1))
+        return QString::fromLatin1(radius[k]);
+    return QCoreApplication::translate("CammerWidget", points[k]);
+}
+
+QString ObjectText(int type, int selectPoint)
+{
+    switch (type) {
+    case CammerSingleton::kRect:
+        return LanStr(selectPoint == 1 ? 29 : 30);
+    case CammerSingleton::kCircle:
+        return LanStr(selectPoint == 1 ? 26 : selectPoint == 2 ? 27 : 28);
+    default:
+        return LanStr(31).arg(selectPoint + 1);
+    }
+}
+
+QString MoveAllText(int moveAll)
+{
+    return LanStr(moveAll == 1 ? 32 : moveAll == 2 ? 34 : 12);
+}
+
+}  // namespace RegionPanel
