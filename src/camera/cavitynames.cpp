@@ -89,7 +89,7 @@ bool CavityNames::ReadRow(const QString& table, int camera, QStringList* names) 
     return true;
 }
 
-void CavityNames::Initialize(const QString& from, const QString& to)
+void CavityNames::Initialize(const QString& from, const QString& to, const CopiedRow& copied)
 {
     if (!KnownTable(from) || !KnownTable(to) || !db.isOpen())
         return;
@@ -104,6 +104,8 @@ void CavityNames::Initialize(const QString& from, const QString& to)
         update.addBindValue(select.value(0).toString());
         update.addBindValue(CameraKey(i));
         update.exec();
+        if (copied)
+            copied(i, SplitNames(select.value(0).toString()));
     }
     if (to == kCommitted)
         ReadCommitted();

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The cavity names of the 8 camera slots, 16 per slot, in "CavityDatabase.db": one row
 // "Camera<slot>" per slot whose CavityName holds the 16 names joined by single blanks.
 // CavityName_table holds the names in force, TempSave_table the names being edited.
@@ -26,8 +28,10 @@ public:
     void Databaseinit(const QString& file);
 
     // Copies the rows of all 8 slots from table from to table to (both one of the two
-    // tables above); a slot without a row in from is left alone.
-    void Initialize(const QString& from, const QString& to);
+    // tables above); a slot without a row in from is left alone. copied hears the names
+    // of each slot copied.
+    using CopiedRow = std::function<void(int camera, const QStringList& names)>;
+    void Initialize(const QString& from, const QString& to, const CopiedRow& copied = {});
 
     // The names of a slot's row in table; false when there is no row to read.
     bool ReadRow(const QString& table, int camera, QStringList* names) const;

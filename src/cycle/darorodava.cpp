@@ -3,6 +3,7 @@
 #include "camera/cameraglobals.h"
 #include "camera/cameraloss.h"
 #include "camera/cammerwidget.h"
+#include "uikit/checkbox.h"
 #include "camera/cameraprobe.h"
 #include "core/appclock.h"
 #include "core/catalogue.h"
@@ -202,6 +203,10 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     terminalNames->hide();
     settings->SetSideScreen(WizardParaWidget::SideScreen::IOName, terminalNames);
     auto* cavityEditor = new EditCavitywidget(this, settings);
+    cavityEditor->SetCaptionHook([this](int camera, int idx, const QString& name) {
+        if (CammerWidget* view = camera_widget[camera]; view && view->cavity_box[idx])
+            view->cavity_box[idx]->setText(name);
+    });
     cavityEditor->Databaseinit();
     cavityEditor->init();
     cavityEditor->hide();

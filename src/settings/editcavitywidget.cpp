@@ -84,7 +84,12 @@ void EditCavitywidget::init()
 
 void EditCavitywidget::Initialize(const QString& from, const QString& to)
 {
-    names.Initialize(from, to);
+    names.Initialize(from, to, [this](int i, const QStringList& row) {
+        if (i >= numCamera || !captions)
+            return;
+        for (int j = 0; j < CavityNames::kCavities; ++j)
+            captions(i, j, row[j]);
+    });
 }
 
 void EditCavitywidget::changeCamera()

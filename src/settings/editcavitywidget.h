@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class ColorButton;
 class ComboBox;
 class Edit;
@@ -28,6 +30,10 @@ public:
     QString getResult(int camera, int idx) { return names.getResult(camera, idx); }
 
     CavityNames& Names() { return names; }
+    // Where the names copied for an opened camera become the captions of its view's
+    // cavity check boxes (the main window's views).
+    using CaptionHook = std::function<void(int camera, int idx, const QString& name)>;
+    void SetCaptionHook(CaptionHook hook) { captions = std::move(hook); }
     Edit* field(int k) const { return fields[k]; }
     QLabel* label(int k) const { return labels[k]; }
     ComboBox* cameraCombo() const { return combo; }
@@ -57,5 +63,6 @@ private:
     ComboBox* combo;
     QGridLayout* grid;
     CavityNames names;
+    CaptionHook captions;
     int camera = 0;
 };

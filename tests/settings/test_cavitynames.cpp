@@ -65,12 +65,14 @@ struct EditorRig {
     SettingsRig rig;
     WizardParaWidget* screen;
     std::unique_ptr<EditCavitywidget> editor;
+    QMap<QPair<int, int>, QString> captions;  // (camera, cavity) -> caption of its view's box
 
     EditorRig()
     {
         numCamera = 2;  // the rig puts the count back
         screen = rig.Build();
         editor = std::make_unique<EditCavitywidget>(nullptr, screen);
+        editor->SetCaptionHook([this](int camera, int idx, const QString& name) { captions[{camera, idx}] = name; });
         editor->Databaseinit();
         editor->init();
         editor->hide();
@@ -106,6 +108,8 @@ void TestCavityNames::missingTablesGetDefaultRows()
         QCOMPARE(r.editor->getResult(1, 15), QStringLiteral("模腔16"));
         QCOMPARE(r.editor->field(0)->text(), QStringLiteral("模腔1"));
         QCOMPARE(r.editor->cameraCombo()->count(), 2);
+        QCOMPARE(r.captions.size(), 32);  // the opened cameras only
+        QCOMPARE(r.captions.value({1, 15}), QStringLiteral("模腔16"));
     }
     // A file with the names in force only: the editing table is added, the names stay.
     SettingsRig rig;
@@ -113,8 +117,10 @@ void TestCavityNames::missingTablesGetDefaultRows()
           "insert into CavityName_table values('Camera0','P1 P2 P3 P4 P5 P6 P7 P8 P9 P10 P11 P12 P13 P14 P15 P16')"});
     CavityNames names;
     names.Databaseinit(kFile);
-    QCOMPARE(Rows(CavityNames::kCommitted).size(), 1);
+    // The slots without a row get default names.
+    QCOMPARE(Rows(CavityNames::kCommitted).size(), 8);
     QCOMPARE(Rows(CavityNames::kCommitted).value("Camera0").left(6), QStringLiteral("P1 P2 "));
+    QCOMPARE(Rows(CavityNames::kCommitted).value("Camera7"), DefaultRow());
     QCOMPARE(Rows(CavityNames::kEditing).size(), 8);
 }
 
@@ -125,6 +131,7 @@ void TestCavityNames::cancelKeepsAndConfirmCommitsEveryCamera()
     for (bool confirm : {false, true}) {
         r.OpenEditor();
         QVERIFY(r.editor->isVisible() && !r.screen->isVisible());
+        r.editor->cameraCombo()->setCurrentIndex(0);
         r.editor->field(2)->setText(QStringLiteral("Left"));
         r.editor->cameraCombo()->setCurrentIndex(1);
         QCOMPARE(r.editor->editedCamera(), 1);
@@ -139,6 +146,7 @@ void TestCavityNames::cancelKeepsAndConfirmCommitsEveryCamera()
             QCOMPARE(Rows(CavityNames::kCommitted), before);
             QCOMPARE(r.editor->getResult(0, 2), QStringLiteral("模腔3"));
             QCOMPARE(r.editor->getResult(1, 0), QStringLiteral("模腔1"));
+            QCOMPARE(r.captions.value({0, 2}), QStringLiteral("模腔3"));
         }
     }
     auto after = before;
@@ -148,6 +156,8 @@ void TestCavityNames::cancelKeepsAndConfirmCommitsEveryCamera()
     QCOMPARE(Rows(CavityNames::kEditing), after);
     QCOMPARE(r.editor->getResult(0, 2), QStringLiteral("Left"));
     QCOMPARE(r.editor->getResult(1, 0), QStringLiteral("Right"));
+    QCOMPARE(r.captions.value({0, 2}), QStringLiteral("Left"));
+    QCOMPARE(r.captions.value({1, 0}), QStringLiteral("Right"));
     // Reopened, the editor shows the camera edited last with its names in force.
     r.OpenEditor();
     QCOMPARE(r.editor->field(0)->text(), QStringLiteral("Right"));
