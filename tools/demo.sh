@@ -51,6 +51,11 @@ mkdir -p "$shots"
 (unset MOULD_PANEL; QT_QPA_PLATFORM=offscreen build/tools/statsdemo "$run_dir" "$shots" 2>/dev/null) ||
   echo "statistics demo failed"
 
+# Result statistics on (system6, tenth value), so that the program counts its cycles
+# into those days and its statistics button opens the screen.
+system6=$(sqlite3 "$run_dir/PARAM.db" "select value from sysparam where name='system6'" | awk '{$10=1; print}')
+sqlite3 "$run_dir/PARAM.db" "update sysparam set value='$system6' where name='system6'"
+
 # The sandbox: never the panel, whatever the caller's environment says.
 unset MOULD_PANEL
 
@@ -93,6 +98,7 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  [ -d "$run_dir/sandbox" ] && "$top/build/tools/plantsim" --release-shared "$run_dir/sandbox" || true
 }
 trap cleanup EXIT
 trap 'echo; echo "stopped"; exit 0' INT TERM
@@ -107,14 +113,22 @@ pids+=($!)
 for _ in $(seq 50); do grep -q '^link ' "$run_dir/sandbox/iosim.log" 2>/dev/null && break; sleep 0.1; done
 echo "simulated I/O board: $(tr '\n' ' ' <"$run_dir/sandbox/iosim.log")(commands: $run_dir/sandbox/iosim.in)"
 
-# The plant link: switched on in the settings, on a port no other program holds.
-sqlite3 "$run_dir/PARAM.db" "delete from sysparam where name='CntNet'; insert into sysparam values('CntNet', '1 0 3 0 0 4 5000 42');"
+# The plant link: switched on in the settings, on a port no other program holds,
+# sharing both cameras' views in shared memory (video type 2); the client saves a shared
+# frame of each camera as demo-run/sandbox/frame-<camera>.png every few seconds. The
+# segments' keys are the sandbox folder's, and the demo removes them at its end.
+sqlite3 "$run_dir/PARAM.db" "delete from sysparam where name='CntNet'; insert into sysparam values('CntNet', '1 2 3 0 0 4 5000 42');"
 link_port=$(build/tools/plantsim --free-port)
 export MOULD_CNT_PORT=$link_port
 mkfifo "$run_dir/sandbox/plantsim.in"
 exec 8<>"$run_dir/sandbox/plantsim.in"
-(cd "$run_dir" && exec "$top/build/tools/plantsim" --port "$link_port" --heart-ms 20000 <sandbox/plantsim.in >sandbox/plantsim.log 2>&1) &
+(cd "$run_dir" && exec "$top/build/tools/plantsim" --port "$link_port" --heart-ms 20000 --frames sandbox --frame-ms 3000 <sandbox/plantsim.in >sandbox/plantsim.log 2>&1) &
 pids+=($!)
+# The network extras dialog as the network page will open it, against a simulated plant
+# client of its own: products and reminders from the client, the servers, port state.
+(cd "$run_dir" && QT_QPA_PLATFORM=offscreen "$top/build/tools/netextras" --plantsim "$top/build/tools/plantsim" \
+  --shots "$shots" >/dev/null 2>&1) || echo "the network extras dialog could not draw its pages"
+echo "network extras dialog: $(ls "$shots" | grep -c '^netextras-') pictures in $shots"
 echo "simulated plant client on 127.0.0.1:$link_port (received messages: $run_dir/sandbox/plantsim.log, commands: $run_dir/sandbox/plantsim.in)"
 
 if [ -z "${DISPLAY:-}" ]; then
@@ -185,6 +199,9 @@ done
 wait "$app" || true
 grep -rh "camera probe" "$run_dir/cnt_net/cnt_log_app/" 2>/dev/null | tail -n1 || true
 echo "plant client received $(grep -c '^recv ' "$run_dir/sandbox/plantsim.log" || true) messages, by type: $(grep '^recv ' "$run_dir/sandbox/plantsim.log" | awk '{print $2}' | sort -n | uniq -c | awk '{printf "%s x%s ", $2, $1}')"
+for frame in "$run_dir"/sandbox/frame-*.png; do
+  [ -f "$frame" ] && cp "$frame" "$shots/shared-$(basename "$frame")" && echo "shared frame saved by the plant client: $shots/shared-$(basename "$frame")"
+done
 echo "board output words: $(grep -c '^out ' "$run_dir/sandbox/iosim.log" || true) changes, last $(grep '^out ' "$run_dir/sandbox/iosim.log" | tail -n1)"
 {
   echo "cycle records: $(sqlite3 "$run_dir/RECORD.db" "select remarks from RECORD" 2>/dev/null | grep -c -i -e alarm -e 报警 || true) alarm line(s)"

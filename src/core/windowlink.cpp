@@ -11,6 +11,7 @@ struct FreshStart {
     int sideFlag = 1;
     int screenOff = 0;
     int calibPending = 0;
+    qint64 cycleTenths = 0;
     int firstImageState = 0;
 };
 
@@ -28,6 +29,7 @@ WindowLink FreshLink()
     link.sideFlag = &gFresh.sideFlag;
     link.screenOff = &gFresh.screenOff;
     link.calibPending = &gFresh.calibPending;
+    link.cycleTenths = &gFresh.cycleTenths;
     link.firstImageState = &gFresh.firstImageState;
     return link;
 }

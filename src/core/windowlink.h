@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -28,6 +29,7 @@ struct WindowLink {
     int* sideFlag;      // system functions 1 and 2: 1 = stages 0/1 are worked
     int* screenOff;     // backlight off
     int* calibPending;  // touch calibration armed
+    qint64* cycleTenths;  // last moulding-cycle time, 0.1 s
     int* firstImageState;  // result-image state of camera 1, stage 1: how an alarm was cleared
 
     QTimer* logoutTimer = nullptr;

@@ -5,6 +5,9 @@
 #include "netlink/network.h"
 #include "vision/paramroi.h"
 
+#include <algorithm>
+#include <limits>
+
 void ControlPortIO::SetOut(int index, bool on)
 {
     port->IOSetOut(index, on ? 1 : 0);
@@ -74,6 +77,21 @@ void CntNetCycleNetwork::SendSaveNgVideo(int a, int b)
 void CntNetCycleNetwork::SendTelInfo(int stageClass, int ngRegions)
 {
     net->CNT_SendTelInfo(stageClass, ngRegions);
+}
+
+void CntNetCycleNetwork::AddStatisticsItem(int camera, int stage, int region)
+{
+    net->ChkandAddStaticticsItem(camera, stage, region);
+}
+
+void CntNetCycleNetwork::SendStatistics()
+{
+    net->CNT_SendStatistics(QStringLiteral("null"));
+}
+
+void CntNetCycleNetwork::AddNgTimes(qint64 ms)
+{
+    net->CNT_AddNgTimes(int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max())));
 }
 
 void CntNetCycleNetwork::SendCancel()

@@ -25,6 +25,7 @@
 #include "cycle/windowadapters.h"
 #include "netlink/linkseams.h"
 #include "netlink/network.h"
+#include "netlink/othernetwidget.h"
 #include "platform/host.h"
 #include "records/copy2movedisk.h"
 #include "records/detectcyclesql.h"
@@ -192,6 +193,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     state.shownCamera = numCamera == 1 ? 0 : numCamera;
 
     // 16. The screens that exist so far.
+    other_net_widget = new OtherNetWidget(this);
     user_widget = new DrawUserWidget(this);
     user_widget->hide();
     settings_host = std::make_unique<WindowSettingsHost>(this);
@@ -406,6 +408,7 @@ void DaRoRodava::LinkWindow()
         return view && view->IsFull() ? view->active_roi : nullptr;
     });
     link.calibPending = &state.calibPending;
+    link.cycleTenths = &state.cycleTenths;
 }
 
 bool DaRoRodava::OpenDatabases()

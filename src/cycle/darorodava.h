@@ -17,6 +17,7 @@ class ControlPortIO;
 class CntNetCycleNetwork;
 class DetectionCycle;
 class DrawUserWidget;
+class OtherNetWidget;
 class PollingLoop;
 class QTimer;
 class QtCycleTimers;
@@ -83,6 +84,7 @@ public:
     QDir record_dir;         // "./RECORD"
 
     DrawUserWidget* user_widget = nullptr;  // the account page
+    OtherNetWidget* other_net_widget = nullptr;  // the network extras dialog, opened by the network page
     QWidget* settings_widget = nullptr;     // the settings screen (WizardParaWidget)
     CavityNames* cavity_names = nullptr;    // the cavity names the views draw (the cavity editor's)
     StatisticsWidget* statistics_widget = nullptr;  // made only when statistics are on

@@ -2,6 +2,9 @@
 
 #include "core/windowlink.h"
 
+#include <QPixmap>
+#include <QWidget>
+
 #include <glog/logging.h>
 
 #include <utility>
@@ -30,6 +33,12 @@ RecordHook& recordHook()
 AnswerHook& answerHook()
 {
     static AnswerHook hook;
+    return hook;
+}
+
+PictureHook& pictureHook()
+{
+    static PictureHook hook;
     return hook;
 }
 
@@ -63,6 +72,14 @@ void Answer(int session, const QString& body)
     LOG(INFO) << "CNT: answer " << session << " with " << body.toUtf8().size() << " bytes, nobody asked";
 }
 
+QImage ScreenPicture()
+{
+    if (pictureHook())
+        return pictureHook()();
+    auto* window = qobject_cast<QWidget*>(MainWindowLink().window);
+    return window ? window->grab().toImage() : QImage();
+}
+
 IntHook SetRunStateHook(IntHook hook)
 {
     return std::exchange(runStateHook(), std::move(hook));
@@ -81,6 +98,11 @@ RecordHook SetRegionRecordHook(RecordHook hook)
 AnswerHook SetAnswerHook(AnswerHook hook)
 {
     return std::exchange(answerHook(), std::move(hook));
+}
+
+PictureHook SetScreenPictureHook(PictureHook hook)
+{
+    return std::exchange(pictureHook(), std::move(hook));
 }
 
 }  // namespace LinkSeams

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -14,6 +15,7 @@ namespace LinkSeams {
 using IntHook = std::function<int()>;
 using RecordHook = std::function<const CammerSingleton*(int camera)>;
 using AnswerHook = std::function<void(int session, const QString& body)>;
+using PictureHook = std::function<QImage()>;
 
 // The main window's run state: 1 detecting, 2 resampling, 3 stopped; 1 without one.
 int RunState();
@@ -27,10 +29,15 @@ const CammerSingleton* ActiveRegionRecord(int camera);
 // network extras dialog; logged while there is none.
 void Answer(int session, const QString& body);
 
+// The whole main window as a picture, for the screen's shared-memory frame; null
+// without a main window.
+QImage ScreenPicture();
+
 // Install a hook; an empty function restores the default. Return the previous one.
 IntHook SetRunStateHook(IntHook hook);
 IntHook SetFirstImageStateHook(IntHook hook);
 RecordHook SetRegionRecordHook(RecordHook hook);
 AnswerHook SetAnswerHook(AnswerHook hook);
+PictureHook SetScreenPictureHook(PictureHook hook);
 
 }  // namespace LinkSeams

@@ -8,6 +8,7 @@
 #include "netlink/linkseams.h"
 #include "platform/host.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QPointer>
@@ -18,6 +19,8 @@
 #include <QTimerEvent>
 
 #include <glog/logging.h>
+
+#include <sys/shm.h>
 
 namespace {
 
@@ -116,7 +119,9 @@ CNT_Net::CNT_Net(QObject* parent) : CNT_Net(LinkTiming::FromEnvironment(), paren
 
 CNT_Net::CNT_Net(const LinkTiming& timing, QObject* parent) : QTcpServer(parent), timing(timing)
 {
-    deviceId = Host::hostName();
+    netCard.cards = getNewNetCardInfo();
+    netCard.hostName = getNetHostName();
+    netCard.macs = getNetMac();
     bool opened = false;
     const int enable = readLinkSwitch(&opened);
     if (!opened) {
@@ -141,16 +146,27 @@ CNT_Net::CNT_Net(const LinkTiming& timing, QObject* parent) : QTcpServer(parent)
     clientAlive = false;
     memoryInfoSent = false;
     shareMemoryReady = false;
+    videoShare.clear();
+    memoryInfo.reset(cJSON_CreateObject());
+    cJSON_AddItemToObject(memoryInfo.get(), "memoryinfo", cJSON_CreateArray());
     serverInfoChanged = false;
     clientProcess().stopMs = timing.clientStopMs;
+    InitManualStop();
+    InitStatistics();
     linkOpen = true;
     getWhichSend();
 }
 
 CNT_Net::~CNT_Net()
 {
-    // Only tests end a link; the program's lives as long as the process.
+    // Only tests end a link; the program's lives as long as the process (its segments
+    // and semaphores even longer).
     delete sender;
+    for (VideoShareInfo& share : videoShare) {
+        if (share.addr)
+            shmdt(share.addr);
+        delete share.sem;
+    }
 }
 
 void CNT_Net::getWhichSend()
@@ -169,12 +185,7 @@ bool CNT_Net::switchedOn(int type) const
 
 QString CNT_Net::DeviceId() const
 {
-    return deviceId;
-}
-
-void CNT_Net::CNT_FirstInit()
-{
-    // The shared-memory frames are set up here once they exist.
+    return netCard.hostName;
 }
 
 void CNT_Net::CNT_ReStart()
@@ -222,6 +233,8 @@ void CNT_Net::incomingConnection(qintptr socketDescriptor)
     lastHeartTime = AppNow();
     LOG(INFO) << "CNT: new connected";
     sender->AdoptConnection(socketDescriptor, ++connection);
+    if (gpWPara && gpWPara->video_type != 0)
+        CNT_SendMemoryInfo();
     StartSend();
 }
 
@@ -234,6 +247,10 @@ void CNT_Net::SlotDisConnetced(quint64 closed)
     connection = 0;
     memoryInfoSent = false;
     clientAlive = false;
+    for (const VideoShareInfo& share : videoShare) {
+        if (share.sem)
+            share.sem->retInitPV();
+    }
 }
 
 void CNT_Net::ParsingBackBuf(const LinkReply& reply)
@@ -285,8 +302,7 @@ void CNT_Net::timerEvent(QTimerEvent* event)
         return;
     if (*name == QLatin1String("heart_timer"))
         CheckHeart();
+    else if (*name == QLatin1String("send_timer"))
+        PushFrames();
     QTcpServer::timerEvent(event);
 }
-
-// Registered frame buffers feed the shared-memory frames once they exist.
-void CNT_Net::CNT_AddUseMemory(int, int, int, void*) {}

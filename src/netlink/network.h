@@ -1,7 +1,10 @@
 #pragma once
 
 #include "netlink/linkframe.h"
+#include "netlink/linkjson.h"
 #include "netlink/linkrecords.h"
+#include "netlink/netcard.h"
+#include "netlink/videoshare.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -13,10 +16,12 @@
 #include <QVector>
 
 #include <atomic>
+#include <vector>
 #include <functional>
 
 class CammerSingleton;
 class CNT_Thread;
+class QImage;
 class QProcess;
 struct param_roi;
 
@@ -28,6 +33,10 @@ struct LinkTiming {
     int heartMs = 60000;      // heartbeat check
     int ackWaitMs = 5000;     // wait for the acknowledgement of a written message
     int clientStopMs = 3000;  // a client asked to stop is killed after this
+    // Folder whose ftok keys name the shared-memory frames. Empty: "/tmp" on the panel,
+    // the sandbox folder elsewhere (so that a demo never meets another program's
+    // frames); tests use a folder of their own.
+    QString shareKeyPath;
 
     static LinkTiming FromEnvironment();
 };
@@ -65,7 +74,31 @@ public:
     // Messages waiting, the one being written included.
     size_t Queued() const;
 
+    // Shared-memory frames: a segment for a camera's display image (or the screen, camera
+    // 0, without an image), announced once per connection and filled every 50 ms.
     void CNT_AddUseMemory(int camera, int width, int height, void* frame);
+    void CNT_SendMemoryInfo();
+    // Copies one picture (the registered display image when null) into its segment; false
+    // when nothing was copied (no client announced to, no segment, a picture of another
+    // size, the client holding the segment).
+    bool CNT_UpdateMemory(int cameraId, const QImage* image = nullptr);
+    // The frame push the 50 ms timer runs.
+    void PushFrames();
+
+    // The link's records (every member under recordMutex: the saver thread sends too).
+    void InitManualStop();
+    void InitStatistics();
+    void ChkandAddStaticticsItem(int camera, int step, int region);
+    void CNT_AddNgTimes(int ms);
+    int CNT_AddCycle(int unused = 0);
+    void CNT_SendStatistics(const QString& ngImage);
+    // The operator's statistics reset: the area counts go with the record files.
+    void ClearStatisticsAreas();
+
+    // Network-card information.
+    QMap<QString, QStringList> getNewNetCardInfo();
+    QMap<QString, QString> getNetMac();
+    QString getNetHostName();
 
     // Builders: each does nothing unless its message type is switched on.
     void CNT_SendRecord(const QDateTime& time, const QString& user, const QString& text);
@@ -98,6 +131,11 @@ public:
     CNT_Path_Statistics statistics;        // read on the saver thread too: under recordMutex
     mutable QMutex recordMutex;
     QMap<int, QString> timerNames;
+    NetCard netCard;                       // in force; its host name is the device id
+    NetCard netCardEdit;                   // edited by the network page
+    QMap<int, VideoShareInfo> videoShare;  // shared-memory segments by camera id
+    CJsonDoc memoryInfo;                   // the memory-info document (type 9)
+    QMap<int, void*> frameBuffers;         // registered display images by camera id
     QMap<int, bool> sendSwitch;            // message switches by type; empty while the link is closed
     qint64 bindUtc = 0;                    // "utc" of the last cycle-result message
 
@@ -115,9 +153,10 @@ private:
     void ParsingBackBuf(const LinkReply& reply);
     void SlotDisConnetced(quint64 connection);
     void StartSend();
+    void InitStatisticsLocked();
+    void RecoverStatistics();
 
     LinkTiming timing;
-    QString deviceId;
     CNT_Thread* sender = nullptr;
     quint64 connection = 0;                // the current connection; 0 none
 };

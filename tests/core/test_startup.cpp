@@ -1,6 +1,7 @@
 // The start-up sequence, run as the real program in a temporary working directory.
 
 #include "core/sysparam.h"
+#include "netlink/videoshare.h"
 #include "support/workdir.h"
 
 #include <QDir>
@@ -94,7 +95,11 @@ void TestStartup::plantLinkRestart()
         env.insert("MOULD_CNT_PORT", QString::number(blocker.serverPort()));
     }
 
-    QCOMPARE(wd.runProgram(500, nullptr, env), 0);
+    const int exitCode = wd.runProgram(500, nullptr, env);
+    // The program shares the screen with the client in segments that outlive it; the
+    // test's are removed (keys of its own sandbox folder).
+    RemoveVideoShares(wd.file("sandbox"));
+    QCOMPARE(exitCode, 0);
     const QStringList lines = GlogMessages(wd.file("cnt_net/cnt_log_app"));
     const QString commands = wd.readText("sandbox/host-commands.log");
     QCOMPARE(lines.contains("(start init) 'NetClinet' will restart..."), restarts);

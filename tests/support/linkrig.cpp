@@ -25,8 +25,20 @@ void LinkClient::drain()
     Message m;
     while (reader.next(&m.type, &m.body)) {
         messages << m;
-        if (autoAck)
+        if (autoAck) {
             ack();
+            acked = messages.size();
+        }
+    }
+}
+
+void LinkClient::setAutoAck(bool on)
+{
+    autoAck = on;
+    drain();
+    if (on && acked < messages.size()) {
+        ack();
+        acked = messages.size();
     }
 }
 
@@ -89,8 +101,18 @@ LinkTiming LinkRig::ShortTiming()
     return t;
 }
 
-LinkRig::LinkRig(const LinkTiming& timing) : clockNow(QDateTime(QDate(2026, 3, 2), QTime(7, 5, 0)))
+LinkTiming LinkRig::PatientTiming()
 {
+    LinkTiming t = ShortTiming();
+    t.ackWaitMs = 60 * 1000;
+    return t;
+}
+
+LinkRig::LinkRig(const LinkTiming& linkTiming)
+    : timing(linkTiming), clockNow(QDateTime(QDate(2026, 3, 2), QTime(7, 5, 0)))
+{
+    if (timing.shareKeyPath.isEmpty())
+        timing.shareKeyPath = wd.path();
     SetParamRow(QStringLiteral("CntNet"), QStringLiteral("1 1 3 0 0 6 1 10000"));
     QDir().mkpath(QStringLiteral("sandbox/etc"));
     wd.writeText(QStringLiteral("sandbox/etc/hostname"), "panel-07\n");
@@ -105,8 +127,15 @@ LinkRig::LinkRig(const LinkTiming& timing) : clockNow(QDateTime(QDate(2026, 3, 2
 LinkRig::~LinkRig()
 {
     net.reset();
+    RemoveVideoShares(timing.shareKeyPath);
     SetAppClock(nullptr);
     gpWPara = savedPara;
+}
+
+void LinkRig::restart()
+{
+    net.reset();
+    net = std::make_unique<CNT_Net>(timing);
 }
 
 std::unique_ptr<LinkClient> LinkRig::connect()

@@ -30,8 +30,9 @@ public:
     void send(const QByteArray& raw);
     void ack() { send("/back/\r\n\r\n"); }
     void heart() { send("/heart/\r\n\r\n"); }
-    // Acknowledge every message as soon as it has arrived whole.
-    void setAutoAck(bool on) { autoAck = on; }
+    // Acknowledge every message as soon as it has arrived whole (and the one that came
+    // before this was switched on: the link writes one at a time).
+    void setAutoAck(bool on);
 
     QTcpSocket socket;
 
@@ -41,6 +42,7 @@ private:
     LinkFrameReader reader;
     QList<Message> messages;
     bool autoAck = false;
+    qsizetype acked = 0;  // messages acknowledged while acknowledging automatically
 };
 
 // A working directory with the link switched on in PARAM.db, settings in force with
@@ -51,14 +53,23 @@ public:
     ~LinkRig();
 
     static LinkTiming ShortTiming();
+    // For an acknowledging client: a busy machine never makes the link write a message
+    // twice because the acknowledgement came late.
+    static LinkTiming PatientTiming();
 
     std::unique_ptr<LinkClient> connect();
+    // A new link in place of the old one, as after a restart of the program.
+    void restart();
     void setNow(const QDateTime& now) { clockNow = now; }
     QDateTime now() const { return clockNow; }
 
     WorkDir wd;
     std::unique_ptr<WizardPara> para;
     std::unique_ptr<CNT_Net> net;
+
+    // The rig's own keys for shared-memory frames (its working directory); the segments
+    // and semaphores made with them are removed with the rig.
+    LinkTiming timing;
 
 private:
     WizardPara* savedPara = nullptr;

@@ -1,7 +1,7 @@
 // plantsim: a simulated plant-network client for the link on 127.0.0.1.
 //
 //   plantsim [--port N] [--mode ack|silent|late|drop] [--late-ms MS] [--drop-after N]
-//            [--heart-ms MS] [--quiet]
+//            [--heart-ms MS] [--frames DIR] [--frame-ms MS] [--quiet]
 //
 // Connects to the link (and again whenever the connection is gone, once a second),
 // prints every message it receives as "recv <type> <bytes>" followed by the body, and
@@ -14,13 +14,30 @@
 // ("send /reline/"), close the connection ("drop") or end it ("quit").
 // --quiet prints the header lines only.
 //
+// Like the plant's client it answers the product request (type 14) with three product
+// names and the reminder request (type 17) with three reminders. Once the link has
+// announced its shared-memory frames (type 9) it attaches every segment by its id and,
+// every --frame-ms (2000), takes the segment's semaphore, copies the I420 frame and saves
+// it as <--frames folder>/frame-<camera id>.png ("frame" on standard input saves at once).
+//
+//   plantsim --release-shared FOLDER
+// removes the shared-memory segments and semaphores a link made with keys of FOLDER
+// (the link never removes them itself).
 //   plantsim --free-port
 // prints a loopback port that no program holds at the moment, for the demo to give
 // both the application and the client.
 
 #include "netlink/linkframe.h"
+#include "netlink/videoshare.h"
+
+#include <cjson/cJSON.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QSocketNotifier>
 #include <QTcpServer>
@@ -28,6 +45,11 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+#include <sys/sem.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 namespace {
@@ -46,9 +68,12 @@ public:
     int dropAfter = 5;
     bool quiet = false;
     quint16 port = 8890;
+    QString framesDir = QStringLiteral(".");
+    int frameMs = 2000;
 
     void Start(int heartMs)
     {
+        connect(&frameTimer, &QTimer::timeout, this, [this] { SaveFrames(); });
         pace.setSingleShot(true);
         connect(&pace, &QTimer::timeout, this, [this] { SendNext(); });
         connect(&socket, &QTcpSocket::readyRead, this, [this] { OnRead(); });
@@ -80,12 +105,14 @@ public:
             Print("mode " + mode.toUtf8());
         } else if (word.startsWith("send ")) {
             Send(word.mid(5) + "\r\n\r\n");
+        } else if (word == "frame") {
+            SaveFrames();
         } else if (word == "drop") {
             socket.disconnectFromHost();
         } else if (word == "quit") {
             QCoreApplication::quit();
         } else if (!word.isEmpty()) {
-            Print("commands: mode ack|silent|late|drop, send <head line>, drop, quit");
+            Print("commands: mode ack|silent|late|drop, send <head line>, frame, drop, quit");
         }
     }
 
@@ -123,6 +150,10 @@ private:
             if (!quiet && !body.isEmpty())
                 Print(body);
             Answer();
+            if (type == 9)
+                Attach(body);
+            else if (type == 14 || type == 17)
+                AnswerList(type);
         }
         if (reader.broken()) {
             Print("stream broken: not a frame header");
@@ -143,7 +174,102 @@ private:
             QTimer::singleShot(0, this, [this] { socket.disconnectFromHost(); });
     }
 
-    static constexpr int kReplyGapMs = 20;
+    // The plant system's answers to the two list requests.
+    void AnswerList(int type)
+    {
+        if (mode == QLatin1String("silent"))
+            return;
+        if (type == 14) {
+            Send("SessionId:14\r\n\r\n{\"result\":[{\"product_name\":\"Cap 28mm\"},"
+                 "{\"product_name\":\"Lid 90mm\"},{\"product_name\":\"Housing A2\"}]}");
+            return;
+        }
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QByteArray list;
+        const char* names[] = {"Change the mould insert", "Clean the cameras", "Check the ejector pins"};
+        const char* operators[] = {"Li", "Wang", "Zhang"};
+        for (int i = 0; i < 3; ++i) {
+            list += QByteArray(i ? "," : "") + "{\"operator\":\"" + operators[i] + "\",\"create_utc\":" +
+                    QByteArray::number(now - (i + 1) * 3600000LL) + ",\"notify_utc\":" +
+                    QByteArray::number(now + (i + 1) * 1800000LL) + ",\"duration\":" + QByteArray::number(15 * (i + 1)) +
+                    ",\"reminder_name\":\"" + names[i] + "\"}";
+        }
+        Send("SessionId:17\r\n\r\n{\"result\":[" + list + "]}");
+    }
+
+    struct Segment {
+        int camera, shmid, semid, width, height, size;
+        void* addr;
+    };
+
+    // The memory-info message: every segment it lists is attached by its id.
+    void Attach(const QByteArray& body)
+    {
+        cJSON* doc = cJSON_ParseWithLength(body.constData(), size_t(body.size()));
+        const cJSON* list = cJSON_GetObjectItemCaseSensitive(doc, "memoryinfo");
+        const cJSON* e = nullptr;
+        cJSON_ArrayForEach(e, (cJSON_IsArray(list) ? list : nullptr))
+        {
+            auto number = [e](const char* name) {
+                const cJSON* item = cJSON_GetObjectItemCaseSensitive(e, name);
+                return cJSON_IsNumber(item) ? item->valueint : -1;
+            };
+            Segment s{number("cameraid"), number("shmid"), number("semid"),
+                      number("width"),    number("height"), number("size"), nullptr};
+            if (s.shmid == -1 || s.width <= 0 || s.height <= 0 || s.size != s.width * s.height * 3 / 2)
+                continue;
+            void* addr = shmat(s.shmid, nullptr, SHM_RDONLY);
+            if (addr == reinterpret_cast<void*>(-1)) {
+                Print("segment " + QByteArray::number(s.shmid) + " cannot be attached");
+                continue;
+            }
+            s.addr = addr;
+            for (int i = int(segments.size()) - 1; i >= 0; --i) {
+                if (segments.at(i).camera == s.camera) {
+                    shmdt(segments.at(i).addr);  // announced anew after a reconnection
+                    segments.removeAt(i);
+                }
+            }
+            segments.push_back(s);
+            Print("attached camera " + QByteArray::number(s.camera) + " segment " + QByteArray::number(s.shmid) +
+                  " " + QByteArray::number(s.width) + "x" + QByteArray::number(s.height));
+        }
+        cJSON_Delete(doc);
+        if (!segments.isEmpty() && !frameTimer.isActive())
+            frameTimer.start(frameMs);
+    }
+
+    void SaveFrames()
+    {
+        for (const Segment& s : segments) {
+            std::vector<unsigned char> copy(size_t(s.size));
+            sembuf take{0, -1, SEM_UNDO};
+            timespec wait{1, 0};
+            if (s.semid != -1 && semtimedop(s.semid, &take, 1, &wait) == -1) {
+                Print("camera " + QByteArray::number(s.camera) + ": semaphore busy, no frame");
+                continue;
+            }
+            std::memcpy(copy.data(), s.addr, copy.size());
+            if (s.semid != -1) {
+                sembuf give{0, 1, SEM_UNDO};
+                semop(s.semid, &give, 1);
+            }
+            cv::Mat i420(s.height * 3 / 2, s.width, CV_8UC1, copy.data());
+            cv::Mat bgr;
+            cv::cvtColor(i420, bgr, cv::COLOR_YUV2BGR_I420);
+            const QString path = QDir(framesDir).filePath(QStringLiteral("frame-%1.png").arg(s.camera));
+            if (cv::imwrite(QFile::encodeName(path).toStdString(), bgr) && !saved.contains(s.camera)) {
+                saved << s.camera;
+                Print("frame " + QByteArray::number(s.camera) + " saved " + QFile::encodeName(path));
+            }
+        }
+    }
+
+    static constexpr int kReplyGapMs = 60;
+
+    QList<Segment> segments;
+    QList<int> saved;
+    QTimer frameTimer;
 
     QTcpSocket socket;
     QList<QByteArray> outbox;
@@ -159,6 +285,10 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (app.arguments().value(1) == QLatin1String("--release-shared") && app.arguments().size() == 3) {
+        RemoveVideoShares(app.arguments().at(2));
+        return 0;
+    }
     if (app.arguments().value(1) == QLatin1String("--free-port")) {
         QTcpServer probe;
         if (!probe.listen(QHostAddress::LocalHost, 0))
@@ -187,11 +317,17 @@ int main(int argc, char** argv)
         } else if (a == QLatin1String("--heart-ms")) {
             heartMs = qMax(10, value.toInt());
             ++i;
+        } else if (a == QLatin1String("--frames")) {
+            client.framesDir = value;
+            ++i;
+        } else if (a == QLatin1String("--frame-ms")) {
+            client.frameMs = qMax(50, value.toInt());
+            ++i;
         } else if (a == QLatin1String("--quiet")) {
             client.quiet = true;
         } else {
             std::fprintf(stderr, "usage: plantsim [--port N] [--mode ack|silent|late|drop] [--late-ms MS] "
-                                 "[--drop-after N] [--heart-ms MS] [--quiet]\n");
+                                 "[--drop-after N] [--heart-ms MS] [--frames DIR] [--frame-ms MS] [--quiet]\n");
             return 2;
         }
     }
