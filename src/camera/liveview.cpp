@@ -14,7 +14,7 @@
 
 #include "camera/cameraglobals.h"
 #include "camera/cammerwidget.h"
-#include "camera/editcavitywidget.h"
+#include "camera/cavitynames.h"
 #include "camera/viewtexts.h"
 #include "core/catalogue.h"
 #include "core/wizardpara.h"
@@ -31,7 +31,7 @@ QString gTempTime;
 namespace LiveViewSeams {
 std::function<LiveViewState()> state;
 std::function<int*(int camera, int stage)> failState;
-std::function<EditCavitywidget*()> cavityWidget;
+std::function<CavityNames*()> cavityNames;
 }  // namespace LiveViewSeams
 
 namespace {
@@ -192,9 +192,11 @@ int* CurrentFailState(int camera, int stage)
     return &fallbackFailState[camera][stage];
 }
 
-EditCavitywidget* CurrentCavityWidget()
+CavityNames* CurrentCavityNames()
 {
-    return LiveViewSeams::cavityWidget ? LiveViewSeams::cavityWidget() : nullptr;
+    if (LiveViewSeams::cavityNames)
+        return LiveViewSeams::cavityNames();
+    return nullptr;
 }
 
 void CammerWidget::FillShowBuffer(const std::vector<unsigned char>& frame)
@@ -387,7 +389,7 @@ void CammerWidget::PaintView(QPainter& p, const LiveViewState& st)
 void CammerWidget::PaintCavityLine(QPainter& p)
 {
     p.drawText(QPoint(67, 85), LanStr(468));
-    EditCavitywidget* names = CurrentCavityWidget();
+    CavityNames* names = CurrentCavityNames();
     int x = 242;
     int y = 85;
     for (int c = 0; c < CammerSingleton::kCavities; ++c) {

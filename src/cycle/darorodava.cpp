@@ -3,6 +3,7 @@
 #include "camera/cameraglobals.h"
 #include "camera/cameraloss.h"
 #include "camera/cammerwidget.h"
+#include "uikit/checkbox.h"
 #include "camera/cameraprobe.h"
 #include "core/appclock.h"
 #include "core/catalogue.h"
@@ -35,6 +36,7 @@
 #include "records/resstatisticsparam.h"
 #include "records/statisticswidget.h"
 #include "settings/customionamewidget.h"
+#include "settings/editcavitywidget.h"
 #include "settings/iowidget.h"
 #include "settings/wizardparawidget.h"
 #include "uikit/accountdialogs.h"
@@ -208,6 +210,17 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     terminalNames->hide();
     io_name_widget = terminalNames;
     settings->SetSideScreen(WizardParaWidget::SideScreen::IOName, terminalNames);
+    auto* cavityEditor = new EditCavitywidget(this, settings);
+    cavityEditor->SetCaptionHook([this](int camera, int idx, const QString& name) {
+        if (CammerWidget* view = camera_widget[camera]; view && view->cavity_box[idx])
+            view->cavity_box[idx]->setText(name);
+    });
+    cavityEditor->Databaseinit();
+    cavityEditor->init();
+    cavityEditor->hide();
+    cavity_names = &cavityEditor->Names();
+    cavity_widget = cavityEditor;
+    settings->SetSideScreen(WizardParaWidget::SideScreen::Cavity, cavityEditor);
     DrawUserWidget::SetLeaveHook([this] {
         state.displayState = 0;
         update();

@@ -54,10 +54,12 @@ void DaRoRodava::LinkViews()
         return st;
     };
     LiveViewSeams::failState = [this](int camera, int stage) { return &state.imageState[camera][stage]; };
+    LiveViewSeams::cavityNames = [this] { return cavity_names; };
 }
 
 void DaRoRodava::UnlinkViews()
 {
     LiveViewSeams::state = nullptr;
     LiveViewSeams::failState = nullptr;
+    LiveViewSeams::cavityNames = nullptr;
 }
