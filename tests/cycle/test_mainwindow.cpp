@@ -495,7 +495,6 @@ void TestMainWindow::settingsConfirmRefreshesTheButtonBar()
     QVERIFY(bar->btnManualTrig1->isVisibleTo(bar));
 }
 
-QTEST_MAIN(TestMainWindow)
 void TestMainWindow::mainScreen()
 {
     WorkDir wd;
