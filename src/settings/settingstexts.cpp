@@ -30,6 +30,8 @@ const Texts& Of(SettingsText text)
                                        "主機名稱無效!\r\n只能使用字母、數字、\"-\"和\".\"。"};
     static const Texts kBadCardText = {"网卡%2的%1无效，请重新设置!", "The %1 of network card %2 is not valid, please reset!",
                                        "網卡%2的%1無效，請重新設定!"};
+    static const Texts kBlankInCavityName = {"模腔名称不能含有空格!", "A cavity name cannot hold a blank!",
+                                             "模腔名稱不能含有空格!"};
     switch (text) {
     case SettingsText::NotStored: return kNotStored;
     case SettingsText::NotStoredRecord: return kNotStoredRecord;
@@ -37,6 +39,7 @@ const Texts& Of(SettingsText text)
     case SettingsText::CopyFailed: return kCopyFailed;
     case SettingsText::BadHostName: return kBadHostName;
     case SettingsText::BadCardText: return kBadCardText;
+    case SettingsText::BlankInCavityName: return kBlankInCavityName;
     }
     return kNotStoredRecord;
 }

@@ -11,6 +11,7 @@ enum class SettingsText {
     CopyFailed,       // an update or reset archive could not be put in place
     BadHostName,      // the host name holds characters the system refuses
     BadCardText,      // %1 (IP, Mask or Gateway) of network card %2 cannot be used
+    BlankInCavityName,  // a cavity name was typed with a blank
 };
 
 // The text in the language in force (gLan).
