@@ -6,9 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
+# MOULD_JOBS caps build and test parallelism on a machine shared with other builds.
+jobs="${MOULD_JOBS:-$(nproc)}"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DMOULD_SANITIZE=ON \
       -DMOULD_BENCHMARKS=OFF
-cmake --build build-asan
+cmake --build build-asan -j"$jobs"
 # Objects made once for the whole run (the design frees nothing at exit) are not
 # faults; glog's own crash handler is what the log test checks, so ASan leaves
 # SIGSEGV to it. A small quarantine keeps the memory bounds that tests check
@@ -16,4 +18,4 @@ cmake --build build-asan
 export ASAN_OPTIONS=detect_leaks=0:handle_segv=0:halt_on_error=1:strict_string_checks=1:quarantine_size_mb=16
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd build-asan
-ctest --output-on-failure -j"$(nproc)"
+ctest --output-on-failure -j"$jobs"
