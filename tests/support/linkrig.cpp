@@ -16,7 +16,7 @@ LinkClient::LinkClient(quint16 port)
     QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { drain(); });
     socket.connectToHost(QHostAddress::LocalHost, port);
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    socket.waitForConnected(5000);
+    socket.waitForConnected(60000);
 }
 
 void LinkClient::drain()
@@ -141,7 +141,9 @@ void LinkRig::restart()
 std::unique_ptr<LinkClient> LinkRig::connect()
 {
     auto client = std::make_unique<LinkClient>(net->serverPort());
-    // The link has taken the connection once it counts the client alive.
-    WaitUntil([this] { return net->clientAlive.load(); }, 5000);
+    // The link has taken the connection once it counts the client alive. On a loaded
+    // machine that can take seconds; a test that goes on before it finds no client and
+    // no announced segments.
+    WaitUntil([this] { return net->clientAlive.load(); }, 60000);
     return client;
 }
