@@ -271,23 +271,41 @@ void TestDrawRoiWidget::addLiveTemplateClearsTheCamera()
     rig.Build();
     rig.host.displayState = 2;
     rig.host.curStage = 1;
-    rig.host.shownCamera = 1;
-    rig.views[1]->slot_data->camera_ok = false;
-    rig.host.failState[1][1] = 3;
-    std::fill(rig.views[1]->slot_data->detect_frame.begin(), rig.views[1]->slot_data->detect_frame.end(), 77);
+    rig.host.shownCamera = 0;
+    for (int c = 0; c < 2; ++c) {
+        rig.views[c]->slot_data->camera_ok = false;
+        rig.host.failState[c][1] = 3;
+    }
+    std::fill(rig.views[0]->slot_data->detect_frame.begin(), rig.views[0]->slot_data->detect_frame.end(), 77);
     rig.screen->Reset(false);
 
-    DialogScript answers({Yes});
-    rig.screen->SlotAddTemp();
-    QCOMPARE(answers.texts, QStringList{LanStr(108)});
-    QCOMPARE(rig.TemplateLevel(1, 1, 1), 77);
-    QCOMPARE(rig.FileLevel(1, 1, 1), 77);
-    QCOMPARE(rig.host.records, QStringList{LanStr(109).arg(2)});
-    // The camera is left out of the re-detection that follows, which clears the alarm.
-    QVERIFY(rig.views[1]->no_check[1]);
-    QCOMPARE(rig.host.failState[1][1], 5);
+    // Camera 1's alarm image becomes its template; the camera is left out of the
+    // re-detection that follows, so it is cleared, and the view moves on to camera 2,
+    // still NG.
+    {
+        DialogScript answers({Yes});
+        rig.screen->SlotAddTemp();
+        QCOMPARE(answers.texts, QStringList{LanStr(108)});
+    }
+    QCOMPARE(rig.TemplateLevel(0, 1, 1), 77);
+    QCOMPARE(rig.FileLevel(0, 1, 1), 77);
+    QCOMPARE(rig.host.records, QStringList{LanStr(109).arg(1)});
+    QVERIFY(rig.views[0]->no_check[1]);
+    QCOMPARE(rig.host.failState[0][1], 5);
     QCOMPARE(rig.host.judged, QStringList{});
+    QCOMPARE(rig.host.displayState, 2);
+    QCOMPARE(rig.host.shownCamera, 1);
+    QCOMPARE(rig.screen->combo_camera->currentIndex(), 1);
+
+    // "Don't Detect" on camera 2 ends the alarm.
+    {
+        DialogScript answers({Yes});
+        rig.screen->SlotNoCheckCur();
+        QCOMPARE(answers.texts, QStringList{LanStr(105).arg(2)});
+    }
+    QCOMPARE(rig.host.failState[1][1], 4);
     QCOMPARE(rig.host.displayState, 0);
+    QCOMPARE(gSource, -1);
 }
 
 void TestDrawRoiWidget::templateSourceInTheAlarmTakesALogin()
