@@ -12,6 +12,7 @@
 #include "vision/cameraslotdata.h"
 #include "vision/cammersingleton.h"
 #include "cycle/darorodava.h"
+#include "cycle/indexbutton.h"
 #include "uikit/dialoganswer.h"
 #include "uikit/kitglobals.h"
 #include "uikit/passwordbox.h"
@@ -232,6 +233,24 @@ void WindowSettingsHost::ResetDetections(int n)
         s.countNg[c] = 0;
     }
     s.curStage = n - 1;
+}
+
+void WindowSettingsHost::ButtonBarShowHide(int mode)
+{
+    if (window->index_button)
+        window->index_button->ShowHide(mode);
+}
+
+void WindowSettingsHost::ResetComboChooseManualTrig()
+{
+    if (window->index_button)
+        window->index_button->ResetComboChooseManualTrig();
+}
+
+void WindowSettingsHost::ReSetCaptureMode()
+{
+    if (window->index_button)
+        window->index_button->ReSetCaptureMode();
 }
 
 void WindowSettingsHost::RepaintCameraViews()
