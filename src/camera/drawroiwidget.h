@@ -129,7 +129,8 @@ private:
     // Recent NG frame ng_index of the edited stage into the view.
     void ShowRecentNg(CammerWidget* c);
     void StepPicture(int step);
-    // Where a new template of (camera, stage) goes; -1 when none can take it.
+    // Where a new template of (camera, stage) goes: a free slot, else the one the full
+    // library gives up (a file left from a larger library is removed); -1 when none can.
     int TemplateSlotFor(CammerWidget* c, int stage);
     // Tells the plant link that a template file of (camera, stage) was deleted.
     void AnnounceDeleted(int camera, int stage, const QString& name);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <glog/logging.h>
 
 #include "camera/bitmapannounce.h"
 #include "camera/cameraglobals.h"
@@ -51,15 +52,10 @@ int DrawROIWidget::TemplateSlotFor(CammerWidget* c, int stage)
     CameraSlotData& d = *c->slot_data;
     std::vector<int>& valid = d.temp_valid[stage];
     const int librarySize = LibrarySize(d, stage);
-    if (d.temp_count[stage] < librarySize) {
-        for (int i = 0; i < librarySize; ++i) {
-            if (!valid[i]) {
-                valid[i] = 1;
-                ++d.temp_count[stage];
+    if (d.temp_count[stage] < librarySize)
+        for (int i = 0; i < librarySize; ++i)
+            if (!valid[i])
                 return i;
-            }
-        }
-    }
     QString removed;
     int slot = RegionScreen::SlotForFullLibrary(StageFolder(c->camera_slot, stage), librarySize, &removed);
     if (!removed.isEmpty())
@@ -114,12 +110,18 @@ void DrawROIWidget::SlotAddTemp()
         from = &d.detect_frame;
     else if (s >= 0 && s < 8 && c->ng_index >= 0 && c->ng_index < static_cast<int>(c->ng_image[s].size()))
         from = &c->ng_image[s][c->ng_index];
-    std::vector<unsigned char>& templ = d.temp_image[a][slot];
-    if (templ.size() < bytes)
-        templ.assign(bytes, 0);
+    std::vector<unsigned char>* templ = d.TemplateBuffer(a, slot);
+    if (!templ) {
+        // No memory for it: the slot stays as it was and the stage is judged NG.
+        LOG(ERROR) << "camera " << c->camera_slot + 1 << ": no memory for template " << slot;
+        return;
+    }
     if (from && from->size() >= bytes)
-        std::copy_n(from->begin(), bytes, templ.begin());
-    d.temp_valid[a][slot] = 1;
+        std::copy_n(from->begin(), bytes, templ->begin());
+    if (!d.temp_valid[a][slot]) {
+        d.temp_valid[a][slot] = 1;
+        ++d.temp_count[a];
+    }
     c->WriteTemplate(a, slot);
 
     if (live) {

@@ -3,6 +3,7 @@
 #include "camera/cameraglobals.h"
 #include "camera/cameraloss.h"
 #include "camera/cammerwidget.h"
+#include "uikit/checkbox.h"
 #include "camera/cameraprobe.h"
 #include "camera/drawroiwidget.h"
 #include "core/appclock.h"
@@ -37,6 +38,7 @@
 #include "records/resstatisticsparam.h"
 #include "records/statisticswidget.h"
 #include "settings/customionamewidget.h"
+#include "settings/editcavitywidget.h"
 #include "settings/iowidget.h"
 #include "settings/wizardparawidget.h"
 #include "uikit/accountdialogs.h"
@@ -210,6 +212,17 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     terminalNames->hide();
     io_name_widget = terminalNames;
     settings->SetSideScreen(WizardParaWidget::SideScreen::IOName, terminalNames);
+    auto* cavityEditor = new EditCavitywidget(this, settings);
+    cavityEditor->SetCaptionHook([this](int camera, int idx, const QString& name) {
+        if (CammerWidget* view = camera_widget[camera]; view && view->cavity_box[idx])
+            view->cavity_box[idx]->setText(name);
+    });
+    cavityEditor->Databaseinit();
+    cavityEditor->init();
+    cavityEditor->hide();
+    cavity_names = &cavityEditor->Names();
+    cavity_widget = cavityEditor;
+    settings->SetSideScreen(WizardParaWidget::SideScreen::Cavity, cavityEditor);
     region_host = std::make_unique<WindowRegionScreenHost>(this);
     roi_widget = new DrawROIWidget(this, region_host.get());
     open_region_editor = [this] { roi_widget->Reset(false); };
@@ -313,6 +326,8 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
 
     // 27.
     InsertRecord(LanStr(150).arg(numCamera));
+    if (gCameraID == CameraFamily::kMind)
+        InsertRecord(QString::fromStdString(MindSdkVersion()));
     fps_timer = NewTimer(this);
     connect(fps_timer, &QTimer::timeout, this, &DaRoRodava::SlotFPS);
     fps_timer->start(1000);
@@ -326,6 +341,9 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
 
     // 29.
     CountRead();
+    CameraSetSpeed();
+    if (gpWPara->cnt_net_enable && gpNet && gpNet->linkOpen && gpNet->clientAlive.load())
+        gpNet->CNT_SendMemoryInfo();
     if (gpWPara->location_level > 0)
         lcd_timer->start(gpWPara->location_level * 1000);
 
@@ -387,6 +405,7 @@ DaRoRodava::~DaRoRodava()
     gpPasswordBox = nullptr;
     gpNumPad = nullptr;
     gpNumCharPad = nullptr;
+    UnlinkViews();
     RegionViewSeams::hint = nullptr;
     RegionViewSeams::pan = nullptr;
     RegionViewSeams::chooseCamera = nullptr;
@@ -418,6 +437,13 @@ void DaRoRodava::LinkWindow()
     });
     link.calibPending = &state.calibPending;
     link.cycleTenths = &state.cycleTenths;
+    link.cameraWidget = camera_widget;
+    link.cameraOpen = camera_open;
+    link.noFrameSeconds = state.noFrameSeconds;
+    link.cameraDisconnected = &camera_disconnected;
+    link.serialDb = &serial_db;
+    link.settingsWidget = &settings_widget;
+    LinkViews();
 }
 
 bool DaRoRodava::OpenDatabases()

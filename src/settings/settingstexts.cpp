@@ -25,11 +25,14 @@ const Texts& Of(SettingsText text)
                                         "資料匯出失敗，請檢查U盤後重試!"};
     static const Texts kCopyFailed = {"文件复制失败，系统未重启!", "The file could not be copied, the system was not restarted!",
                                       "檔案複製失敗，系統未重新啟動!"};
+    static const Texts kBlankInCavityName = {"模腔名称不能含有空格!", "A cavity name cannot hold a blank!",
+                                             "模腔名稱不能含有空格!"};
     switch (text) {
     case SettingsText::NotStored: return kNotStored;
     case SettingsText::NotStoredRecord: return kNotStoredRecord;
     case SettingsText::ExportFailed: return kExportFailed;
     case SettingsText::CopyFailed: return kCopyFailed;
+    case SettingsText::BlankInCavityName: return kBlankInCavityName;
     }
     return kNotStoredRecord;
 }

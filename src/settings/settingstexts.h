@@ -9,6 +9,7 @@ enum class SettingsText {
     NotStoredRecord,  // operation record of the same
     ExportFailed,     // the program folder did not reach the disk whole
     CopyFailed,       // an update or reset archive could not be put in place
+    BlankInCavityName,  // a cavity name was typed with a blank
 };
 
 // The text in the language in force (gLan).
