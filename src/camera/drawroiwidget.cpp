@@ -16,7 +16,7 @@
 #include "core/catalogue.h"
 #include "core/globals.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "uikit/colorbutton.h"
 #include "uikit/combobox.h"
 #include "uikit/dialoganswer.h"

@@ -13,7 +13,7 @@
 #include "core/catalogue.h"
 #include "uikit/combobox.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "vision/cameraslotdata.h"
 #include "vision/imageglobals.h"
 

@@ -6,7 +6,7 @@
 #include "camera/cammerwidget.h"
 #include "core/controlport.h"
 #include "cycle/cycleadapters.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "cycle/darorodava.h"
 #include "cycle/detectioncycle.h"
 

@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "camera/cameraglobals.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "camera/regionscreenrules.h"
 #include "core/catalogue.h"
 #include "support/kitrig.h"

@@ -20,7 +20,7 @@
 #include "core/appclock.h"
 #include "core/wizardpara.h"
 #include "camera/drawroiwidget.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "cycle/cyclerules.h"
 #include "cycle/darorodava.h"
 #include "cycle/pollingloop.h"

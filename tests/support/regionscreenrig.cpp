@@ -6,7 +6,7 @@
 #include <QFileInfo>
 
 #include "camera/cameraglobals.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "vision/bmpfile.h"
 #include "vision/cameraslotdata.h"
 #include "vision/imageglobals.h"
