@@ -82,6 +82,13 @@ echo "camera view pictures: $(ls "$shots" | grep -c -e '^view-' -e '^ngimage-' -
 echo "settings screen pictures: $(ls "$shots" | grep -c '^settings-') in $shots"
 grep '^record: ' "$run_dir/settingsshots.log" || true
 
+# The hardware display over description files of our own (the program reads them too),
+# the camera reordering screen with three cameras, and the help screen's alarm page.
+cp tools/hardwareshots/fixtures/conf.txt tools/hardwareshots/fixtures/confnext.txt "$run_dir/"
+(cd "$run_dir" && QT_QPA_PLATFORM=offscreen "$top/build/tools/hardwareshots" "$shots" >/dev/null) ||
+  echo "the hardware, reordering and help pictures could not be drawn"
+echo "hardware, reordering and help pictures: $(ls "$shots" | grep -c -e '^hardware-' -e '^reorder-' -e '^help-') in $shots"
+
 export MOULD_RUN_MS=$((seconds * 1000))
 
 # Two simulated cameras showing a moulding where the vendor libraries are looked up, and

@@ -39,7 +39,10 @@
 #include "records/statisticswidget.h"
 #include "settings/customionamewidget.h"
 #include "settings/editcavitywidget.h"
+#include "settings/hardwareconfigurationwidget.h"
+#include "settings/helpwidget.h"
 #include "settings/iowidget.h"
+#include "settings/widgetchangecamera.h"
 #include "settings/wizardparawidget.h"
 #include "uikit/accountdialogs.h"
 #include "uikit/colorbutton.h"
@@ -207,6 +210,12 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     auto* settings = new WizardParaWidget(this, settings_host.get());
     settings_widget = settings;
     settings_widget->hide();
+    help_widget = new HelpWidget(this);
+    help_widget->hide();
+    auto* cameraOrder = new WidgetChangeCamera(this, settings);
+    cameraOrder->hide();
+    change_camera_widget = cameraOrder;
+    settings->SetSideScreen(WizardParaWidget::SideScreen::CameraOrder, cameraOrder);
     auto* terminalNames = new CustomIONameWidget(this, settings, settings->ioWidget);
     terminalNames->init();
     terminalNames->hide();
@@ -223,6 +232,9 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     cavity_names = &cavityEditor->Names();
     cavity_widget = cavityEditor;
     settings->SetSideScreen(WizardParaWidget::SideScreen::Cavity, cavityEditor);
+    auto* hardware = new HardwareConfigurationWidget(this, settings);
+    hardware->hide();
+    settings->SetSideScreen(WizardParaWidget::SideScreen::HardwareConfiguration, hardware);
     region_host = std::make_unique<WindowRegionScreenHost>(this);
     roi_widget = new DrawROIWidget(this, region_host.get());
     open_region_editor = [this] { roi_widget->Reset(false); };
