@@ -18,10 +18,12 @@
 #   echo "unplug 2" >> demo-run/sandbox/camsim/commands      (also: replug 2, stall 1, resume 1)
 # A lost camera holds the clamp output and is recorded; the cameras reopen once it is back.
 # The demo runs machine cycles by itself: OK cycles on input 0 (mould open), then the
-# cameras see a foreign object ("show all 2") and the cycle stops with the alarm, the
-# mould is cleared ("show all 1") and the safety door (input 1) re-detects and recovers,
-# then OK cycles again. Pictures of an OK cycle and of the alarm go with the screenshots,
-# and at the end the statistics and cycle-time stores are printed.
+# cameras see a foreign object ("show all 2") and the cycle stops with the alarm and the
+# region editor open on it; camera 1's alarm image is added as a template, the mould is
+# cleared ("show all 1") and the editor's re-detection recovers; a region is drawn and
+# saved in the editor opened from the button bar, then OK cycles again. Pictures of an
+# OK cycle, the alarm and the editor go with the screenshots, and at the end the
+# statistics and cycle-time stores and the newest record lines are printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -170,6 +172,11 @@ ok_cycle() {  # [picture]: taken during the cycle's result display
   sleep 1.8
 }
 touch_at() { [ "$headless" = 1 ] && xdotool mousemove "$1" "$2" click 1 2>/dev/null || true; sleep 1.5; }
+drag() {
+  [ "$headless" = 1 ] && xdotool mousemove "$1" "$2" mousedown 1 mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2)) \
+    mousemove "$3" "$4" mouseup 1 2>/dev/null || true
+  sleep 1.5
+}
 machine() {
   sleep 8  # the window trains both cameras' stages
   # The main screen as an operator uses it: a touch on a camera view brings the button
@@ -195,13 +202,31 @@ machine() {
   shot cycle-alarm
   board "in 0x000"
   sleep 1.5
+  # The region editor opened on the alarm's live image: a touch on camera 1 shows it
+  # alone (the editor's camera choice follows), its "Add As Temp" makes the alarm image a
+  # template (answered yes), which clears camera 1; the view moves on to camera 2, still NG.
+  touch_at 250 250
+  touch_at 964 344
+  touch_at 402 429
+  shot editor-template-added
+  # The mould cleared, the editor's "Re-detected" judges the stage again: the alarm ends.
   cameras "show all 1"
   sleep 1
-  board "in 0x002"  # the safety door: re-detection on the cleared mould
-  sleep 0.5
-  board "in 0x000"
-  sleep 1.5
+  touch_at 964 206
   shot cycle-recovered
+  sleep 2
+  # Region editing from the button bar's "Area Settings": the template of camera 1, the
+  # drawing page, a rectangle dragged open, "End Set" saves it (answered yes).
+  touch_at 200 200
+  touch_at 904 488
+  shot editor-template
+  touch_at 964 252
+  touch_at 964 298
+  drag 300 300 420 400
+  shot editor-region-drawn
+  touch_at 964 206
+  touch_at 402 429
+  shot region-saved
   while true; do ok_cycle; done
 }
 machine &
@@ -224,6 +249,8 @@ done
 echo "board output words: $(grep -c '^out ' "$run_dir/sandbox/iosim.log" || true) changes, last $(grep '^out ' "$run_dir/sandbox/iosim.log" | tail -n1)"
 {
   echo "cycle records: $(sqlite3 "$run_dir/RECORD.db" "select remarks from RECORD" 2>/dev/null | grep -c -i -e alarm -e 报警 || true) alarm line(s)"
+  echo "operation record, the newest eight lines (the region editor's among them):"
+  sqlite3 "$run_dir/RECORD.db" "select remarks from RECORD order by rowid desc limit 8" 2>/dev/null || true
   echo "statistics (ResStatistics.db, hourly OK | NG counts of the mould stage):"
   sqlite3 "$run_dir/ResStatistics.db" "select name, value1, '|', value2 from resstatistics where name in ('C0_D1', 'C1_D1')" 2>/dev/null
   echo "cycle times (DetectCycle.db, the newest five; start | seconds):"

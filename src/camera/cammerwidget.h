@@ -171,11 +171,11 @@ public:
     std::unique_ptr<CameraSlotData> slot_data;
 
     QTimer* alarm_timer = nullptr;
+    // Per stage: the stage's alarm was handled in the region editor ("Don't Detect",
+    // "Add As Temp"), so its re-detection leaves this camera out until the cycle clears
+    // the mark; resampling wants a new template 0 from the next judging.
     bool no_check[8] = {};
-    // Per stage: resampling wants a new template 0 from the next judging; the alarm of
-    // the stage was handled in the region editor ("Don't Detect", "Add As Temp").
     bool retrain_needed[8] = {};
-    bool alarm_handled[8] = {};
     bool resample_wanted[8] = {};
     int mean_gray = 0;
     int alarm_blink = 0;
@@ -241,6 +241,9 @@ public slots:
     void UpdateFailImage(int stage, int kind);
     // The newest frame becomes template 0 of the stage, in memory and on disk.
     void SaveReTrainImage(int stage);
+    // Template slot of the stage, as it is in memory, into its file, announced on the
+    // plant link; false when it is not there or the file could not be written.
+    bool WriteTemplate(int stage, int slot);
     void DeleteAllFailImage() {}
 
 protected:
@@ -256,6 +259,7 @@ protected:
     void DrawingRepaint() override;
     void DrawingLayOut() override;
     void DrawingSaveIgnoreMask(int stage) override;
+    void DrawingEndPolygon() override;
 
 private:
     QWidget* main_window;  // null for a slot made without the main window
@@ -302,4 +306,6 @@ extern std::function<void(int slot)> chooseCamera;
 extern std::function<void(QPoint delta)> pan;
 // A panel slider's hint value for the view (0 clears it after its time).
 extern std::function<void(int value)> hint;
+// A tap near a polygon's first point ends it as the region screen's polygon button does.
+extern std::function<void()> endPolygon;
 }  // namespace RegionViewSeams

@@ -36,6 +36,7 @@ std::function<bool(int slot)> press;
 std::function<void(int slot)> chooseCamera;
 std::function<void(QPoint delta)> pan;
 std::function<void(int value)> hint;
+std::function<void()> endPolygon;
 }  // namespace RegionViewSeams
 
 namespace {
@@ -208,6 +209,14 @@ void CammerWidget::DrawingLayOut()
 void CammerWidget::DrawingSaveIgnoreMask(int stage)
 {
     SaveIgnorePoint(stage);
+}
+
+void CammerWidget::DrawingEndPolygon()
+{
+    if (RegionViewSeams::endPolygon)
+        RegionViewSeams::endPolygon();
+    else
+        SavePolygon();
 }
 
 void CammerWidget::BuildPanel()

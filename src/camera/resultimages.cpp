@@ -123,10 +123,22 @@ void CammerWidget::SaveReTrainImage(int stage)
     std::copy_n(d.new_frame.begin(), bytes, d.detect_frame.begin());
     std::copy_n(d.detect_frame.begin(), bytes, show_frame.begin());
     std::copy_n(d.detect_frame.begin(), bytes, templ.begin());
+    WriteTemplate(stage, 0);
+}
 
-    // A file that cannot be written leaves the new template in memory only.
-    const QString path = CameraSlotData::TemplatePath(camera_slot, stage, 0);
+bool CammerWidget::WriteTemplate(int stage, int slot)
+{
+    if (!IsFull() || !slot_data->HasStage(stage) || slot < 0 ||
+        slot >= static_cast<int>(slot_data->temp_image[stage].size()))
+        return false;
+    const std::vector<unsigned char>& templ = slot_data->temp_image[stage][slot];
+    if (templ.size() < static_cast<size_t>(std::max(gColorLen, 0)))
+        return false;
+    // A file that cannot be written leaves the template in memory only.
+    const QString path = CameraSlotData::TemplatePath(camera_slot, stage, slot);
     QDir().mkpath(QFileInfo(path).path());
-    if (WriteBmp(path, templ.data(), gImageW, gImageH, gisColor ? 32 : 8))
-        AnnounceBitmapFile(path);
+    if (!WriteBmp(path, templ.data(), gImageW, gImageH, gisColor ? 32 : 8))
+        return false;
+    AnnounceBitmapFile(path);
+    return true;
 }

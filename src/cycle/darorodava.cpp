@@ -5,6 +5,7 @@
 #include "camera/cammerwidget.h"
 #include "uikit/checkbox.h"
 #include "camera/cameraprobe.h"
+#include "camera/drawroiwidget.h"
 #include "core/appclock.h"
 #include "core/catalogue.h"
 #include "core/controlport.h"
@@ -21,6 +22,7 @@
 #include "cycle/detectioncycle.h"
 #include "cycle/logingates.h"
 #include "cycle/pollingloop.h"
+#include "cycle/regionscreenwindow.h"
 #include "cycle/runcontrol.h"
 #include "cycle/savefialimagethread.h"
 #include "cycle/screenadapters.h"
@@ -234,6 +236,10 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     auto* hardware = new HardwareConfigurationWidget(this, settings);
     hardware->hide();
     settings->SetSideScreen(WizardParaWidget::SideScreen::HardwareConfiguration, hardware);
+    region_host = std::make_unique<WindowRegionScreenHost>(this);
+    roi_widget = new DrawROIWidget(this, region_host.get());
+    open_region_editor = [this] { roi_widget->Reset(false); };
+    delete_templates = [this] { roi_widget->SlotTempDeleteAll(); };
     DrawUserWidget::SetLeaveHook([this] {
         state.displayState = 0;
         update();
@@ -380,6 +386,8 @@ DaRoRodava::~DaRoRodava()
     // camera slots and its host are still there.
     delete settings_widget;
     settings_widget = nullptr;
+    delete roi_widget;
+    roi_widget = nullptr;
     qDeleteAll(findChildren<CammerWidget*>(Qt::FindDirectChildrenOnly));
     for (CammerWidget*& slot : camera_widget)
         slot = nullptr;
@@ -695,6 +703,8 @@ void DaRoRodava::LinkRegionViews()
     RegionViewSeams::chooseCamera = [this](int slot) {
         state.shownCamera = slot;
         ChangeCammer();
+        if (roi_widget)
+            roi_widget->FollowCamera(slot);
     };
     RegionViewSeams::press = [this](int) { return BarPressed(); };
 }

@@ -20,6 +20,7 @@ class CavityNames;
 class ControlPortIO;
 class CntNetCycleNetwork;
 class DetectionCycle;
+class DrawROIWidget;
 class DrawUserWidget;
 class IndexButton;
 class IOStatusWidget;
@@ -37,6 +38,7 @@ class WindowCycleScreen;
 class WindowCycleSinks;
 class WindowPollingCameras;
 class WindowPollingScreen;
+class WindowRegionScreenHost;
 class WindowSettingsHost;
 
 // The main window: owns every screen, the databases, both parameter records and the
@@ -152,7 +154,7 @@ public:
     // Screens of their own issues; each stays null until its screen is built, and the
     // main screen treats a null one as closed.
     QWidget* settings_widget = nullptr;       // the settings screen (WizardParaWidget)
-    QWidget* roi_widget = nullptr;            // the region editor
+    DrawROIWidget* roi_widget = nullptr;      // the region editor
     QWidget* help_widget = nullptr;           // the help pages
     QWidget* change_camera_widget = nullptr;  // camera reordering
     QWidget* io_name_widget = nullptr;        // custom terminal names
@@ -161,8 +163,8 @@ public:
     StatisticsWidget* statistics_widget = nullptr;  // made only when statistics are on
     // The settings screen's list of parameter groups (the strip names the one in use).
     std::function<QStringList()> parameter_groups;
-    // The region editor's duties in run control, until the region editor fills them:
-    // open it after resampling, drop every template but template 0.
+    // The region editor's duties in run control: open it after resampling, drop every
+    // template but template 0.
     std::function<void()> open_region_editor;
     std::function<void()> delete_templates;
 
@@ -195,6 +197,7 @@ protected:
 
 private:
     friend class WindowSettingsHost;
+    friend class WindowRegionScreenHost;
 
     // Opens one connection after checking that the file is there and its table reads.
     // A broken file is reported in box entry, moved aside, its default copy put in place
@@ -239,6 +242,7 @@ private:
     // cnt_net_enable as the saver thread may read it (refreshed every second).
     std::atomic<bool> saver_link_enabled{false};
     std::unique_ptr<WindowSettingsHost> settings_host;
+    std::unique_ptr<WindowRegionScreenHost> region_host;
 };
 
 // The main window, once it is being built.

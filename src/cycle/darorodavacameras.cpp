@@ -5,6 +5,7 @@
 
 #include "camera/cameraglobals.h"
 #include "camera/cammerwidget.h"
+#include "camera/drawroiwidget.h"
 #include "camera/liveview.h"
 #include "camera/regiondrawing.h"
 #include "cycle/cycleadapters.h"
@@ -25,6 +26,8 @@ void DaRoRodava::LinkViews()
         LiveViewState st;
         st.edit_stage = RegionEdit().edit_stage;
         st.draw_tool = RegionEdit().draw_tool;
+        if (roi_widget)
+            st.browser = roi_widget->Browser();
         const CycleState& c = state;
         st.show_camera = c.shownCamera;
         st.cur_stage = c.curStage;

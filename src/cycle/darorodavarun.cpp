@@ -1,8 +1,14 @@
 // The main window's run-control slots: the button bar's buttons and the calls of the
 // cycle and the region editor, handed to RunControl and the cycle.
+#include "camera/cameraglobals.h"
+#include "camera/cammerwidget.h"
+#include "camera/drawroiwidget.h"
+#include "core/catalogue.h"
+#include "core/wizardpara.h"
 #include "cycle/darorodava.h"
 #include "cycle/detectioncycle.h"
 #include "cycle/runcontrol.h"
+#include "vision/cammersingleton.h"
 
 void DaRoRodava::ResetRun(int camera)
 {
@@ -76,4 +82,25 @@ void DaRoRodava::SlotMuliManualTrig()
 
 void DaRoRodava::SlotAdjustArea()
 {
+    if (!roi_widget || SettingsVisible() || RegionEditorVisible() || SideScreenVisible() ||
+        state.displayState == 2 || CheckPassword() == 0)
+        return;
+    state.displayState = 3;
+    if (index_button)
+        index_button->hide();
+    if (io_status)
+        io_status->hide();
+    roi_widget->Reset(false);
+    const int shown = state.shownCamera;
+    CammerWidget* view = shown >= 0 && shown < std::clamp(numCamera, 0, 8) ? camera_widget[shown] : nullptr;
+    if (!view || !view->IsFull())
+        return;
+    const int stage = std::clamp(RegionEdit().edit_stage, 0, CammerSingleton::kStages - 1);
+    if (view->edit_roi->roi_count[stage] == 0 && gpWPara->enable_auto_area && roi_widget->AskAutoRegion() &&
+        !SettingsVisible() && state.displayState != 2)
+        view->AutogenerationRegion(stage);
+    if (gpWPara->enable_cavity_display) {
+        view->SetCheckBoxState(1);
+        view->ShowHideCheckBox(true);
+    }
 }

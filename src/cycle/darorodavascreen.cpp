@@ -16,6 +16,7 @@
 #include "core/wizardpara.h"
 #include "core/cycleglobals.h"
 #include "cycle/darorodava.h"
+#include "camera/drawroiwidget.h"
 #include "cycle/logingates.h"
 #include "cycle/settingswindow.h"
 #include "cycle/viewlayout.h"

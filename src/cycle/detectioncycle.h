@@ -48,6 +48,8 @@ public:
     void RunAlgorithm(int camera, int stage);
     // RunAlgorithm for every camera, the cameras' engines judging side by side.
     void JudgeEveryCamera(int stage);
+    // The same for the given cameras (in camera order).
+    void JudgeCameras(const QList<int>& cameras, int stage);
     void ReCheck();
     void TimerShow();
     void CheckNG();

@@ -2,12 +2,15 @@
 
 #include "camera/cameraglobals.h"
 #include "camera/cammerwidget.h"
+#include "camera/drawroiwidget.h"
 #include "core/globals.h"
 #include "core/wizardpara.h"
 #include "core/cycleglobals.h"
 #include "netlink/network.h"
 #include "records/copy2movedisk.h"
 #include "vision/cammerrecongnize.h"
+#include "vision/cameraslotdata.h"
+#include "vision/cammersingleton.h"
 #include "cycle/darorodava.h"
 #include "cycle/indexbutton.h"
 #include "uikit/dialoganswer.h"
@@ -174,6 +177,21 @@ void WindowSettingsHost::CreateShape(int camera, int stage)
     CammerWidget* v = View(window, camera);
     if (v && v->engine)
         v->engine->CreateShape(stage);
+}
+
+void WindowSettingsHost::CopyPara(int camera)
+{
+    CammerWidget* v = View(window, camera);
+    if (!v || !v->IsFull() || !gpWPara)
+        return;
+    ::CopyPara(*v->active_roi, v->slot_data->roi_mask, gpWPara->system_function);
+    v->active_roi->SaveDatatoFile(window->param_db);
+}
+
+void WindowSettingsHost::ChangeDetectNum(int n)
+{
+    if (window->roi_widget)
+        window->roi_widget->ChangeDetectNum(n);
 }
 
 void WindowSettingsHost::VarTrain(int camera, int stage)

@@ -44,6 +44,8 @@ public:
     void SetCaptureSpeed() override;
     void CreateShape(int camera, int stage) override;
     void VarTrain(int camera, int stage) override;
+    void CopyPara(int camera) override;
+    void ChangeDetectNum(int n) override;
     void SetSideFlag(int side) override;
     int DetectNum() const override;
     void SetDetectNum(int n) override;

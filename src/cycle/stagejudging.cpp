@@ -131,16 +131,23 @@ void DetectionCycle::RunAlgorithm(int camera, int stage)
 
 void DetectionCycle::JudgeEveryCamera(int stage)
 {
-    const int cameras = CameraCount();
+    QList<int> every;
+    for (int c = 0; c < CameraCount(); ++c)
+        every << c;
+    JudgeCameras(every, stage);
+}
+
+void DetectionCycle::JudgeCameras(const QList<int>& cameras, int stage)
+{
     // Resampling ends part-way through the cameras; it judges nothing anyway.
     if (s.runState == 2) {
-        for (int c = 0; c < cameras; ++c)
+        for (int c : cameras)
             RunAlgorithm(c, stage);
         return;
     }
     QList<int> judging;
     int judged = -1;
-    for (int c = 0; c < cameras; ++c) {
+    for (int c : cameras) {
         const int k = BeginJudging(c, stage);
         if (k < 0)
             continue;

@@ -16,6 +16,7 @@
 #include "camera/cameraglobals.h"
 #include "camera/cameraloss.h"
 #include "camera/cammerwidget.h"
+#include "camera/drawroiwidget.h"
 #include "camera/framehandoff.h"
 #include "core/globals.h"
 #include "core/paneldevice.h"
@@ -270,7 +271,7 @@ void WindowCycleCameras::ResetResults(int camera, int dNum)
 void WindowCycleCameras::ClearAlarmHandled(int camera, int stage)
 {
     if (CammerWidget* w = Slot(camera, stage))
-        w->alarm_handled[stage] = false;
+        w->no_check[stage] = false;
 }
 
 bool WindowCycleCameras::RetrainNeeded(int camera, int stage)
@@ -421,14 +422,24 @@ void WindowCycleScreen::ShowAlarm()
         window.index_button->SlotShowHideTimeout();
     window.state.shownCamera = std::clamp(numCamera, 0, 8);
     window.ChangeCammer();
+    // The region editor opens on the live image of the alarm.
+    if (window.roi_widget)
+        window.roi_widget->Reset(false);
     window.update();
 }
 
 void WindowCycleScreen::CloseAlarm()
 {
     if (window.roi_widget)
-        window.roi_widget->hide();
+        window.roi_widget->Restart();
     window.update();
+}
+
+void WindowCycleScreen::SaveEditsAndShowNormal()
+{
+    if (window.roi_widget)
+        window.roi_widget->SlotSaveData();
+    gSource = -1;
 }
 
 void WindowCycleScreen::CheckArea()
@@ -438,17 +449,11 @@ void WindowCycleScreen::CheckArea()
 
 void WindowCycleScreen::ReDetect()
 {
-    DetectionCycle* cycle = window.Cycle();
-    if (!cycle)
-        return;
-    // The alarmed stage judged again on the current frames: a held NG image gets the
-    // re-detection caption, and an all-OK decision ends the alarm.
-    const int stage = std::clamp(window.state.curStage, 0, 7);
-    for (int c = 0; c < std::clamp(numCamera, 0, 8); ++c)
-        if (window.state.imageState[c][stage] == 3)
-            window.state.imageState[c][stage] = 7;
-    cycle->JudgeEveryCamera(stage);
-    cycle->CheckNG();
+    // The region editor's re-detect button: the alarmed stage judged again on the
+    // current frames (cameras whose alarm was handled left out), a held NG image gets
+    // the re-detection caption, and an all-OK decision ends the alarm.
+    if (window.roi_widget)
+        window.roi_widget->SlotReCheck();
 }
 
 bool WindowCycleScreen::ContinuousNgBoxVisible()

@@ -94,8 +94,8 @@ void ShowFrame(DaRoRodava& window, CammerWidget* view, const std::vector<unsigne
 bool CopyShownFrame(CammerWidget* view, const std::vector<unsigned char>& frame);
 
 // The main screen: the shared warning box, the repaint, the button bar's texts, the
-// alarm display and the region editor's re-detection of an alarmed stage; the region
-// editor's other duties (opening on the alarm, saving its edits) come with it.
+// alarm display with the region editor opened on it, the editor's re-detection of the
+// alarmed stage and its save of pending edits.
 class WindowCycleScreen : public CycleScreen {
 public:
     explicit WindowCycleScreen(DaRoRodava& window) : window(window) {}
@@ -110,7 +110,7 @@ public:
     void ShowAlarm() override;
     void ReDetect() override;
     void CloseAlarm() override;
-    void SaveEditsAndShowNormal() override {}
+    void SaveEditsAndShowNormal() override;
     void CheckArea() override;
 
 private:

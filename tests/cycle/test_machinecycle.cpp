@@ -19,6 +19,7 @@
 #include "camera/failimages.h"
 #include "core/appclock.h"
 #include "core/wizardpara.h"
+#include "camera/drawroiwidget.h"
 #include "core/cycleglobals.h"
 #include "cycle/cyclerules.h"
 #include "cycle/darorodava.h"
@@ -199,6 +200,9 @@ void TestMachineCycle::okCycleAlarmAndRecovery()
     QCOMPARE(out.words, (QList<int>{0x001, 0x005}));
     QCOMPARE(w.state.runState, 3);
     QCOMPARE(w.state.displayState, 2);
+    // The region editor is open on the live image of the alarm.
+    QVERIFY(w.roi_widget->isVisibleTo(&w));
+    QCOMPARE(gSource, 1);
     const bool ok[8] = {};
     QCOMPARE(RecordTexts().count(AlarmLine(ok, kCameras, false)), 1);
     for (int c = 0; c < kCameras; ++c) {
@@ -230,6 +234,8 @@ void TestMachineCycle::okCycleAlarmAndRecovery()
     QTRY_VERIFY_WITH_TIMEOUT(out.Holds(0x000), 10000);
     QCOMPARE(w.state.displayState, 1);  // the re-detected stage's result display
     QCOMPARE(w.state.runState, 1);
+    QVERIFY(!w.roi_widget->isVisibleTo(&w));
+    QCOMPARE(gSource, -1);
     for (int c = 0; c < kCameras; ++c) {
         QVERIFY(w.camera_widget[c]->slot_data->camera_ok);
         // NG and OK image both went to the saver.
