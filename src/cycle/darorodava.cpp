@@ -552,8 +552,7 @@ void DaRoRodava::StartSaver()
     };
     sinks.linkUsable = [this] { return saver_link_enabled.load() && gpNet && gpNet->linkOpen && gpNet->clientAlive; };
     sinks.sendAlarmPic = [](const QString& path) { gpNet->CNT_SendAlarmPic(path); };
-    // The statistics report with the image's path ("ng_image") comes with the link's
-    // statistics records.
+    sinks.sendStatistics = [](const QString& relativePath) { gpNet->CNT_SendStatistics(relativePath); };
     gpSaveFialImageThread = new SaveFialImageThread(gImageW, gImageH, state.nextImageNo, std::move(sinks));
     ResultImageSaver& saver = gpSaveFialImageThread->Saver();
     saver.SetFolders(state.failDir);

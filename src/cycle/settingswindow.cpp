@@ -9,6 +9,7 @@
 #include "records/copy2movedisk.h"
 #include "vision/cammerrecongnize.h"
 #include "cycle/darorodava.h"
+#include "cycle/indexbutton.h"
 #include "uikit/dialoganswer.h"
 #include "uikit/kitglobals.h"
 #include "uikit/passwordbox.h"
@@ -214,6 +215,24 @@ void WindowSettingsHost::ResetDetections(int n)
         s.countNg[c] = 0;
     }
     s.curStage = n - 1;
+}
+
+void WindowSettingsHost::ButtonBarShowHide(int mode)
+{
+    if (window->index_button)
+        window->index_button->ShowHide(mode);
+}
+
+void WindowSettingsHost::ResetComboChooseManualTrig()
+{
+    if (window->index_button)
+        window->index_button->ResetComboChooseManualTrig();
+}
+
+void WindowSettingsHost::ReSetCaptureMode()
+{
+    if (window->index_button)
+        window->index_button->ReSetCaptureMode();
 }
 
 void WindowSettingsHost::RepaintCameraViews()

@@ -48,6 +48,9 @@ public:
     int DetectNum() const override;
     void SetDetectNum(int n) override;
     void ResetDetections(int n) override;
+    void ButtonBarShowHide(int mode) override;
+    void ResetComboChooseManualTrig() override;
+    void ReSetCaptureMode() override;
     void RepaintCameraViews() override;
     void StopDiskStore() override;
     void StartDiskStore() override;

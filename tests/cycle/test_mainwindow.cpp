@@ -24,6 +24,10 @@
 #include "cycle/detectioncycle.h"
 #include "cycle/indexbutton.h"
 #include "cycle/pollingloop.h"
+#include "settings/wizardparawidget.h"
+#include "cycle/settingswindow.h"
+#include "netlink/linkframe.h"
+#include "support/linkrig.h"
 #include "support/simboardprocess.h"
 #include "support/simcameras.h"
 #include "support/workdir.h"
@@ -32,7 +36,13 @@
 #include "vision/imageglobals.h"
 #include "uikit/messagebox.h"
 #include "records/copy2movedisk.h"
+#include "uikit/checkbox.h"
 #include "uikit/colorbutton.h"
+#include "uikit/combobox.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
 
 namespace {
 
@@ -97,6 +107,8 @@ private slots:
     void brokenParamDbStopsTheStart();
     void pathsAndImageNumbers();
     void mainScreen();
+    void plantLinkHearsStartStopAndSavedImages();
+    void settingsConfirmRefreshesTheButtonBar();
 };
 
 void TestMainWindow::initTestCase()
@@ -319,6 +331,131 @@ void TestMainWindow::pathsAndImageNumbers()
     wd.writeText("b/0000000007_t.jpg", "x");
     wd.writeText("b/0000000002_t.jpg", "x");
     QCOMPARE(CyclePaths::NextImageNo({"a/NG", "b"}), qint64(42));
+}
+
+void TestMainWindow::plantLinkHearsStartStopAndSavedImages()
+{
+    // The link is made before the window, as the program makes them, with a client
+    // that acknowledges everything.
+    LinkRig link(LinkRig::PatientTiming());
+    StoreSettings([](WizardPara& p) {
+        p.is_psw_used = 0;
+        p.enable_template_protect = 0;
+        p.ng_max_num = 3;
+        p.cnt_net_enable = 1;
+    });
+    SimCameras cameras({{7, "HK001", {UniformImage({1280, 1024}, 60)}, true},
+                        {7, "HK002", {UniformImage({1280, 1024}, 120)}, true}});
+    CNT_Net* const savedNet = std::exchange(gpNet, link.net.get());
+    const auto restoreNet = qScopeGuard([savedNet] { gpNet = savedNet; });
+    std::unique_ptr<LinkClient> client = link.connect();
+    QVERIFY(link.net->clientAlive);
+    client->setAutoAck(true);
+    BoxAnswers boxes;
+    DaRoRodava window;
+    QCOMPARE(numCamera, 2);
+
+    const auto ofType = [&](int type) {
+        QList<QJsonObject> bodies;
+        for (const LinkClient::Message& m : client->received())
+            if (m.type == type)
+                bodies << QJsonDocument::fromJson(m.body).object();
+        return bodies;
+    };
+    const auto arrived = [&](int manualStops, int statistics) {
+        return WaitUntil([&] {
+            return ofType(SEND_MANUAL_STOP).size() >= manualStops && ofType(SEND_STATISTICS).size() >= statistics;
+        });
+    };
+
+    // Stopped by hand (the question answered yes), then started again: each time the
+    // manual-stop record and then the statistics with no image.
+    const DialogAnswerer previous = SetDialogAnswerer([](QDialog*) { return 1; });
+    window.SlotStartStop();
+    SetDialogAnswerer(previous);
+    QCOMPARE(window.state.runState, 3);
+    QVERIFY(arrived(1, 1));
+    window.SlotStartStop();
+    QCOMPARE(window.state.runState, 1);
+    QVERIFY(arrived(2, 2));
+    QList<QJsonObject> statistics = ofType(SEND_STATISTICS);
+    QCOMPARE(statistics.size(), 2);
+    QCOMPARE(statistics[0]["state"].toInt(), 1);
+    QCOMPARE(statistics[1]["state"].toInt(), 0);
+    for (const QJsonObject& body : statistics)
+        QCOMPARE(body["ng_image"].toString(), QStringLiteral("null"));
+    int order = 0;  // each statistics message follows its manual-stop message
+    for (const LinkClient::Message& m : client->received()) {
+        if (m.type == SEND_MANUAL_STOP)
+            QCOMPARE(order++ % 2, 0);
+        else if (m.type == SEND_STATISTICS)
+            QCOMPARE(order++ % 2, 1);
+    }
+
+    // An NG image of camera 2's second stage saved by the saver thread: the link gets
+    // the picture's path and then the statistics naming it relative to the working
+    // folder.
+    {
+        QMutexLocker lock(pMutexSaveFail);
+        std::fill_n(gpFailImage[1][1][0], size_t(gImageLen) * 4, 0x80);
+        gisSaveFail[1][1][0] = true;
+    }
+    QVERIFY(arrived(2, 3));
+    const QString name = QStringLiteral("0000000001_2026-03-02_07.05.00.000.jpg");
+    QVERIFY(QFileInfo::exists(link.wd.file(QStringLiteral("alarmimage/camera2/detect2/NG/") + name)));
+    QCOMPARE(ofType(SEND_STATISTICS).last()["ng_image"].toString(),
+             QStringLiteral("./alarmimage/camera2/detect2/NG/") + name);
+    QList<QByteArray> pictures;
+    for (const LinkClient::Message& m : client->received())
+        if (m.type == SEND_ALARM_PIC)
+            pictures << m.body;
+    QCOMPARE(pictures.size(), 1);
+    QVERIFY(pictures[0].endsWith("/alarmimage/camera2/detect2/NG/" + name.toUtf8()));
+}
+
+void TestMainWindow::settingsConfirmRefreshesTheButtonBar()
+{
+    WorkDir wd;
+    StoreSettings([](WizardPara& p) {
+        p.is_psw_used = 0;
+        p.show_capture_mode = 1;
+        p.enable_ext_trigger = 0;
+        p.custom_detect_num = 2;
+        p.snap_shot = 0;
+        p.enable_defect_detect = 1;  // a detecting function, else the confirm refuses
+    });
+    SimCameras cameras({{7, "HK001", {UniformImage({1280, 1024}, 60)}, true}});
+    DaRoRodava window;
+    window.show();
+    IndexButton* bar = window.index_button;
+    QCOMPARE(bar->comboManualTrig->count(), 2);
+    QCOMPARE(bar->btnCaptureMode->text(), LanStr(651));
+    QVERIFY(!bar->btnManualTrig1->isVisibleTo(bar));
+
+    // Three detections set on the I/O mapping screen, external trigger and the snapshot
+    // buttons ticked, confirmed with yes while the bar is up.
+    auto* settings = qobject_cast<WizardParaWidget*>(window.settings_widget);
+    QVERIFY(settings);
+    OpenSettingsScreen(&window);
+    gpWParaBak->custom_detect_num = 3;
+    settings->ControlAs<CheckBox>("extTrigger")->click();
+    settings->ControlAs<CheckBox>("snapShot")->click();
+    bar->show();
+    QVERIFY(bar->isVisible());
+    const DialogAnswerer previous = SetDialogAnswerer([](QDialog*) { return 1; });
+    static_cast<ColorButton*>(settings->Control("btnConfirm"))->click();
+    SetDialogAnswerer(previous);
+    QVERIFY(!settings->isVisible());
+    QCOMPARE(gpWPara->snap_shot, 1);
+    QCOMPARE(gpWPara->enable_ext_trigger, 1);
+
+    // The bar lists the three detections, names the capture mode in force and is hidden,
+    // its snapshot button ready for the next show.
+    QCOMPARE(bar->comboManualTrig->count(), 3);
+    QCOMPARE(bar->comboManualTrig->itemText(2), LanStr(479));
+    QCOMPARE(bar->btnCaptureMode->text(), LanStr(650));
+    QVERIFY(!bar->isVisible());
+    QVERIFY(bar->btnManualTrig1->isVisibleTo(bar));
 }
 
 QTEST_MAIN(TestMainWindow)
