@@ -2,6 +2,22 @@
 
 set(MOULD_LIBRARIES "")
 
+# Precompiled headers: the heavy library headers most files include are compiled once
+# per build into the target `name` and reused by every target given to mould_use_pch.
+# A reusing target must be compiled like the donor (same options and library
+# definitions), so the donor links the same libraries and lives in the same folder.
+function(mould_add_pch name header)
+  add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/donor.cpp)
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_precompile_headers(${name} PRIVATE ${header})
+endfunction()
+
+function(mould_use_pch donor)
+  foreach(target IN LISTS ARGN)
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+  endforeach()
+endfunction()
+
 # src/<sub>/ (and its sub-folders) becomes the static library mould_<sub>.
 # src/cycle/main.cpp is the program's entry and stays out of the library.
 function(mould_add_subsystem sub)
@@ -19,9 +35,8 @@ function(mould_add_subsystem sub)
   endif()
   add_library(mould_${sub} STATIC ${sources})
   target_include_directories(mould_${sub} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(mould_${sub} PUBLIC
-    Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::Network Qt6::Concurrent Qt6::SerialPort
-    ${OpenCV_LIBS} glog::glog PkgConfig::CJSON PkgConfig::XLSXWRITER PkgConfig::FFMPEG)
+  target_link_libraries(mould_${sub} PUBLIC ${MOULD_DEPENDENCIES})
+  mould_use_pch(mould_pch mould_${sub})
   set(MOULD_LIBRARIES ${MOULD_LIBRARIES} mould_${sub} PARENT_SCOPE)
 endfunction()
 

@@ -17,7 +17,7 @@
 #include "core/globals.h"
 #include "core/wizardpara.h"
 #include "cycle/cycleglobals.h"
-#include "cycle/darorodava.h"
+#include "core/windowlink.h"
 #include "platform/host.h"
 #include "vision/imageglobals.h"
 #include "vision/imaging/conversions.h"
@@ -52,12 +52,12 @@ void CammerWidget::CameraOpen()
     // A slot made without a main window (a tool or a test) has no camera to open.
     if (!main_window)
         return;
-    main_window->camera_open[camera_slot] = false;
+    MainWindowLink().cameraOpen[camera_slot] = false;
     if (camera_slot >= gFindCamera)
         return;
     if (!OpenByFamily())
         return;
-    main_window->camera_open[camera_slot] = true;
+    MainWindowLink().cameraOpen[camera_slot] = true;
     size_refused = false;
     grab_thread = new CameraThread(this);
     CameraChangeTrig(true);
@@ -109,6 +109,9 @@ bool CammerWidget::OpenByFamily()
         gx->GXSetInt(gx_handle, GxFeature::kHeight, H);
         gx->GXSetEnum(gx_handle, GxFeature::kPixelFormatMode, 1);
         gx->GXSetBool(gx_handle, GxFeature::kFrameStoreCover, true);
+        // The library's frame buffer, made for the camera that opened (other families
+        // never need it).
+        gx_buffer.assign(static_cast<size_t>(W) * H, 0);
         gx_frame = GxFrameData{};
         gx_frame.image = gx_buffer.data();
         return true;
@@ -445,7 +448,7 @@ void CammerWidget::CameraClose()
 {
     if (!IsOpen())
         return;
-    main_window->camera_open[camera_slot] = false;
+    MainWindowLink().cameraOpen[camera_slot] = false;
     if (grab_thread) {
         grab_thread->running = false;
         grab_thread->wait();
@@ -575,6 +578,10 @@ void CammerWidget::DeliverFrame(const unsigned char* frame, int w, int h, FrameK
         cv::Mat wide(H, W, CV_8UC4, color_buffer.data());
         RGB2RGBA(wide, rgb, W, H);
         HandOff(color_buffer.data());
+    } else if (sdk_buffer.size() < static_cast<size_t>(W) * H) {
+        if (!size_refused.exchange(true))
+            JudgingSeams::Record(QStringLiteral("Camera %1: 24-bit frame refused, the camera was opened for 8-bit")
+                                     .arg(camera_slot + 1));
     } else {
         cv::Mat grey(H, W, CV_8UC1, sdk_buffer.data());
         cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);

@@ -18,11 +18,12 @@
 #include "core/globals.h"
 #include "core/sysparam.h"
 #include "core/wizardpara.h"
-#include "cycle/darorodava.h"
+#include "core/windowlink.h"
 #include "vision/cameraslotdata.h"
 #include "uikit/kitglobals.h"
 #include "uikit/messagebox.h"
 #include "uikit/namedboxes.h"
+#include "uikit/windowseam.h"
 #include "vision/judgingseams.h"
 
 namespace CameraLossSeams {
@@ -117,7 +118,8 @@ int ListedNow()
 
 void CameraCheck(int camera)
 {
-    if (gisLost || !gpWin)
+    const WindowLink& window = MainWindowLink();
+    if (gisLost || !window.window)
         return;
     bool lost = false;
     switch (gCameraID) {
@@ -143,18 +145,19 @@ void CameraCheck(int camera)
     gisLost = 1;
     ++gLost;
     JudgingSeams::Record(LanStr(332).arg(gLost).arg(camera + 1));
-    if (gpWin->state.runState != 3 && gpControlIO) {
+    if (*window.runState != 3 && gpControlIO) {
         gpControlIO->IOSetOut(0, 1);
         gpControlIO->IOFlashOut();
     }
     const bool checking = gpWPara && gpWPara->enable_camera_check;
     if (checking) {
         ShowBox(Box::LostCamera, true);
-        gpWin->repaint();
+        if (QWidget* w = KitWindow::Window())
+            w->repaint();
         QCoreApplication::processEvents();
     }
     for (int i = 0; i < Counted(); ++i) {
-        CammerWidget* w = gpWin->camera_widget[i];
+        CammerWidget* w = window.cameraWidget[i];
         if (!w)
             continue;
         if (w->slot_data)
@@ -169,7 +172,8 @@ void CameraCheck(int camera)
 
 void CameraRestart()
 {
-    if (!gpWin)
+    const WindowLink& window = MainWindowLink();
+    if (!window.window)
         return;
     const int listed = ListedNow();
     if (listed >= 0) {
@@ -177,7 +181,7 @@ void CameraRestart()
             return;
         gisLost = 0;
         for (int i = 0; i < Counted(); ++i) {
-            if (CammerWidget* w = gpWin->camera_widget[i]) {
+            if (CammerWidget* w = window.cameraWidget[i]) {
                 w->CameraOpen();
                 w->CameraStart();
             }
@@ -188,17 +192,17 @@ void CameraRestart()
         JudgingSeams::Record(QStringLiteral("Camera Restart"));
     }
     for (int i = 0; i < 8; ++i)
-        gpWin->state.noFrameSeconds[i] = 0;
+        window.noFrameSeconds[i] = 0;
     int closed = -1;
     for (int i = 0; i < Counted(); ++i) {
-        if (!gpWin->camera_open[i])
+        if (!window.cameraOpen[i])
             closed = i;
     }
     if (closed >= 0) {
         CameraCheck(closed);
         return;
     }
-    gpWin->camera_disconnected = false;
+    *window.cameraDisconnected = false;
     CameraSetSpeed();
 }
 
@@ -206,9 +210,10 @@ void SaveSN(int clear)
 {
     for (auto& entry : gSerialNB)
         SetSdkText(entry, "0");
-    if (clear == 0 && gpWin) {
+    const WindowLink& window = MainWindowLink();
+    if (clear == 0 && window.window) {
         for (int i = 0; i < Counted(); ++i) {
-            CammerWidget* w = gpWin->camera_widget[i];
+            CammerWidget* w = window.cameraWidget[i];
             if (!w || !w->IsOpen())
                 continue;
             const int entry = std::clamp(gCamNO[i], 0, 7);
@@ -240,12 +245,12 @@ void SaveSN(int clear)
             }
         }
     }
-    if (!gpWin)
+    if (!window.serialDb)
         return;
     for (int k = 0; k < 8; ++k) {
         const QString serial = QString::fromStdString(SdkText(gSerialNB[k]));
         // Bound, never pasted: a quote in a serial cannot break or alter the statement.
-        SysParam::set(gpWin->serial_db, QStringLiteral("serialNB%1").arg(k), serial);
+        SysParam::set(*window.serialDb, QStringLiteral("serialNB%1").arg(k), serial);
         if (k < Counted())
             JudgingSeams::Record(QStringLiteral("Save SN %1: %2").arg(k + 1).arg(serial));
     }
@@ -253,12 +258,12 @@ void SaveSN(int clear)
 
 void CammerWidget::MindConnectStateCallBack(int32_t, uint32_t message, uint32_t, void*)
 {
-    if (message == MindConst::kMessageOffline && gpWin)
-        gpWin->camera_disconnected = true;
+    if (message == MindConst::kMessageOffline)
+        *MainWindowLink().cameraDisconnected = true;
 }
 
 void CammerWidget::ExceptionImageCallBack(uint32_t message, void*)
 {
-    if (message == HikConst::kExceptionDisconnected && gpWin)
-        gpWin->camera_disconnected = true;
+    if (message == HikConst::kExceptionDisconnected)
+        *MainWindowLink().cameraDisconnected = true;
 }

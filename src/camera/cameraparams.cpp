@@ -15,7 +15,6 @@
 #include "core/globals.h"
 #include "core/wizardpara.h"
 #include "cycle/cycleglobals.h"
-#include "cycle/darorodava.h"
 #include "vision/imageglobals.h"
 
 namespace {

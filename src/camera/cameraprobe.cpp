@@ -365,6 +365,17 @@ void CheckCameraID()
               << gImageW << "x" << gImageH << (gSensorColor ? " colour sensor" : "");
 }
 
+std::string MindSdkVersion()
+{
+    const MindSdk* mind = Mind();
+    if (!mind || !mind->CameraSdkGetVersionString)
+        return {};
+    char version[MindConst::kVersionBytes] = {};
+    if (mind->CameraSdkGetVersionString(version) != 0)
+        return {};
+    return SdkText(version);
+}
+
 int CheckUSBCameraNum()
 {
     // Read in place: the kernel's table is never copied into the working directory.

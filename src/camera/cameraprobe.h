@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <QSize>
 
@@ -13,6 +14,10 @@
 // gImageW, gImageH, gOW, gOH, gSensorColor, the device lists). Without cameras the
 // family is 0, gFindCamera 4 and the size 1920 x 1080. Never stops the start-up.
 void CheckCameraID();
+
+// The MindVision library's version text; empty when the library is not there or does
+// not answer.
+std::string MindSdkVersion();
 
 // USB cameras the kernel lists in its input-device table (lines naming a camera).
 int CheckUSBCameraNum();

@@ -10,7 +10,7 @@
 #include "core/globals.h"
 #include "core/wizardpara.h"
 #include "cycle/cycleglobals.h"
-#include "cycle/darorodava.h"
+#include "core/windowlink.h"
 #include "netlink/network.h"
 #include "vision/cameraslotdata.h"
 #include "vision/cammerrecongnize.h"
@@ -26,17 +26,37 @@ std::string Term(const char* format, double value)
     return text;
 }
 
+// What the family's library (or our reduction of its frame) writes into sdk_buffer
+// before the hand-off; the families that hand their own buffer over need none.
+size_t SdkOutputBytes(int family, size_t pixels)
+{
+    const bool colour = gisColor && gSensorColor;
+    switch (family) {
+    case CameraFamily::kGx:
+        return pixels;  // the contrast-corrected frame
+    case CameraFamily::kMind:
+        return pixels * (colour ? 3 : 1);  // the processed frame
+    case CameraFamily::kHik:
+        return colour ? pixels * 3 : 0;  // the converted colour frame
+    case CameraFamily::kDvp:
+        return pixels;  // a 24-bit frame reduced to grey
+    default:
+        return 0;
+    }
+}
+
 }  // namespace
 
 CammerWidget* SlotWidget(int slot)
 {
-    if (!gpWin || slot < 0 || slot >= 8)
+    if (slot < 0 || slot >= 8)
         return nullptr;
-    return gpWin->camera_widget[slot];
+    return MainWindowLink().cameraWidget[slot];
 }
 
-CammerWidget::CammerWidget(DaRoRodava* parent, int slot)
-    : QWidget(parent), camera_slot(slot), main_window(parent)
+CammerWidget::CammerWidget(QWidget* parent, int slot)
+    : QWidget(parent), camera_slot(slot),
+      main_window(parent && parent == MainWindowLink().window ? parent : nullptr)
 {
     // 1. The V4L2 filter terms from the settings in force.
     const WizardPara* para = gpWPara;
@@ -55,14 +75,12 @@ CammerWidget::CammerWidget(DaRoRodava* parent, int slot)
     const size_t frameBytes = static_cast<size_t>(std::max(gColorLen, 0));
     const size_t pixels = static_cast<size_t>(std::max(gImageLen, 0));
     capture_buffer.assign(frameBytes, 0);
-    sdk_buffer.assign(pixels * 4, 0);
+    sdk_buffer.assign(SdkOutputBytes(gCameraID, pixels), 0);
     if (gisColor)
         color_buffer.assign(frameBytes, 0);
     show_frame.assign(frameBytes, 0);
     show_buffer.assign(pixels * 4, 0);
     show_image = QImage(show_buffer.data(), gImageW, gImageH, gImageW * 4, QImage::Format_RGB32);
-    gx_buffer.assign(pixels, 0);
-    gx_frame.image = gx_buffer.data();
     last_select = -1;
     select_roi = -1;
     mean_gray = 0;
@@ -74,6 +92,16 @@ CammerWidget::CammerWidget(DaRoRodava* parent, int slot)
     else if (slot > 0)
         return;
     BuildFull(true);
+}
+
+std::vector<unsigned char>* CammerWidget::NgImage(int stage, int k)
+{
+    if (!IsFull() || stage < 0 || stage >= 8 || k < 0 || k >= 3)
+        return nullptr;
+    if (ng_image[stage].size() != 3)
+        ng_image[stage].resize(3);
+    std::vector<unsigned char>& buffer = ng_image[stage][k];
+    return CameraSlotData::MakeBuffer(buffer, static_cast<size_t>(std::max(gColorLen, 0))) ? &buffer : nullptr;
 }
 
 void CammerWidget::Complete()
@@ -103,7 +131,7 @@ void CammerWidget::BuildFull(bool start)
     for (int d = 0; d < std::min(gDNum, 8); ++d) {
         ng_count[d] = 0;
         no_check[d] = false;
-        ng_image[d].assign(3, std::vector<unsigned char>(static_cast<size_t>(std::max(gColorLen, 0)), 0));
+        ng_image[d].assign(3, {});
     }
     // 11. Ignore masks.
     LoadIgnorePoint();
@@ -142,13 +170,14 @@ CammerWidget::~CammerWidget()
 
 bool CammerWidget::IsOpen() const
 {
-    return main_window && main_window->camera_open[camera_slot];
+    return main_window && MainWindowLink().cameraOpen[camera_slot];
 }
 
 const WizardPara& CammerWidget::Settings() const
 {
     static const WizardPara defaults;
-    if (main_window && main_window->settings_widget && main_window->settings_widget->isVisible() && gpWParaBak)
+    const QWidget* settings = *MainWindowLink().settingsWidget;
+    if (main_window && settings && settings->isVisible() && gpWParaBak)
         return *gpWParaBak;
     return gpWPara ? *gpWPara : defaults;
 }

@@ -31,7 +31,6 @@ class QLabel;
 class Slider;
 class CammerRecong;
 class CammerSingleton;
-class DaRoRodava;
 class QPainter;
 class QTimer;
 struct LiveViewState;
@@ -60,7 +59,9 @@ class WizardPara;
 class CammerWidget : public QWidget, public RegionDrawing {
     Q_OBJECT
 public:
-    CammerWidget(DaRoRodava* parent, int slot);
+    // A slot whose parent is the main window opens its camera; any other parent (a tool,
+    // a test) makes a slot without a camera.
+    CammerWidget(QWidget* parent, int slot);
     ~CammerWidget() override;
 
     // The region records, the engine and the buffers of a full slot; null in a bare slot.
@@ -160,7 +161,9 @@ public:
     std::vector<unsigned char> show_buffer;     // W x H x 4, RGB32
     QImage show_image;                          // over show_buffer
     std::vector<unsigned char> capture_buffer;  // gColorLen: the hand-off buffer
-    std::vector<unsigned char> sdk_buffer;      // W x H x 4: the library's processing output
+    // The library's processing output, as large as the family writes (none for the
+    // families whose own frame is handed over).
+    std::vector<unsigned char> sdk_buffer;
     std::vector<unsigned char> color_buffer;    // gColorLen, colour processing only: widened frame
 
     // The detection data of a full slot: new_frame, detect_frame, gray_buffer, the masks,
@@ -176,7 +179,10 @@ public:
     bool resample_wanted[8] = {};
     int mean_gray = 0;
     int alarm_blink = 0;
-    std::vector<std::vector<unsigned char>> ng_image[8];  // three recent NG frames per stage
+    std::vector<std::vector<unsigned char>> ng_image[8];  // three recent NG frames per stage, gColorLen once kept
+    // Buffer k (0..2) of the recent NG frames of the stage, made the first time a frame
+    // is kept there; null outside a full slot or without the memory.
+    std::vector<unsigned char>* NgImage(int stage, int k);
     int ng_index = 0;
     int ng_count[8] = {};
 
@@ -252,7 +258,7 @@ protected:
     void DrawingSaveIgnoreMask(int stage) override;
 
 private:
-    DaRoRodava* main_window;
+    QWidget* main_window;  // null for a slot made without the main window
     QPoint press_pos;  // view position of the last press on the shown view: where a pan starts
     std::atomic<bool> size_refused{false};
     bool completed = false;

@@ -26,7 +26,10 @@ bool CammerWidget::SaveIgnorePoint(int stage)
         return false;
     const QString path = CameraSlotData::IgnoreMaskPath(camera_slot, stage);
     QDir().mkpath(QFileInfo(path).path());
-    const bool written = WriteBmp(path, slot_data->ignore_mask[stage].data(), gImageW, gImageH, 8);
+    std::vector<unsigned char>* mask = slot_data->IgnoreMask(stage);
+    if (!mask)
+        return false;
+    const bool written = WriteBmp(path, mask->data(), gImageW, gImageH, 8);
     if (written)
         AnnounceBitmapFile(path);
     return written;

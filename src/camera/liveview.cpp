@@ -14,14 +14,11 @@
 
 #include "camera/cameraglobals.h"
 #include "camera/cammerwidget.h"
-#include "camera/editcavitywidget.h"
+#include "camera/cavitynames.h"
 #include "camera/viewtexts.h"
 #include "core/catalogue.h"
 #include "core/wizardpara.h"
 #include "cycle/cycleglobals.h"
-#include "cycle/cycleadapters.h"
-#include "cycle/cycleseams.h"
-#include "cycle/darorodava.h"
 #include "core/globals.h"
 #include "vision/cameraslotdata.h"
 #include "vision/cammersingleton.h"
@@ -34,7 +31,7 @@ QString gTempTime;
 namespace LiveViewSeams {
 std::function<LiveViewState()> state;
 std::function<int*(int camera, int stage)> failState;
-std::function<EditCavitywidget*()> cavityWidget;
+std::function<CavityNames*()> cavityNames;
 }  // namespace LiveViewSeams
 
 namespace {
@@ -175,40 +172,13 @@ const ViewGeometry& ViewGeometryFor(int showW)
 
 LiveViewState CurrentViewState()
 {
+    // The main window installs the function that reads its cycle state; a view without
+    // one shows the state of a fresh start with the region editor's choices.
     if (LiveViewSeams::state)
         return LiveViewSeams::state();
     LiveViewState st;
     st.edit_stage = RegionEdit().edit_stage;
     st.draw_tool = RegionEdit().draw_tool;
-    DaRoRodava* w = gpWin;
-    if (!w)
-        return st;
-    const CycleState& c = w->state;
-    st.show_camera = c.shownCamera;
-    st.cur_stage = c.curStage;
-    st.zoom = c.zoom;
-    st.pan_x = c.panX;
-    st.pan_y = c.panY;
-    st.image_scale_x = c.viewScaleX;
-    st.image_scale_y = c.viewScaleY;
-    st.screen_scale_x = c.layoutScaleX;
-    st.screen_scale_y = c.layoutScaleY;
-    st.run_state = c.runState;
-    st.display_state = c.displayState;
-    st.cycle_phase = c.countdownState;
-    st.recheck_on = c.recheckPending != 0;
-    std::copy(std::begin(c.recheckCount), std::end(c.recheckCount), st.recheck_count);
-    st.skip_mode = c.skipActive != 0;
-    st.skip_count = c.skipCount;
-    std::copy(std::begin(c.stageCountdown), std::end(c.stageCountdown), st.stage_remain);
-    st.stage_remain[8] = c.recheckCountdown;
-    std::copy(std::begin(c.fps), std::end(c.fps), st.camera_fps);
-    st.door_trigger = c.safetyDoorCycle != 0;
-    if (w->cycle_timers) {
-        for (int k = 0; k < 8; ++k)
-            st.stage_timer[k] = w->cycle_timers->IsActive(TimerUp0 + k);
-        st.recheck_timer = w->cycle_timers->IsActive(TimerReCheck);
-    }
     return st;
 }
 
@@ -219,14 +189,14 @@ int* CurrentFailState(int camera, int stage)
     if (LiveViewSeams::failState)
         if (int* state = LiveViewSeams::failState(camera, stage))
             return state;
-    if (gpWin)
-        return &gpWin->state.imageState[camera][stage];
     return &fallbackFailState[camera][stage];
 }
 
-EditCavitywidget* CurrentCavityWidget()
+CavityNames* CurrentCavityNames()
 {
-    return LiveViewSeams::cavityWidget ? LiveViewSeams::cavityWidget() : nullptr;
+    if (LiveViewSeams::cavityNames)
+        return LiveViewSeams::cavityNames();
+    return nullptr;
 }
 
 void CammerWidget::FillShowBuffer(const std::vector<unsigned char>& frame)
@@ -419,7 +389,7 @@ void CammerWidget::PaintView(QPainter& p, const LiveViewState& st)
 void CammerWidget::PaintCavityLine(QPainter& p)
 {
     p.drawText(QPoint(67, 85), LanStr(468));
-    EditCavitywidget* names = CurrentCavityWidget();
+    CavityNames* names = CurrentCavityNames();
     int x = 242;
     int y = 85;
     for (int c = 0; c < CammerSingleton::kCavities; ++c) {

@@ -7,7 +7,7 @@
 #include <QRect>
 #include <QString>
 
-class EditCavitywidget;
+class CavityNames;
 class WizardPara;
 
 // File time of the template the region editor shows.
@@ -51,19 +51,20 @@ struct LiveViewState {
     } browser;
 };
 
-// Where the camera views reach the main window. Unset entries give the state read from
-// the main window's cycle state and timers, its result-image states, and no cavity names.
+// Where the camera views reach the main window, which installs these while it exists.
+// Unset entries give the state of a fresh start, result-image states of the views' own and
+// no cavity names.
 namespace LiveViewSeams {
 extern std::function<LiveViewState()> state;
 // The result-image state of (camera, stage) that the alarm-clear captions advance.
 extern std::function<int*(int camera, int stage)> failState;
-extern std::function<EditCavitywidget*()> cavityWidget;
+extern std::function<CavityNames*()> cavityNames;
 }  // namespace LiveViewSeams
 
 // The state as the views read it now.
 LiveViewState CurrentViewState();
 int* CurrentFailState(int camera, int stage);
-EditCavitywidget* CurrentCavityWidget();
+CavityNames* CurrentCavityNames();
 
 // Sizes and positions of the views in both screen classes (small: gShowW at most 1024).
 struct ViewGeometry {

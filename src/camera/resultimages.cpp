@@ -115,10 +115,11 @@ void CammerWidget::SaveReTrainImage(int stage)
         return;
     CameraSlotData& d = *slot_data;
     const size_t bytes = static_cast<size_t>(std::max(gColorLen, 0));
-    std::vector<unsigned char>& templ = d.temp_image[stage][0];
-    if (d.new_frame.size() < bytes || d.detect_frame.size() < bytes || show_frame.size() < bytes ||
-        templ.size() < bytes)
+    std::vector<unsigned char>* kept = d.TemplateBuffer(stage, 0);
+    if (!kept || d.new_frame.size() < bytes || d.detect_frame.size() < bytes || show_frame.size() < bytes ||
+        kept->size() < bytes)
         return;
+    std::vector<unsigned char>& templ = *kept;
     std::copy_n(d.new_frame.begin(), bytes, d.detect_frame.begin());
     std::copy_n(d.detect_frame.begin(), bytes, show_frame.begin());
     std::copy_n(d.detect_frame.begin(), bytes, templ.begin());

@@ -12,10 +12,15 @@ struct FreshStart {
     int screenOff = 0;
     int calibPending = 0;
     qint64 cycleTenths = 0;
+    CammerWidget* cameraWidget[8] = {};
+    bool cameraOpen[8] = {};
+    int noFrameSeconds[8] = {};
+    QWidget* settingsWidget = nullptr;
     int firstImageState = 0;
 };
 
 FreshStart gFresh;
+std::atomic<bool> gFreshDisconnected{false};
 
 WindowLink FreshLink()
 {
@@ -30,6 +35,12 @@ WindowLink FreshLink()
     link.screenOff = &gFresh.screenOff;
     link.calibPending = &gFresh.calibPending;
     link.cycleTenths = &gFresh.cycleTenths;
+    link.cameraWidget = gFresh.cameraWidget;
+    link.cameraOpen = gFresh.cameraOpen;
+    link.noFrameSeconds = gFresh.noFrameSeconds;
+    gFreshDisconnected = false;
+    link.cameraDisconnected = &gFreshDisconnected;
+    link.settingsWidget = &gFresh.settingsWidget;
     link.firstImageState = &gFresh.firstImageState;
     return link;
 }

@@ -3,10 +3,14 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
 #include <functional>
 
+class CammerWidget;
 class QObject;
+class QSqlDatabase;
 class QTimer;
+class QWidget;
 
 // The main window as the subsystems below it reach it. The main window is built on top
 // of every subsystem and none of them includes it: it fills this link while it is being
@@ -31,6 +35,20 @@ struct WindowLink {
     int* calibPending;  // touch calibration armed
     qint64* cycleTenths;  // last moulding-cycle time, 0.1 s
     int* firstImageState;  // result-image state of camera 1, stage 1: how an alarm was cleared
+
+    // The camera slots, 8 entries each: the views (null: not built), whether each
+    // camera is open and how many seconds each went without a frame.
+    CammerWidget** cameraWidget;
+    bool* cameraOpen;
+    int* noFrameSeconds;
+    // Raised by the camera libraries' connection callbacks (any thread); the polling
+    // loop takes it as its camera-check request.
+    std::atomic<bool>* cameraDisconnected;
+    // "dbT" (SN.db), where the camera serials are kept; null without a main window.
+    QSqlDatabase* serialDb = nullptr;
+    // The settings screen (null until built): while it is visible the cameras follow
+    // its edit copy of the parameters.
+    QWidget* const* settingsWidget;
 
     QTimer* logoutTimer = nullptr;
     QTimer* lcdTimer = nullptr;

@@ -3,6 +3,7 @@
 #include "camera/cameraglobals.h"
 #include "camera/cameraloss.h"
 #include "camera/cammerwidget.h"
+#include "uikit/checkbox.h"
 #include "camera/cameraprobe.h"
 #include "core/appclock.h"
 #include "core/catalogue.h"
@@ -35,6 +36,7 @@
 #include "records/resstatisticsparam.h"
 #include "records/statisticswidget.h"
 #include "settings/customionamewidget.h"
+#include "settings/editcavitywidget.h"
 #include "settings/iowidget.h"
 #include "settings/paragroups.h"
 #include "settings/wizardparawidget.h"
@@ -211,6 +213,17 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     terminalNames->hide();
     io_name_widget = terminalNames;
     settings->SetSideScreen(WizardParaWidget::SideScreen::IOName, terminalNames);
+    auto* cavityEditor = new EditCavitywidget(this, settings);
+    cavityEditor->SetCaptionHook([this](int camera, int idx, const QString& name) {
+        if (CammerWidget* view = camera_widget[camera]; view && view->cavity_box[idx])
+            view->cavity_box[idx]->setText(name);
+    });
+    cavityEditor->Databaseinit();
+    cavityEditor->init();
+    cavityEditor->hide();
+    cavity_names = &cavityEditor->Names();
+    cavity_widget = cavityEditor;
+    settings->SetSideScreen(WizardParaWidget::SideScreen::Cavity, cavityEditor);
     DrawUserWidget::SetLeaveHook([this] {
         state.displayState = 0;
         update();
@@ -310,6 +323,8 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
 
     // 27.
     InsertRecord(LanStr(150).arg(numCamera));
+    if (gCameraID == CameraFamily::kMind)
+        InsertRecord(QString::fromStdString(MindSdkVersion()));
     fps_timer = NewTimer(this);
     connect(fps_timer, &QTimer::timeout, this, &DaRoRodava::SlotFPS);
     fps_timer->start(1000);
@@ -323,6 +338,9 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
 
     // 29.
     CountRead();
+    CameraSetSpeed();
+    if (gpWPara->cnt_net_enable && gpNet && gpNet->linkOpen && gpNet->clientAlive.load())
+        gpNet->CNT_SendMemoryInfo();
     if (gpWPara->location_level > 0)
         lcd_timer->start(gpWPara->location_level * 1000);
 
@@ -382,6 +400,7 @@ DaRoRodava::~DaRoRodava()
     gpPasswordBox = nullptr;
     gpNumPad = nullptr;
     gpNumCharPad = nullptr;
+    UnlinkViews();
     RegionViewSeams::hint = nullptr;
     RegionViewSeams::pan = nullptr;
     RegionViewSeams::chooseCamera = nullptr;
@@ -413,6 +432,13 @@ void DaRoRodava::LinkWindow()
     });
     link.calibPending = &state.calibPending;
     link.cycleTenths = &state.cycleTenths;
+    link.cameraWidget = camera_widget;
+    link.cameraOpen = camera_open;
+    link.noFrameSeconds = state.noFrameSeconds;
+    link.cameraDisconnected = &camera_disconnected;
+    link.serialDb = &serial_db;
+    link.settingsWidget = &settings_widget;
+    LinkViews();
 }
 
 bool DaRoRodava::OpenDatabases()

@@ -16,6 +16,7 @@
 
 class CammerWidget;
 class ColorButton;
+class CavityNames;
 class ControlPortIO;
 class CntNetCycleNetwork;
 class DetectionCycle;
@@ -156,6 +157,7 @@ public:
     QWidget* change_camera_widget = nullptr;  // camera reordering
     QWidget* io_name_widget = nullptr;        // custom terminal names
     QWidget* cavity_widget = nullptr;         // cavity names
+    CavityNames* cavity_names = nullptr;      // the cavity names the views draw (the cavity editor's)
     StatisticsWidget* statistics_widget = nullptr;  // made only when statistics are on
     // The settings screen's list of parameter groups (the strip names the one in use).
     std::function<QStringList()> parameter_groups;
@@ -203,6 +205,9 @@ private:
                           int settleMs);
     bool OpenDatabases();
     void LinkWindow();
+    // The camera views read the cycle state through functions the window installs.
+    void LinkViews();
+    void UnlinkViews();
     void CheckCameraCount();
     void MakeFolders();
     void AllocateResultImages();

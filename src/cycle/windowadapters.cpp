@@ -257,12 +257,13 @@ void WindowCycleCameras::PushNgFrame(int camera, int stage)
     if (!w)
         return;
     const std::vector<unsigned char>& corrected = w->slot_data->detect_frame;
-    std::vector<std::vector<unsigned char>>& ring = w->ng_image[stage];
-    if (ring.size() != 3)
-        ring.resize(3);
     int& count = w->ng_count[stage];
     count = std::max(count, 0);
-    ring[static_cast<size_t>(count % 3)] = corrected;
+    // The ring's buffers are made as it fills; without the memory the frame is not kept.
+    std::vector<unsigned char>* kept = w->NgImage(stage, count % 3);
+    if (!kept || kept->size() != corrected.size())
+        return;
+    std::copy(corrected.begin(), corrected.end(), kept->begin());
     // Past three frames only the place in the ring matters: the counter stays small.
     count = count >= 3 ? 3 + (count + 1) % 3 : count + 1;
 }

@@ -47,6 +47,8 @@ const Texts& Of(SettingsText text)
                                               "參數組還原未完成，系統未重新啟動，\r\n請檢查儲存裝置！"};
     static const Texts kGroupRestoreFailedRecord = {"参数组%1还原失败", "Restoring the parameter group %1 failed",
                                                     "參數組%1還原失敗"};
+    static const Texts kBlankInCavityName = {"模腔名称不能含有空格!", "A cavity name cannot hold a blank!",
+                                             "模腔名稱不能含有空格!"};
     switch (text) {
     case SettingsText::NotStored: return kNotStored;
     case SettingsText::NotStoredRecord: return kNotStoredRecord;
@@ -58,6 +60,7 @@ const Texts& Of(SettingsText text)
     case SettingsText::GroupBackupFailed: return kGroupBackupFailed;
     case SettingsText::GroupRestoreFailed: return kGroupRestoreFailed;
     case SettingsText::GroupRestoreFailedRecord: return kGroupRestoreFailedRecord;
+    case SettingsText::BlankInCavityName: return kBlankInCavityName;
     }
     return kNotStoredRecord;
 }

@@ -15,6 +15,7 @@ enum class SettingsText {
     GroupBackupFailed,          // a backup that did not complete (the old group kept)
     GroupRestoreFailed,         // a restore that did not complete (no restart)
     GroupRestoreFailedRecord,   // operation record of the same (%1: the group)
+    BlankInCavityName,  // a cavity name was typed with a blank
 };
 
 // The text in the language in force (gLan).

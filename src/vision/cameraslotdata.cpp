@@ -2,13 +2,47 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include <QFile>
+
+#include <glog/logging.h>
 
 #include "core/wizardpara.h"
 #include "cycle/cycleglobals.h"
 #include "vision/bmpfile.h"
 #include "vision/imageglobals.h"
+
+namespace {
+
+CameraSlotData::AllocationHook& allocationHook()
+{
+    static CameraSlotData::AllocationHook hook;
+    return hook;
+}
+
+}  // namespace
+
+bool CameraSlotData::MakeBuffer(std::vector<unsigned char>& buffer, size_t bytes)
+{
+    if (buffer.size() == bytes)
+        return true;
+    try {
+        if (allocationHook() && !allocationHook()(bytes))
+            throw std::bad_alloc();
+        buffer.assign(bytes, 0);
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::vector<unsigned char>().swap(buffer);
+        return false;
+    }
+}
+
+CameraSlotData::AllocationHook CameraSlotData::SetAllocationHook(AllocationHook hook)
+{
+    return std::exchange(allocationHook(), std::move(hook));
+}
 
 CameraSlotData::CameraSlotData(int slot)
     : camera_slot(slot)
@@ -29,9 +63,8 @@ CameraSlotData::CameraSlotData(int slot)
     stages_built = std::clamp(gDNum, 0, kStages);
     const int templates = std::max(gTempNum, 0);
     for (int s = 0; s < stages_built; ++s) {
-        temp_image[s].assign(templates, std::vector<unsigned char>(frameBytes, 0));
+        temp_image[s].resize(templates);
         temp_valid[s].assign(templates, 0);
-        ignore_mask[s].assign(greyBytes, 0);
     }
 }
 
@@ -48,6 +81,19 @@ QString CameraSlotData::IgnoreMaskPath(int slot, int stage)
 bool CameraSlotData::HasStage(int stage) const
 {
     return stage >= 0 && stage < stages_built;
+}
+
+std::vector<unsigned char>* CameraSlotData::TemplateBuffer(int stage, int t)
+{
+    if (!HasStage(stage) || t < 0 || t >= static_cast<int>(temp_image[stage].size()))
+        return nullptr;
+    std::vector<unsigned char>& buffer = temp_image[stage][t];
+    if (MakeBuffer(buffer, static_cast<size_t>(std::max(gColorLen, 0))))
+        return &buffer;
+    LOG(ERROR) << "camera " << camera_slot + 1 << ", stage " << stage + 1 << ": no memory for template " << t
+               << "; the stage is judged NG";
+    stage_short[stage] = true;
+    return nullptr;
 }
 
 void CameraSlotData::FillCentreMask(std::vector<unsigned char>& buffer) const
@@ -74,31 +120,36 @@ std::vector<CameraSlotData::TemplateProblem> CameraSlotData::LoadTemplates()
 {
     std::vector<TemplateProblem> problems;
     const int wantDepth = gisColor ? 32 : 8;
+    const size_t frameBytes = static_cast<size_t>(std::max(gColorLen, 0));
     for (int s = 0; s < kStages; ++s) {
         if (!HasStage(s))
             continue;
         temp_count[s] = 0;
+        stage_short[s] = false;
         for (size_t t = 0; t < temp_image[s].size(); ++t) {
-            std::vector<unsigned char>& buffer = temp_image[s][t];
             const QString path = TemplatePath(camera_slot, s, static_cast<int>(t));
             const bool present = QFile::exists(path);
             BmpPixels file;
             const bool read = present && ReadBmp(path, &file);
-            const bool taken = read && file.width == gImageW && file.height == gImageH && file.depth == wantDepth &&
-                               file.bytes.size() == buffer.size();
-            if (taken) {
-                std::copy(file.bytes.begin(), file.bytes.end(), buffer.begin());
+            const bool fits = read && file.width == gImageW && file.height == gImageH && file.depth == wantDepth &&
+                              file.bytes.size() == frameBytes;
+            std::vector<unsigned char>* buffer = fits ? TemplateBuffer(s, static_cast<int>(t)) : nullptr;
+            if (buffer) {
+                std::copy(file.bytes.begin(), file.bytes.end(), buffer->begin());
                 temp_valid[s][t] = 1;
                 ++temp_count[s];
                 continue;
             }
-            std::fill(buffer.begin(), buffer.end(), 0);
+            // A template that is not there takes no memory.
+            std::vector<unsigned char>().swap(temp_image[s][t]);
             temp_valid[s][t] = 0;
             QString reason;
             if (!present)
                 reason = QStringLiteral("missing");
             else if (!read)
                 reason = QStringLiteral("not a BMP of 8-bit grey or 24/32-bit colour");
+            else if (fits)
+                reason = QStringLiteral("no memory for it");
             else
                 reason = QStringLiteral("%1 x %2, %3-bit; this camera's templates are %4 x %5, %6-bit")
                              .arg(file.width).arg(file.height).arg(file.depth)
@@ -109,9 +160,11 @@ std::vector<CameraSlotData::TemplateProblem> CameraSlotData::LoadTemplates()
                 problems.push_back({s, static_cast<int>(t), path, reason + QStringLiteral(": left out")});
         }
         if (!temp_valid[s].empty() && temp_valid[s][0] == 0) {
-            FillCentreMask(temp_image[s][0]);
-            temp_valid[s][0] = 1;
-            ++temp_count[s];
+            if (std::vector<unsigned char>* centre = TemplateBuffer(s, 0)) {
+                FillCentreMask(*centre);
+                temp_valid[s][0] = 1;
+                ++temp_count[s];
+            }
         }
     }
     temp_index = 0;
@@ -120,15 +173,31 @@ std::vector<CameraSlotData::TemplateProblem> CameraSlotData::LoadTemplates()
 
 void CameraSlotData::LoadIgnorePoint()
 {
+    const size_t greyBytes = static_cast<size_t>(std::max(gImageLen, 0));
     for (int s = 0; s < kStages; ++s) {
         if (!HasStage(s))
             continue;
-        std::vector<unsigned char>& mask = ignore_mask[s];
         BmpPixels file;
-        if (ReadBmp(IgnoreMaskPath(camera_slot, s), &file) && file.width == gImageW && file.height == gImageH &&
-            file.depth == 8 && file.bytes.size() == mask.size())
-            std::copy(file.bytes.begin(), file.bytes.end(), mask.begin());
-        else
-            std::fill(mask.begin(), mask.end(), 0);
+        const bool fits = ReadBmp(IgnoreMaskPath(camera_slot, s), &file) && file.width == gImageW &&
+                          file.height == gImageH && file.depth == 8 && file.bytes.size() == greyBytes;
+        if (!fits) {
+            std::vector<unsigned char>().swap(ignore_mask[s]);
+            continue;
+        }
+        if (std::vector<unsigned char>* mask = IgnoreMask(s))
+            std::copy(file.bytes.begin(), file.bytes.end(), mask->begin());
     }
+}
+
+std::vector<unsigned char>* CameraSlotData::IgnoreMask(int stage)
+{
+    if (!HasStage(stage))
+        return nullptr;
+    std::vector<unsigned char>& mask = ignore_mask[stage];
+    if (MakeBuffer(mask, static_cast<size_t>(std::max(gImageLen, 0))))
+        return &mask;
+    LOG(ERROR) << "camera " << camera_slot + 1 << ", stage " << stage + 1
+               << ": no memory for the ignore mask; the stage is judged NG";
+    stage_short[stage] = true;
+    return nullptr;
 }

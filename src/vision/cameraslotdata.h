@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -16,7 +17,10 @@ class CammerSingleton;
 // gColorLen bytes per frame, gisColor, gDNum stages, gTempNum templates per stage) and
 // never change afterwards, so pointers into the buffers stay valid for its lifetime.
 // Templates and ignore masks exist for the first gDNum stages only; the vectors of the
-// other stages are empty.
+// other stages are empty. A template buffer takes memory only once a template is there
+// (its file loaded, the centre mask standing in for template 0, or a template written):
+// a stage keeps gTempNum slots but a fresh installation has one template per stage. The
+// buffers are made when templates are loaded or written, never while a stage is judged.
 class CameraSlotData {
 public:
     static constexpr int kStages = 8;
@@ -49,11 +53,31 @@ public:
     // Returns the files that are there but could not be used, and a missing template 0.
     std::vector<TemplateProblem> LoadTemplates();
     // Fills every stage's ignore mask from its file; a missing file, another size or a
-    // file that is not 8-bit gives an empty mask.
+    // file that is not 8-bit gives an empty mask, which takes no memory and ignores
+    // nothing.
     void LoadIgnorePoint();
 
     // True when the stage has its template and ignore-mask buffers (stage below gDNum).
     bool HasStage(int stage) const;
+    // The buffer of template t of the stage (gColorLen bytes), made (all zero) the first
+    // time it is asked for; null for a stage or template the slot does not keep, or when
+    // the memory cannot be had, which also marks the stage short.
+    std::vector<unsigned char>* TemplateBuffer(int stage, int t);
+    // The ignore mask of the stage (gImageLen bytes), made (nothing ignored) the first
+    // time it is asked for; null for a stage the slot does not keep or without memory.
+    std::vector<unsigned char>* IgnoreMask(int stage);
+    // A template or ignore mask the stage needed could not be kept for lack of memory:
+    // the stage is judged NG until they load whole again.
+    bool StageShort(int stage) const { return stage >= 0 && stage < kStages && stage_short[stage]; }
+
+    // Whether a lazily made buffer of the given size may be had; tests refuse to show
+    // what a lack of memory does. An empty hook restores the default (always). Returns
+    // the previous hook.
+    using AllocationHook = std::function<bool(size_t bytes)>;
+    static AllocationHook SetAllocationHook(AllocationHook hook);
+    // Makes buffer bytes long (all zero) unless it is already; false, and the buffer
+    // empty, when the memory cannot be had.
+    static bool MakeBuffer(std::vector<unsigned char>& buffer, size_t bytes);
 
     int camera_slot = 0;
     CammerSingleton* edit_roi = nullptr;  // editing record, owned by the widget
@@ -66,8 +90,8 @@ public:
     cv::Mat roi_mask[kStages][kRegions];   // masks of the active record, box-sized, 255 inside
     cv::Mat edit_mask[kStages][kRegions];  // masks of the editing record
 
-    std::vector<unsigned char> ignore_mask[kStages];             // gImageLen: non-zero = ignored
-    std::vector<std::vector<unsigned char>> temp_image[kStages];  // gTempNum buffers of gColorLen
+    std::vector<unsigned char> ignore_mask[kStages];             // gImageLen once used, non-zero = ignored
+    std::vector<std::vector<unsigned char>> temp_image[kStages];  // gTempNum buffers, gColorLen once used
     std::vector<int> temp_valid[kStages];                        // gTempNum flags, 1 = template present
     int temp_count[kStages] = {};                                // templates present
     int temp_index = 0;                                          // template shown on the region screen
@@ -80,6 +104,7 @@ public:
 
 private:
     int stages_built = 0;  // gDNum when the buffers were made
+    bool stage_short[kStages] = {};
 
     void FillCentreMask(std::vector<unsigned char>& buffer) const;
 };

@@ -169,6 +169,11 @@ void CammerRecong::Run(int stage)
     widget->camera_ok = true;
     if (stage < 0 || stage >= kStages)
         return;
+    if (widget->StageShort(stage)) {
+        // A template of the stage could not be kept: never an OK judged without it.
+        widget->camera_ok = false;
+        return;
+    }
     const int count = JudgedRegionCount(*roi_record, stage);
     for (int i = 0; i < count; ++i)
         widget->roi_ok[stage][i] = true;

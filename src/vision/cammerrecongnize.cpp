@@ -209,9 +209,12 @@ void CammerRecong::VarTrain(int stage)
     // The ignored pixels: the operator's ignore points, then every Ignore Area region
     // through its shape. Its box outside the shape keeps the ignore points the operator
     // set there.
-    const cv::Mat ignorePoints(gImageH, gImageW, CV_8UC1, widget->ignore_mask[stage].data());
+    std::vector<unsigned char>& points = widget->ignore_mask[stage];
     cv::Mat ignored;
-    cv::compare(ignorePoints, 0, ignored, cv::CMP_NE);
+    if (points.size() == static_cast<size_t>(gImageW) * static_cast<size_t>(gImageH))
+        cv::compare(cv::Mat(gImageH, gImageW, CV_8UC1, points.data()), 0, ignored, cv::CMP_NE);
+    else
+        ignored = cv::Mat::zeros(gImageH, gImageW, CV_8UC1);  // no ignore points
     const int count = RegionCount(*roi_record, stage);
     for (int i = 0; i < count; ++i) {
         if (roi_record->algorithm[stage][i] != kFuncIgnore)

@@ -162,7 +162,8 @@ void TestCammerWidget::ignoreMasks()
     CameraRig rig({{7, "HK0000001", {UniformImage(size, 10)}, true}});
     QCOMPARE(gImageW, 1001);
     CammerWidget* w = rig.window->camera_widget[0];
-    std::vector<unsigned char>& mask = w->slot_data->ignore_mask[0];
+    QVERIFY(w->slot_data->ignore_mask[0].empty());  // no file: no memory taken
+    std::vector<unsigned char>& mask = *w->slot_data->IgnoreMask(0);
     QCOMPARE(std::count(mask.begin(), mask.end(), 0), long(mask.size()));  // no file: empty
     for (size_t i = 0; i < mask.size(); ++i)
         mask[i] = (i * 7 % 13 == 0) ? 255 : 0;

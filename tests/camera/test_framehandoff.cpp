@@ -1,6 +1,8 @@
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -30,46 +32,51 @@ void TestFrameHandOff::initTestCase()
 
 void TestFrameHandOff::consumerNeverSeesAMixedFrame()
 {
-    // A producer on a foreign thread hands over frames of 1280 x 1024 whose every byte is
-    // the frame's number, about one per millisecond; the consumer takes as fast as it can.
+    // A producer on a foreign thread hands over frames of 1280 x 1024 whose every word
+    // is the frame's number, about one per millisecond; the consumer takes as fast as it
+    // can. The producer goes on until the consumer has taken enough frames, so a busy
+    // machine makes the test longer, never weaker; numbers never wrap, so a consumer held
+    // up for many frames still tells a newer frame from an older one.
     constexpr int kSlot = 3;
-    constexpr size_t kBytes = 1280 * 1024;
-    constexpr int kFrames = 800;
+    constexpr size_t kWords = 1280 * 1024 / sizeof(uint32_t);
+    constexpr size_t kBytes = kWords * sizeof(uint32_t);
+    constexpr uint32_t kFrames = 800;
+    constexpr int kTakenAtLeast = 200;
     std::vector<unsigned char> capture(kBytes, 0);
     std::atomic<bool> done{false};
+    std::atomic<int> frames{0};
     DropFrame(kSlot);
 
     std::thread producer([&] {
-        std::vector<unsigned char> frame(kBytes);
-        for (int n = 1; n <= kFrames; ++n) {
-            std::memset(frame.data(), n & 0xFF, kBytes);
-            HandOffFrame(kSlot, capture.data(), frame.data(), kBytes);
+        std::vector<uint32_t> frame(kWords);
+        for (uint32_t n = 1; n <= kFrames || frames.load() < kTakenAtLeast; ++n) {
+            std::fill(frame.begin(), frame.end(), n);
+            HandOffFrame(kSlot, capture.data(), reinterpret_cast<const unsigned char*>(frame.data()), kBytes);
             std::this_thread::sleep_for(std::chrono::microseconds(1000));
         }
         done = true;
     });
 
-    std::vector<unsigned char> taken(kBytes);
-    int frames = 0;
+    std::vector<uint32_t> taken(kWords);
     int mixed = 0;
-    int previous = 0;
-    int backwards = 0;
+    uint32_t previous = 0;
+    int notNewer = 0;
     while (!done) {
-        if (!TakeFrame(kSlot, capture.data(), taken.data(), kBytes))
+        if (!TakeFrame(kSlot, capture.data(), reinterpret_cast<unsigned char*>(taken.data()), kBytes))
             continue;
         ++frames;
-        const unsigned char first = taken[0];
-        if (std::count(taken.begin(), taken.end(), first) != static_cast<long>(kBytes))
+        const uint32_t number = taken[0];
+        if (std::count(taken.begin(), taken.end(), number) != static_cast<long>(kWords))
             ++mixed;
-        // Numbers wrap at 256; a taken frame is never older than the one before.
-        if (first != ((previous + 1) & 0xFF) && static_cast<unsigned char>(first - previous) > 128)
-            ++backwards;
-        previous = first;
+        // Each frame is taken once and a taken frame is never older than the one before.
+        if (number <= previous)
+            ++notNewer;
+        previous = number;
     }
     producer.join();
     QCOMPARE(mixed, 0);
-    QCOMPARE(backwards, 0);
-    QVERIFY(frames > 100);
+    QCOMPARE(notNewer, 0);
+    QVERIFY(frames.load() >= kTakenAtLeast);
 }
 
 void TestFrameHandOff::flagFollowsTheFrame()

@@ -197,7 +197,7 @@ void TestLiveView::ngRegionsBlinkRedExactlyOnTheDefectPixels()
 void TestLiveView::ignorePointsOnlyInTheTemplateView()
 {
     JudgedView v;
-    std::vector<unsigned char>& ignore = v.view->slot_data->ignore_mask[0];
+    std::vector<unsigned char>& ignore = *v.view->slot_data->IgnoreMask(0);
     ignore[(kOkBox.y + 10) * W + kOkBox.x + 10] = 255;  // inside a region
     ignore[5 * W + 5] = 255;                            // outside every region
     LiveViewState st = AlarmOnLiveImage();

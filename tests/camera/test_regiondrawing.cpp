@@ -252,7 +252,8 @@ void TestRegionDrawing::deleteShiftsRegionsMasksAndCounts()
 {
     EditView v;
     v.AddRectangles(5);
-    std::fill(v.D().ignore_mask[0].begin(), v.D().ignore_mask[0].end(), 1);
+    std::vector<unsigned char>& drawn = *v.D().IgnoreMask(0);
+    std::fill(drawn.begin(), drawn.end(), 1);
     const uchar* masks[5];
     for (int i = 0; i < 5; ++i)
         masks[i] = v.D().edit_mask[0][i].data;

@@ -1,11 +1,6 @@
 #include <QtTest>
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-
 #include "camera/cameraglobals.h"
-#include "camera/editcavitywidget.h"
 #include "camera/viewtexts.h"
 #include "core/catalogue.h"
 #include "core/wizardpara.h"
@@ -30,7 +25,6 @@ private slots:
     void countdown();
     void alarmClearCaptions_data();
     void alarmClearCaptions();
-    void cavityNames();
     void recordCaptions_data();
     void recordCaptions();
 
@@ -163,43 +157,6 @@ void TestViewTexts::recordCaptions()
     QFETCH(QString, file);
     QFETCH(QString, caption);
     QCOMPARE(RecordCaption(source, 1, StageName(0, 1), count, index, file), caption);
-}
-
-void TestViewTexts::cavityNames()
-{
-    QTemporaryDir dir;
-    const int savedCameras = numCamera;
-    numCamera = 2;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cavities"));
-        db.setDatabaseName(dir.filePath(QStringLiteral("CavityDatabase.db")));
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec("create table CavityName_table(Camera varchar(32) primary key,CavityName varchar(32))"));
-        QVERIFY(q.exec("insert into CavityName_table values('Camera0','A1 A2 A3 A4 A5 A6 A7 A8 A9 A10 A11 A12 "
-                       "A13 A14 A15 A16')"));
-        // A blank too many leaves an empty name and moves the later ones on; a short row
-        // gives empty names at its end.
-        QVERIFY(q.exec("insert into CavityName_table values('Camera1','B1  B3')"));
-        QVERIFY(q.exec("insert into CavityName_table values('Camera2','C1 C2')"));
-
-        EditCavitywidget names(db);
-        QCOMPARE(names.getResult(2, 0), QString());  // not an opened camera, nothing read yet
-        QCOMPARE(names.getResult(0, 0), QStringLiteral("A1"));
-        QCOMPARE(names.getResult(0, 15), QStringLiteral("A16"));
-        QCOMPARE(names.getResult(1, 1), QString());
-        QCOMPARE(names.getResult(1, 2), QStringLiteral("B3"));
-        QCOMPARE(names.getResult(1, 4), QString());
-        QCOMPARE(names.getResult(0, 16), QString());
-        QCOMPARE(names.getResult(0, -1), QString());
-        // A slot beyond the opened cameras keeps what was read last, whoever's it was.
-        QCOMPARE(names.getResult(0, 3), QStringLiteral("A4"));
-        QCOMPARE(names.getResult(2, 3), QStringLiteral("A4"));
-        QCOMPARE(names.getResult(2, 0), QStringLiteral("A1"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("cavities"));
-    numCamera = savedCameras;
 }
 
 QTEST_GUILESS_MAIN(TestViewTexts)

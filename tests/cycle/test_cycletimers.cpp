@@ -12,6 +12,12 @@ private slots:
     void clearingTimerFiresOnce();
 };
 
+namespace {
+// Waits for the timers' own events, never for a time: the cap only ends a test whose
+// timer never fires.
+constexpr int kCapMs = 60000;
+}  // namespace
+
 void TestCycleTimers::firesUntilStopped()
 {
     QList<int> fired;
@@ -26,8 +32,8 @@ void TestCycleTimers::firesUntilStopped()
     owner.Start(TimerReCheck, 5);
     QVERIFY(owner.IsActive(TimerUp0 + 2));
     QVERIFY(!owner.IsActive(TimerUp0));
-    QTRY_COMPARE(fired.count(TimerUp0 + 2), 3);
-    QTRY_COMPARE(fired.count(TimerReCheck), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(fired.count(TimerUp0 + 2), 3, kCapMs);
+    QTRY_COMPARE_WITH_TIMEOUT(fired.count(TimerReCheck), 3, kCapMs);
     QVERIFY(!owner.IsActive(TimerUp0 + 2));
     QVERIFY(!owner.IsActive(TimerReCheck));
     QVERIFY(!fired.contains(TimerUp0));
@@ -35,14 +41,23 @@ void TestCycleTimers::firesUntilStopped()
 
 void TestCycleTimers::clearingTimerFiresOnce()
 {
+    // The result display's timer is repeating: its slot stops it at expiry, as the
+    // window's slot does, so it fires exactly once however late the test looks. By then
+    // the clearing timer, due twelve times over, has fired once.
     QList<int> fired;
-    QtCycleTimers timers([&](int id) { fired << id; });
-    timers.Start(TimerClearNGAlarm, 5);
-    timers.Start(TimerShowId, 60);
-    QTRY_COMPARE(fired.count(TimerShowId), 1);
+    QtCycleTimers* timers = nullptr;
+    QtCycleTimers owner([&](int id) {
+        fired << id;
+        if (id == TimerShowId)
+            timers->Stop(id);
+    });
+    timers = &owner;
+    owner.Start(TimerClearNGAlarm, 5);
+    owner.Start(TimerShowId, 60);
+    QTRY_COMPARE_WITH_TIMEOUT(fired.count(TimerShowId), 1, kCapMs);
     QCOMPARE(fired.count(TimerClearNGAlarm), 1);
-    QVERIFY(!timers.IsActive(TimerClearNGAlarm));
-    timers.Stop(TimerShowId);
+    QVERIFY(!owner.IsActive(TimerClearNGAlarm));
+    QVERIFY(!owner.IsActive(TimerShowId));
 }
 
 QTEST_GUILESS_MAIN(TestCycleTimers)

@@ -14,6 +14,7 @@
 #include "core/catalogue.h"
 #include "core/controlport.h"
 #include "core/globals.h"
+#include "core/paneldevice.h"
 #include "core/windowlink.h"
 #include "core/wizardpara.h"
 #include "core/wizardpararows.h"
@@ -107,6 +108,7 @@ private slots:
     void brokenParamDbStopsTheStart();
     void pathsAndImageNumbers();
     void mainScreen();
+    void versionRecordAndHeartbeatLamp();
     void plantLinkHearsStartStopAndSavedImages();
     void settingsConfirmRefreshesTheButtonBar();
 };
@@ -333,6 +335,41 @@ void TestMainWindow::pathsAndImageNumbers()
     QCOMPARE(CyclePaths::NextImageNo({"a/NG", "b"}), qint64(42));
 }
 
+void TestMainWindow::versionRecordAndHeartbeatLamp()
+{
+    WorkDir wd;
+    QVERIFY(wd.isValid());
+    SimCameras cameras({{6, "MV001", {UniformImage({1280, 1024}, 60)}, true}});
+    BoxAnswers boxes;
+    ResetLEDByte();
+    DaRoRodava window;
+    QVERIFY(!window.StartFailed());
+    QCOMPARE(gCameraID, CameraFamily::kMind);
+    const QStringList records = RecordTexts();
+    const int ready = records.indexOf(LanStr(150).arg(1));
+    QVERIFY(ready >= 0);
+    QCOMPARE(records.value(ready + 1), QStringLiteral("camsim 1.0"));
+
+    // LED bit 5 per tick: 0, 1, 0, ... while detecting, held at 1 while stopped, and
+    // the blinking starts again with 0.
+    window.run_timer->stop();
+    window.fps_timer->stop();
+    QList<int> bits;
+    auto tick = [&] {
+        window.SlotFPS();
+        bits << ((LEDByte() >> 5) & 1);
+    };
+    tick();
+    tick();
+    window.state.runState = 3;
+    tick();
+    tick();
+    window.state.runState = 1;
+    tick();
+    QCOMPARE(bits, (QList<int>{0, 1, 1, 1, 0}));
+    QCOMPARE(LEDByte() | 0x20, 0xFF);  // no other lamp touched
+}
+
 void TestMainWindow::plantLinkHearsStartStopAndSavedImages()
 {
     // The link is made before the window, as the program makes them, with a client
@@ -458,7 +495,6 @@ void TestMainWindow::settingsConfirmRefreshesTheButtonBar()
     QVERIFY(bar->btnManualTrig1->isVisibleTo(bar));
 }
 
-QTEST_MAIN(TestMainWindow)
 void TestMainWindow::mainScreen()
 {
     WorkDir wd;
@@ -534,4 +570,5 @@ void TestMainWindow::mainScreen()
     QVERIFY(ng.entryList({"*.jpg"}, QDir::Files).first().startsWith("0000000001_"));
 }
 
+QTEST_MAIN(TestMainWindow)
 #include "test_mainwindow.moc"

@@ -83,6 +83,7 @@ private slots:
     void readsStayBounded();
     void queueingNeverWaitsForTheClient();
     void answersGoToTheDialog();
+    void memoryInfoOncePerConnection();
 
     void heartbeat_data();
     void heartbeat();
@@ -323,6 +324,30 @@ void TestLink::queueSurvivesDisconnect()
     }
     QCOMPARE(types(second->received()), QByteArray("A B C"));
     QTRY_COMPARE(rig.net->Queued(), size_t(0));
+}
+
+void TestLink::memoryInfoOncePerConnection()
+{
+    LinkTiming t = LinkRig::ShortTiming();
+    t.ackWaitMs = 60 * 60 * 1000;
+    LinkRig rig(t);
+    auto first = rig.connect();
+    rig.net->CNT_SendMemoryInfo();  // no shared frames yet: nothing to announce
+    QCOMPARE(rig.net->Queued(), size_t(0));
+    rig.net->shareMemoryReady = true;
+    rig.net->CNT_SendMemoryInfo();
+    rig.net->CNT_SendMemoryInfo();
+    QTRY_COMPARE(first->received().size(), 1);
+    QCOMPARE(first->received().at(0).type, 9);
+    first->ack();
+    QTRY_COMPARE(rig.net->Queued(), size_t(0));
+    // A new connection is told again.
+    first->socket.disconnectFromHost();
+    QTRY_VERIFY(!rig.net->clientAlive);
+    auto second = rig.connect();
+    rig.net->CNT_SendMemoryInfo();
+    QTRY_COMPARE(second->received().size(), 1);
+    QCOMPARE(second->received().at(0).type, 9);
 }
 
 void TestLink::secondConnectionReplacesFirst()

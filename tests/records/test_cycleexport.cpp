@@ -223,6 +223,20 @@ void TestCycleExport::exportReachesTheDisk()
         QCOMPARE(ReadWorkbook(wd.file("sandbox/mnt/" + onDisk.first())).value("sheets").toArray().size(), 1);
         QVERIFY(!wd.readText("sandbox/proc/mounts").contains(" /mnt "));
         QTRY_VERIFY_WITH_TIMEOUT(!viewer.exporting(), 30000);
+
+        // A disk that refuses the file: no success text, the working copy stays, the
+        // question comes again until the operator gives up. The disk's folder is a file
+        // here, so the file is refused whatever second the tool names it by.
+        told.clear();
+        asked = 0;
+        QVERIFY(QDir(wd.file("sandbox/mnt")).removeRecursively());
+        wd.writeText("sandbox/mnt", "not a folder");
+        viewer.exportData();
+        QTRY_COMPARE_WITH_TIMEOUT(asked, 3, 30000);
+        QVERIFY(told.isEmpty());
+        QCOMPARE(QDir(wd.file("cnt_net")).entryList({"*.xlsx"}).size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.exporting(), 30000);
+        QVERIFY(!wd.readText("sandbox/proc/mounts").contains(" /mnt "));
     }
     delete DetectCycleSQL::instance;
 }

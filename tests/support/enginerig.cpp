@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QTest>
 #include <opencv2/imgproc.hpp>
 
 #include "cycle/cycleglobals.h"
@@ -60,7 +61,9 @@ void CopyGrey(const cv::Mat& grey, std::vector<unsigned char>& buffer)
 
 void EngineRig::SetTemplate(int s, int t, const cv::Mat& grey)
 {
-    CopyGrey(grey, slot->temp_image[s][t]);
+    std::vector<unsigned char>* buffer = slot->TemplateBuffer(s, t);
+    QVERIFY(buffer);
+    CopyGrey(grey, *buffer);
     if (!slot->temp_valid[s][t])
         ++slot->temp_count[s];
     slot->temp_valid[s][t] = 1;

@@ -112,17 +112,29 @@ void TestCameraSlotData::buffersPerStage()
         QCOMPARE(slot.HasStage(s), built);
         QCOMPARE(slot.temp_image[s].size(), size_t(built ? 5 : 0));
         QCOMPARE(slot.temp_valid[s].size(), size_t(built ? 5 : 0));
-        QCOMPARE(slot.ignore_mask[s].size(), size_t(built ? 1200 : 0));
+        QVERIFY(slot.ignore_mask[s].empty());  // made when a mask is loaded or drawn
+        QCOMPARE(slot.IgnoreMask(s) ? slot.IgnoreMask(s)->size() : 0, size_t(built ? 1200 : 0));
     }
     QVERIFY(!slot.HasStage(-1));
     QCOMPARE(CameraSlotData::TemplatePath(2, 0, 7), QStringLiteral("./cammer31/template7.bmp"));
     QCOMPARE(CameraSlotData::IgnoreMaskPath(0, 7), QStringLiteral("./cammer18/ignorepoint.bmp"));
 
-    VisionGlobals colour(40, 30, true, 1, 1);
+    VisionGlobals colour(40, 30, true, 1, 3);
     CameraSlotData colourSlot(0);
     QCOMPARE(colourSlot.new_frame.size(), size_t(4800));
     QCOMPARE(colourSlot.gray_buffer.size(), size_t(1200));
+    // Template buffers take memory once a template is there: with no files, the centre
+    // mask of template 0 only; a written template gets its buffer then.
+    for (const std::vector<unsigned char>& buffer : colourSlot.temp_image[0])
+        QVERIFY(buffer.empty());
+    WorkDir dir(false);
+    colourSlot.LoadTemplates();
     QCOMPARE(colourSlot.temp_image[0][0].size(), size_t(4800));
+    QVERIFY(colourSlot.temp_image[0][1].empty() && colourSlot.temp_image[0][2].empty());
+    QCOMPARE(colourSlot.TemplateBuffer(0, 2)->size(), size_t(4800));
+    QCOMPARE(colourSlot.TemplateBuffer(0, 2), &colourSlot.temp_image[0][2]);
+    QVERIFY(!colourSlot.TemplateBuffer(0, 3) && !colourSlot.TemplateBuffer(1, 0) && !colourSlot.TemplateBuffer(-1, 0));
+    QVERIFY(colourSlot.temp_image[0][1].empty());
 }
 
 // Template files of camera slot 1, stage 2 ("./cammer22/"), four slots, grey frames of 40 x 30.
@@ -197,8 +209,7 @@ void TestCameraSlotData::templates()
         else if (valid[t])
             QVERIFY2(SameBytes(buffer, Pattern(40, 30, t)), qPrintable(QString::number(t)));
         else
-            QVERIFY2(std::all_of(buffer.begin(), buffer.end(), [](unsigned char b) { return b == 0; }),
-                     qPrintable(QString::number(t)));
+            QVERIFY2(buffer.empty(), qPrintable(QString::number(t)));  // no memory for what is not there
     }
     // Stage 0 has no files at all: the centre mask only.
     QCOMPARE(slot.temp_count[0], 1);
@@ -249,14 +260,12 @@ void TestCameraSlotData::ignoreMasks()
 
     CameraSlotData slot(5);
     for (int s = 1; s < 4; ++s)
-        slot.ignore_mask[s].assign(slot.ignore_mask[s].size(), 7);  // stale
+        std::fill(slot.IgnoreMask(s)->begin(), slot.IgnoreMask(s)->end(), 7);  // stale
     slot.LoadIgnorePoint();
     QVERIFY(SameBytes(slot.ignore_mask[0], mask));
-    for (int s = 1; s < 4; ++s) {
-        QVERIFY2(std::all_of(slot.ignore_mask[s].begin(), slot.ignore_mask[s].end(),
-                             [](unsigned char b) { return b == 0; }),
-                 qPrintable(QString::number(s)));
-    }
+    // No usable file: nothing ignored, and no memory kept for it.
+    for (int s = 1; s < 4; ++s)
+        QVERIFY2(slot.ignore_mask[s].empty(), qPrintable(QString::number(s)));
 }
 
 void TestCameraSlotData::frameGeometry_data()

@@ -163,7 +163,7 @@ void TestCammerRecong::defectModelLearnsChosenTemplates()
     for (int t : {2, 5})
         rig.SetTemplate(0, t, SceneVariant(scene, {0, 0}, 0, {0, 0}, 1.0, 0, 2.0, t));
     rig.SetTemplate(0, 7, other);
-    std::memcpy(rig.slot->temp_image[0][1].data(), other.data, W * H);  // flag stays 0
+    std::memcpy(rig.slot->TemplateBuffer(0, 1)->data(), other.data, W * H);  // flag stays 0
     rig.slot->temp_count[0] = 3;
     const cv::Rect box(20, 20, 100, 70);
     rig.SetRegion(0, 0, box, kFuncDefect, 3, 25, 100);
@@ -310,12 +310,12 @@ void TestCammerRecong::examineMask()
 {
     Rig rig;
     rig.para.detect_enable[1] = 1;
-    cv::Mat points(H, W, CV_8UC1, rig.slot->ignore_mask[0].data());
+    cv::Mat points(H, W, CV_8UC1, rig.slot->IgnoreMask(0)->data());
     points(cv::Rect(20, 10, 3, 3)).setTo(255);    // corner of the circle's box, outside the circle
     points(cv::Rect(34, 24, 2, 2)).setTo(255);    // inside the circle
     points(cv::Rect(100, 60, 30, 1)).setTo(255);  // far from any region
     points.at<uchar>(90, 5) = 1;                  // any non-zero byte is an ignore point
-    std::memcpy(rig.slot->ignore_mask[1].data(), points.data, W * H);
+    std::memcpy(rig.slot->IgnoreMask(1)->data(), points.data, W * H);
 
     const cv::Rect box(20, 10, 31, 31);
     cv::Mat circle(box.size(), CV_8UC1, cv::Scalar(0));

@@ -4,6 +4,8 @@
 
 #include "support/enginerig.h"
 #include "support/mouldscene.h"
+#include "support/workdir.h"
+#include "vision/bmpfile.h"
 #include "vision/paramroi.h"
 #include "vision/regionfunctions.h"
 #include "vision/regionverdict.h"
@@ -70,6 +72,7 @@ private slots:
     void colourFramesJudgedOnGrey();
     void hugeKernelsAreBounded_data();
     void hugeKernelsAreBounded();
+    void templateWithoutMemoryMakesTheStageNg();
 };
 
 void TestJudging::blackAreaOfExaminedPixels_data()
@@ -98,7 +101,7 @@ void TestJudging::blackAreaOfExaminedPixels()
     rig.para.min_spot = minSpot;
     const cv::Rect box(40, 40, 100, 60);
     rig.SetRegion(0, 0, box, kFuncBlackArea, 0, 50, p2);
-    cv::Mat ignore(H, W, CV_8UC1, rig.slot->ignore_mask[0].data());
+    cv::Mat ignore(H, W, CV_8UC1, rig.slot->IgnoreMask(0)->data());
     ignore(cv::Rect(50, 50, 10, 30)).setTo(255);
     rig.Train();
 
@@ -483,4 +486,42 @@ void TestJudging::hugeKernelsAreBounded()
 }
 
 QTEST_GUILESS_MAIN(TestJudging)
+void TestJudging::templateWithoutMemoryMakesTheStageNg()
+{
+    // Stage 0 has two stored templates; a slot that cannot have the memory for the second
+    // judges the stage NG on a frame equal to both, and OK once they load whole again.
+    WorkDir dir(false);
+    JudgeRig rig;
+    rig.SetRegion(0, 0, cv::Rect(20, 20, 100, 80), kFuncWhiteArea, 0, 200, 1000);
+    const cv::Mat flat = Flat(128);
+    QVERIFY(QDir().mkpath(QFileInfo(CameraSlotData::TemplatePath(0, 0, 0)).path()));
+    for (int t : {0, 1})
+        QVERIFY(WriteBmp(CameraSlotData::TemplatePath(0, 0, t), flat.data, W, H, 8));
+    struct Refusing {
+        CameraSlotData::AllocationHook previous =
+            CameraSlotData::SetAllocationHook([](size_t) { return false; });
+        ~Refusing() { CameraSlotData::SetAllocationHook(previous); }
+    };
+    {
+        Refusing refusing;
+        rig.slot->LoadTemplates();
+    }
+    QVERIFY(rig.slot->StageShort(0));
+    QVERIFY(rig.slot->StageShort(1));  // not even the centre mask for its template 0
+    QCOMPARE(rig.slot->temp_count[0], 1);
+    QVERIFY(rig.slot->temp_image[0][1].empty());
+    rig.Train();
+    rig.SetFrame(flat);
+    rig.Judge(0);
+    QVERIFY(!rig.slot->camera_ok);
+
+    rig.slot->LoadTemplates();
+    QVERIFY(!rig.slot->StageShort(0));
+    QCOMPARE(rig.slot->temp_count[0], 2);
+    rig.Train();
+    rig.Judge(0);
+    QVERIFY(rig.slot->camera_ok);
+    QVERIFY(rig.slot->roi_ok[0][0]);
+}
+
 #include "test_judging.moc"

@@ -340,6 +340,15 @@ CAMSIM_EXPORT int32_t CameraReadSN(int32_t handle, uint8_t* buffer, int32_t)
     return kOk;
 }
 
+CAMSIM_EXPORT int32_t CameraSdkGetVersionString(char* version)
+{
+    if (!version)
+        return kError;
+    std::memset(version, 0, MindConst::kVersionBytes);
+    std::strncpy(version, "camsim 1.0", MindConst::kVersionBytes - 1);
+    return kOk;
+}
+
 #define CAMSIM_SAME_TYPE(ret, name, params) \
     static_assert(std::is_same_v<decltype(&name), decltype(MindSdk::name)>, #name);
 MOULD_MIND_CALLS(CAMSIM_SAME_TYPE)

@@ -6,7 +6,8 @@
 // Connects to the link (and again whenever the connection is gone, once a second),
 // prints every message it receives as "recv <type> <bytes>" followed by the body, and
 // answers as the mode says:
-//   ack     acknowledges each message at once and sends a heartbeat every --heart-ms
+//   ack     acknowledges each message at once and sends a heartbeat on connecting and
+//           every --heart-ms (0: no heartbeat unless sent by a line command)
 //   silent  sends nothing at all: no acknowledgement, no heartbeat
 //   late    acknowledges each message only after --late-ms (heartbeats as in ack)
 //   drop    like ack, but closes the connection after every --drop-after messages
@@ -80,7 +81,7 @@ public:
         connect(&socket, &QTcpSocket::connected, this, [this] {
             reader = LinkFrameReader();
             Print("connected to 127.0.0.1:" + QByteArray::number(port));
-            if (mode != QLatin1String("silent"))
+            if (mode != QLatin1String("silent") && heart.isActive())
                 Send("/heart/\r\n\r\n");
         });
         connect(&socket, &QTcpSocket::disconnected, this, [] { Print("disconnected"); });
@@ -93,7 +94,8 @@ public:
                 Send("/heart/\r\n\r\n");
         });
         retry.start(1000);
-        heart.start(heartMs);
+        if (heartMs > 0)
+            heart.start(heartMs);
         socket.connectToHost(QHostAddress::LocalHost, port);
     }
 
@@ -315,7 +317,7 @@ int main(int argc, char** argv)
             client.dropAfter = value.toInt();
             ++i;
         } else if (a == QLatin1String("--heart-ms")) {
-            heartMs = qMax(10, value.toInt());
+            heartMs = value.toInt() <= 0 ? 0 : qMax(10, value.toInt());
             ++i;
         } else if (a == QLatin1String("--frames")) {
             client.framesDir = value;

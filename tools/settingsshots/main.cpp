@@ -9,6 +9,7 @@
 //                              Op-Record page with the lines written into ./RECORD.db
 // Run it in a working directory laid out like the installation (it reads ./images/).
 
+#include "camera/cameraglobals.h"
 #include "core/appclock.h"
 #include "core/catalogue.h"
 #include "core/globals.h"
@@ -17,6 +18,7 @@
 #include "core/wizardpara.h"
 #include "settings/cameratuning.h"
 #include "settings/customionamewidget.h"
+#include "settings/editcavitywidget.h"
 #include "settings/iowidget.h"
 #include "settings/settingseffects.h"
 #include "settings/settingshost.h"
@@ -34,6 +36,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -239,6 +242,32 @@ bool MultiDetection(const QString& folder)
         p.drawImage((gShowW - names.width()) / 2, (gShowH - names.height()) / 2, names.grab().toImage());
         p.end();
         ok &= Save(image, QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-terminal-names.png")));
+
+        // The cavity editor of two cameras, over a database of its own, cavity 2 being renamed.
+        QTemporaryDir work;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(work.path());
+        const int cameras = numCamera;
+        numCamera = 2;
+        {
+            EditCavitywidget cavities(nullptr, &screen);
+            cavities.Databaseinit();
+            screen.SetSideScreen(WizardParaWidget::SideScreen::Cavity, &cavities);
+            screen.show();
+            Press(screen, "btnEditCavity");
+            cavities.field(1)->setText(QStringLiteral("左上"));
+            QApplication::processEvents();
+            image.fill(QColor(0x20, 0x28, 0x30));
+            p.begin(&image);
+            p.drawImage((gShowW - cavities.width()) / 2, (gShowH - cavities.height()) / 2,
+                        cavities.grab().toImage());
+            p.end();
+            ok &= Save(image, QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-cavity-names.png")));
+            cavities.Accept();
+            ok &= cavities.getResult(0, 1) == QStringLiteral("左上") && screen.isVisible();
+        }
+        numCamera = cameras;
+        QDir::setCurrent(previous);
     }
     *gpWPara = saved;
     return ok;

@@ -2,7 +2,8 @@
 // Pictures of camera slot 0's view on a synthetic mould of 1280 x 1024 that the engine
 // judged NG (chips in two of three Defect regions), for the small (1024 x 768) and the
 // large (1920 x 1080) screen, captions in simplified Chinese:
-//   view-alarm-<W>.png     the region screen's live image during the alarm, blink on
+//   view-alarm-<W>.png     the region screen's live image during the alarm, blink on; on
+//                          the large screen the marked cavities' names, cavity 2 renamed
 //   view-template-<W>.png  the region screen's template view
 //   ngimage-<W>.png        the NG result image of the stage
 // and of region editing on the template, by scripted touches on the view:
@@ -24,6 +25,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "camera/cameraglobals.h"
+#include "camera/cavitynames.h"
 #include "camera/cammerwidget.h"
 #include "camera/failimages.h"
 #include "camera/liveview.h"
@@ -66,7 +68,7 @@ bool Shoot(const QString& folder, int screenW, int screenH)
     const cv::Mat scene = MouldScene(cv::Size(kW, kH), 11);
     const cv::Point2d centre(kW / 2.0, kH / 2.0);
     for (int t = 0; t < 4; ++t) {
-        CopyGrey(SceneVariant(scene, {0, 0}, 0, centre, 1, 0, 1.5, 20 + t), d.temp_image[0][t]);
+        CopyGrey(SceneVariant(scene, {0, 0}, 0, centre, 1, 0, 1.5, 20 + t), *d.TemplateBuffer(0, t));
         d.temp_valid[0][t] = 1;
     }
     d.temp_count[0] = 4;
@@ -87,6 +89,9 @@ bool Shoot(const QString& folder, int screenW, int screenH)
         R.rect_shape[0][i].setImageRect();
         d.roi_mask[0][i] = R.rect_shape[0][i].UpdateMask();
     }
+    // Cavities 1..3 marked, so the large screen's cavity line draws their names.
+    for (int c = 0; c < 3; ++c)
+        R.cavity_check[1][c] = 2;
     *view.edit_roi = R;
     delete view.engine;
     view.engine = new CammerRecong(view.active_roi, view.slot_data.get());
@@ -212,6 +217,16 @@ int main(int argc, char** argv)
     JudgingSeams::SetCurrentStageHook([] { return 0; });
     JudgingSeams::SetCycleTriggerHook([] { return 0; });
     JudgingSeams::SetRecordHook([](const QString&) {});
+    // The cavity names with cavity 2 of camera 1 renamed, as the editor confirms it.
+    para.enable_cavity_display = 1;
+    static CavityNames cavities;
+    cavities.Databaseinit(QStringLiteral("CavityDatabase.db"));
+    QStringList names;
+    cavities.ReadRow(CavityNames::kEditing, 0, &names);
+    names[1] = QStringLiteral("左上");
+    cavities.StoreEditing(0, names);
+    cavities.Initialize(CavityNames::kEditing, CavityNames::kCommitted);
+    LiveViewSeams::cavityNames = [] { return &cavities; };
 
     const bool ok = Shoot(folder, 1024, 768) && Shoot(folder, 1920, 1080) && ShootRegionEditing(folder, 1024, 768) &&
                     ShootRegionEditing(folder, 1920, 1080);

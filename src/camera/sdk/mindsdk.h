@@ -70,6 +70,7 @@ constexpr uint32_t kMessageOffline = 0;
 constexpr int32_t kCustomResolution = 0xFF;
 constexpr int32_t kLoadFactory = 0xFF;
 constexpr int32_t kMaxDevices = 12;
+constexpr size_t kVersionBytes = 64;  // the library's version text, terminating zero included
 }  // namespace MindConst
 
 using MindSnapCallback = void (*)(int32_t handle, uint8_t* raw, MindFrameHead* head, void* context);
@@ -114,7 +115,8 @@ using MindConnectCallback = void (*)(int32_t handle, uint32_t message, uint32_t 
     X(int32_t, CameraSetMirror, (int32_t handle, int32_t direction, int32_t on))                       \
     X(int32_t, CameraSetOnceWB, (int32_t handle))                                                      \
     X(int32_t, CameraLoadParameter, (int32_t handle, int32_t set))                                     \
-    X(int32_t, CameraReadSN, (int32_t handle, uint8_t * buffer, int32_t level))
+    X(int32_t, CameraReadSN, (int32_t handle, uint8_t * buffer, int32_t level))                     \
+    X(int32_t, CameraSdkGetVersionString, (char* version))
 
 struct MindSdk {
     MOULD_MIND_CALLS(MOULD_SDK_MEMBER)
