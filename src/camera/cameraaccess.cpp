@@ -16,7 +16,7 @@
 #include "camera/sdktext.h"
 #include "core/globals.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "core/windowlink.h"
 #include "platform/host.h"
 #include "vision/imageglobals.h"

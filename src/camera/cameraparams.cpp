@@ -14,7 +14,7 @@
 #include "camera/sdk/ueyesdk.h"
 #include "core/globals.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "vision/imageglobals.h"
 
 namespace {

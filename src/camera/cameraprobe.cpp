@@ -18,7 +18,7 @@
 #include "camera/sdk/ueyesdk.h"
 #include "camera/sdktext.h"
 #include "camera/v4l2capture.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "platform/host.h"
 #include "vision/imageglobals.h"
 #include "vision/judgingseams.h"

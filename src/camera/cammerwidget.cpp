@@ -9,7 +9,7 @@
 #include "camera/camerathread.h"
 #include "core/globals.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "core/windowlink.h"
 #include "netlink/network.h"
 #include "vision/cameraslotdata.h"

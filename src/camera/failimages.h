@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 
 // The result-image slots (gpFailImage, gisSaveFail) are RGB32 images of gImageW x
 // gImageH, rendered by the camera widget on the GUI thread and written to disk by the

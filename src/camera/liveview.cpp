@@ -18,7 +18,7 @@
 #include "camera/viewtexts.h"
 #include "core/catalogue.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "core/globals.h"
 #include "vision/cameraslotdata.h"
 #include "vision/cammersingleton.h"

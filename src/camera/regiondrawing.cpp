@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "vision/cameraslotdata.h"
 #include "vision/cammerrecongnize.h"
 #include "vision/cammersingleton.h"

@@ -12,7 +12,7 @@
 #include "camera/viewtexts.h"
 #include "core/catalogue.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "uikit/kittexts.h"
 #include "vision/cammerrecongnize.h"
 #include "vision/cammersingleton.h"

@@ -16,7 +16,7 @@
 #include "camera/regionpanel.h"
 #include "core/catalogue.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "uikit/checkbox.h"
 #include "uikit/kittexts.h"
 #include "uikit/colorbutton.h"

@@ -13,7 +13,7 @@
 #include "camera/viewtexts.h"
 #include "core/catalogue.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "vision/bmpfile.h"
 #include "vision/cameraslotdata.h"
 #include "vision/cammersingleton.h"

@@ -1,7 +1,7 @@
 #include "core/ioport.h"
 
 #include "core/ioframes.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "platform/host.h"
 
 #include <cerrno>

@@ -16,7 +16,7 @@
 #include "core/windowlink.h"
 #include "core/wizardpara.h"
 #include "cycle/cycleadapters.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "cycle/cyclepaths.h"
 #include "cycle/detectioncycle.h"
 #include "cycle/logingates.h"

@@ -6,7 +6,7 @@
 #include "core/ownerthread.h"
 #include "core/recordstore.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "netlink/network.h"
 
 #include <QThread>

@@ -14,7 +14,7 @@
 #include "core/globals.h"
 #include "core/paneldevice.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "cycle/darorodava.h"
 #include "cycle/logingates.h"
 #include "cycle/settingswindow.h"

@@ -11,7 +11,7 @@
 #include "core/catalogue.h"
 #include "core/wizardpara.h"
 #include "cycle/buttonbarrules.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "cycle/darorodava.h"
 #include "uikit/colorbutton.h"
 #include "uikit/combobox.h"

@@ -11,7 +11,7 @@
 
 #include "core/appclock.h"
 #include "core/globals.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 
 ResultImageSaver::ResultImageSaver(int imageW, int imageH, qint64 next, Sinks s)
     : image(std::max(imageW, 1), std::max(imageH, 1), QImage::Format_RGB32), nextImageNo(next),

@@ -3,7 +3,7 @@
 #include "camera/cameraglobals.h"
 #include "camera/cameraloss.h"
 #include "camera/cammerwidget.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "cycle/darorodava.h"
 #include "core/globals.h"
 #include "cycle/simulationframe.h"

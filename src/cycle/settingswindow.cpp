@@ -4,7 +4,7 @@
 #include "camera/cammerwidget.h"
 #include "core/globals.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "netlink/network.h"
 #include "records/copy2movedisk.h"
 #include "vision/cammerrecongnize.h"

@@ -5,7 +5,7 @@
 
 #include "core/appclock.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "cycle/cyclerules.h"
 #include "vision/paramroi.h"
 

@@ -4,7 +4,7 @@
 #include "cycle/detectioncycle.h"
 
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "cycle/cyclerules.h"
 #include "vision/imageglobals.h"
 

@@ -17,7 +17,7 @@
 #include "camera/framehandoff.h"
 #include "core/globals.h"
 #include "core/paneldevice.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "cycle/cyclepaths.h"
 #include "cycle/darorodava.h"
 #include "cycle/detectioncycle.h"

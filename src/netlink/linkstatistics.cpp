@@ -7,7 +7,7 @@
 #include "core/appclock.h"
 #include "core/windowlink.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "netlink/linkseams.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 
 #include "core/wizardpara.h"
 #include "core/wizardparafields.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "netlink/linkjson.h"
 #include "netlink/network.h"
 

@@ -5,7 +5,7 @@
 #include "camera/cameraglobals.h"
 #include "core/appclock.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "netlink/linkjson.h"
 #include "netlink/linkseams.h"
 #include "vision/cammersingleton.h"

@@ -5,7 +5,7 @@
 #include "core/iolinkglobals.h"
 #include "core/process.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "platform/host.h"
 #include "uikit/colorbutton.h"
 #include "uikit/combobox.h"

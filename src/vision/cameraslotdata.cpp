@@ -10,7 +10,7 @@
 #include <glog/logging.h>
 
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "vision/bmpfile.h"
 #include "vision/imageglobals.h"
 

@@ -7,7 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "vision/cameraslotdata.h"
 #include "vision/cammersingleton.h"
 #include "vision/imageglobals.h"

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 
 int gImageW = 1280;
 int gImageH = 1024;

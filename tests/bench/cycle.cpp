@@ -16,7 +16,7 @@
 
 #include "core/catalogue.h"
 #include "core/modesetup.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "cycle/detectioncycle.h"
 #include "support/benchstats.h"
 #include "support/judgedstage.h"

@@ -8,7 +8,7 @@
 #include "core/globals.h"
 #include "core/ioport.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "support/benchstats.h"
 #include "support/simboardprocess.h"
 #include "support/workdir.h"

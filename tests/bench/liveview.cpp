@@ -16,7 +16,7 @@
 #include "camera/cammerwidget.h"
 #include "camera/liveview.h"
 #include "core/catalogue.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "support/judgedstage.h"
 #include "support/workdir.h"
 #include "vision/cameraslotdata.h"

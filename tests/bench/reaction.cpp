@@ -26,7 +26,7 @@
 #include "core/controlport.h"
 #include "core/iolinkglobals.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "cycle/darorodava.h"
 #include "cycle/pollingloop.h"
 #include "support/benchstats.h"

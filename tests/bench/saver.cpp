@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/globals.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "cycle/cyclepaths.h"
 #include "cycle/resultimagesaver.h"
 #include "support/benchstats.h"

@@ -10,7 +10,7 @@
 #include "camera/sdk/imvsdk.h"
 #include "camera/sdk/mindsdk.h"
 #include "camera/sdk/ueyesdk.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "support/simcameras.h"
 #include "support/workdir.h"
 #include "vision/imageglobals.h"

@@ -6,7 +6,7 @@
 #include "core/globals.h"
 #include "core/sysparam.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "cycle/darorodava.h"
 #include "support/camerarig.h"
 #include "support/visionfixture.h"

@@ -10,7 +10,7 @@
 #include "camera/liveview.h"
 #include "core/catalogue.h"
 #include "core/globals.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "support/enginerig.h"
 #include "support/mouldscene.h"
 #include "support/workdir.h"

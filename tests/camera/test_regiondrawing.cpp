@@ -7,7 +7,7 @@
 #include "camera/cammerwidget.h"
 #include "camera/regiondrawing.h"
 #include "core/catalogue.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "support/kitrig.h"
 #include "support/regioneditrig.h"
 #include "uikit/messagebox.h"

@@ -7,7 +7,7 @@
 #include "core/catalogue.h"
 #include "core/globals.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "support/visionfixture.h"
 #include "support/workdir.h"
 #include "uikit/kittexts.h"

@@ -7,7 +7,7 @@
 #include "core/ioport.h"
 #include "core/iothread.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "support/simboardprocess.h"
 #include "support/workdir.h"
 

@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "support/cyclerig.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "camera/failimages.h"
 #include "core/appclock.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "cycle/cyclerules.h"
 #include "cycle/darorodava.h"
 #include "cycle/pollingloop.h"

@@ -11,7 +11,7 @@
 #include "core/windowlink.h"
 #include "core/wizardpara.h"
 #include "cycle/buttonbarrules.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "cycle/indexbutton.h"
 #include "cycle/iostatus.h"
 #include "cycle/iostriplayout.h"

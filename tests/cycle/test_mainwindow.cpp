@@ -18,7 +18,7 @@
 #include "core/windowlink.h"
 #include "core/wizardpara.h"
 #include "core/wizardpararows.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "cycle/cycleadapters.h"
 #include "cycle/cyclepaths.h"
 #include "cycle/darorodava.h"

@@ -4,7 +4,7 @@
 
 #include "core/catalogue.h"
 #include "cycle/pollingloop.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "support/cyclerig.h"
 
 namespace {

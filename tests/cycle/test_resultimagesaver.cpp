@@ -8,7 +8,7 @@
 #include <QMutex>
 
 #include "core/globals.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "cycle/cyclepaths.h"
 #include "cycle/resultimagesaver.h"
 #include "cycle/savefialimagethread.h"

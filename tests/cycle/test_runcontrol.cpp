@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "core/catalogue.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "cycle/logingates.h"
 #include "cycle/runcontrol.h"
 #include "support/cyclerig.h"

@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "support/cyclerig.h"
 
 class TestStageJudging : public QObject {

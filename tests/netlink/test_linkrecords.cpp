@@ -6,7 +6,7 @@
 #include "camera/cameraglobals.h"
 #include "core/windowlink.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "netlink/linkjson.h"
 #include "netlink/linkrecords.h"
 #include "netlink/linkseams.h"

@@ -6,7 +6,7 @@
 #include "camera/cameraglobals.h"
 #include "core/wizardpara.h"
 #include "core/wizardparafields.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "netlink/linkseams.h"
 #include "netlink/parammessage.h"
 #include "vision/cammersingleton.h"

@@ -13,7 +13,7 @@
 #include "core/logmanager.h"
 #include "core/wizardpara.h"
 #include "core/wizardpararows.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "cycle/darorodava.h"
 #include "vision/imageglobals.h"
 #include "uikit/dialoganswer.h"

@@ -7,7 +7,7 @@
 #include "core/catalogue.h"
 #include "core/controlport.h"
 #include "core/modesetup.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "vision/imageglobals.h"
 #include "vision/paramroi.h"
 

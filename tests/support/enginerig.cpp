@@ -6,7 +6,7 @@
 #include <QTest>
 #include <opencv2/imgproc.hpp>
 
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "vision/paramroi.h"
 
 EngineRig::EngineRig(int w, int h, bool colour, int stages, int templates)

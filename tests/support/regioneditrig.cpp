@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "camera/cameraglobals.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "vision/cameraslotdata.h"
 #include "vision/cammersingleton.h"
 #include "vision/imageglobals.h"

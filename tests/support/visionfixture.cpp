@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "vision/bmpfile.h"
 #include "vision/imageglobals.h"
 

@@ -6,7 +6,7 @@
 #include "core/iolinkglobals.h"
 #include "core/paneldevice.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "support/kitrig.h"
 #include "support/workdir.h"
 #include "uikit/colorbutton.h"

@@ -7,7 +7,7 @@
 #include "vision/bmpfile.h"
 #include "vision/cameraslotdata.h"
 #include "vision/imageglobals.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 
 namespace {
 

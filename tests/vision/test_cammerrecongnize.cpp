@@ -8,7 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "support/mouldscene.h"
 #include "support/enginerig.h"
 #include "support/visionfixture.h"

@@ -38,7 +38,7 @@
 #include "core/wizardpara.h"
 #include "core/modesetup.h"
 #include "core/wizardpararows.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "vision/cameraslotdata.h"
 #include "vision/cammerrecongnize.h"
 #include "vision/cammersingleton.h"

@@ -33,7 +33,7 @@
 #include "core/catalogue.h"
 #include "core/globals.h"
 #include "core/wizardpara.h"
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 #include "support/mouldscene.h"
 #include "uikit/slider.h"
 #include "vision/cameraslotdata.h"

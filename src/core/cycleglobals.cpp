@@ -1,4 +1,4 @@
-#include "cycle/cycleglobals.h"
+#include "core/cycleglobals.h"
 
 int gTempNum = 0;
 int gPicNumNG = 0;
