@@ -10,6 +10,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 
 #include "camera/cameraglobals.h"
 #include "camera/cameraloss.h"
@@ -129,34 +131,87 @@ void WindowCycleCameras::Judge(int camera, int stage, bool showCorrected)
     w->update();
 }
 
+namespace {
+
+JudgingTrace& judgingTrace()
+{
+    static JudgingTrace trace;
+    return trace;
+}
+
+qint64 SteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+qint64 ThreadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+}  // namespace
+
+JudgingTrace SetJudgingTrace(JudgingTrace trace)
+{
+    return std::exchange(judgingTrace(), std::move(trace));
+}
+
 void WindowCycleCameras::JudgeStage(const QList<int>& cameras, int stage, bool showCorrected)
 {
     struct Judging {
         CammerWidget* slot;
         JudgingSeams::JudgingOutput output;
+        qint64 startNs = 0;
+        qint64 wallNs = 0;
+        qint64 cpuNs = 0;
     };
     std::vector<Judging> judging;
     for (int c : cameras)
         if (CammerWidget* w = Slot(c, stage))
             judging.push_back({w, {}});
+    const bool traced = bool(judgingTrace());
+    StageJudgingTrace trace;
+    trace.startNs = traced ? SteadyNs() : 0;
+    const auto judgeOne = [stage, showCorrected, traced](Judging& j) {
+        const qint64 cpu = traced ? ThreadCpuNs() : 0;
+        j.startNs = traced ? SteadyNs() : 0;
+        JudgeSlot(j.slot, stage, showCorrected);
+        if (traced) {
+            j.wallNs = SteadyNs() - j.startNs;
+            j.cpuNs = ThreadCpuNs() - cpu;
+        }
+    };
     if (judging.size() < 2 || pool->maxThreadCount() < 2) {
         for (Judging& j : judging) {
-            JudgeSlot(j.slot, stage, showCorrected);
+            judgeOne(j);
             j.slot->update();
         }
+    } else {
+        // Each engine reads and writes its own slot only; the record lines and the plant
+        // link's region results are kept per camera and handed on in camera order.
+        QtConcurrent::blockingMap(pool, judging, [&judgeOne](Judging& j) {
+            JudgingSeams::CaptureOnThisThread(&j.output);
+            judgeOne(j);
+            JudgingSeams::CaptureOnThisThread(nullptr);
+        });
+        for (const Judging& j : judging) {
+            JudgingSeams::HandOn(j.output);
+            j.slot->update();
+        }
+    }
+    if (!traced)
         return;
-    }
-    // Each engine reads and writes its own slot only; the record lines and the plant
-    // link's region results are kept per camera and handed on in camera order.
-    QtConcurrent::blockingMap(pool, judging, [stage, showCorrected](Judging& j) {
-        JudgingSeams::CaptureOnThisThread(&j.output);
-        JudgeSlot(j.slot, stage, showCorrected);
-        JudgingSeams::CaptureOnThisThread(nullptr);
-    });
+    trace.endNs = SteadyNs();
+    trace.cameras = int(judging.size());
     for (const Judging& j : judging) {
-        JudgingSeams::HandOn(j.output);
-        j.slot->update();
+        trace.lastStartNs = std::max(trace.lastStartNs, j.startNs);
+        trace.slowestWallNs = std::max(trace.slowestWallNs, j.wallNs);
+        trace.slowestCpuNs = std::max(trace.slowestCpuNs, j.cpuNs);
     }
+    judgingTrace()(trace);
 }
 
 bool WindowCycleCameras::CameraOk(int camera)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "cycle/cycleseams.h"
 #include "cycle/pollingloop.h"
 
@@ -26,6 +28,21 @@ private:
 };
 
 class CammerWidget;
+
+// How the cameras of one stage were judged side by side, for the reaction benchmark:
+// steady-clock nanoseconds, and the processor time each camera's judging took on its
+// thread (a judging that took far longer than its processor time waited for a core).
+struct StageJudgingTrace {
+    qint64 startNs = 0;        // the cameras handed out
+    qint64 lastStartNs = 0;    // the last camera's judging began
+    qint64 endNs = 0;          // every camera judged
+    qint64 slowestWallNs = 0;  // the longest judging of one camera
+    qint64 slowestCpuNs = 0;   // the most processor time one camera took
+    int cameras = 0;
+};
+using JudgingTrace = std::function<void(const StageJudgingTrace&)>;
+// Installs the trace (an empty function removes it); returns the previous one.
+JudgingTrace SetJudgingTrace(JudgingTrace trace);
 
 // The camera slots as the cycle judges them: each full slot corrects and judges through
 // its own engine and keeps its verdicts, result images, recent NG frames and flags. A

@@ -3,6 +3,8 @@
 // I420, copy under the semaphore), and the 1920x1080 screen.
 //
 //   QT_QPA_PLATFORM=offscreen build/tests/bench_memoryframes [pushes]   (default 200)
+// On a machine busy with other work, chrt -f 20 in front gives it the cores first, as
+// the program has them on the panel.
 
 #include "support/linkrig.h"
 

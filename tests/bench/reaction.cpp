@@ -9,16 +9,25 @@
 // start's own publication (clamping forbidden, before any camera is judged) splits the
 // time into the way in (board, I/O link, polling pass) and the judging.
 //
+// The judging trace splits it further: when the cameras were handed out, how long the
+// last one waited for a thread, and each camera's judging against the processor time it
+// took; a judging far longer than its processor time waited for a core.
+//
 // Run by hand: build/tests/bench_reaction [cycles]   (default 200 of each kind);
-// under taskset -c N the cameras are judged one after the other on that core.
+// under taskset -c N the cameras are judged one after the other on that core. On a
+// machine busy with other work, chrt -f 20 build/tests/bench_reaction gives the program
+// the cores first, as it has them on the panel.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QThread>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "camera/cameraglobals.h"
@@ -29,6 +38,7 @@
 #include "core/cycleglobals.h"
 #include "cycle/darorodava.h"
 #include "cycle/pollingloop.h"
+#include "cycle/windowadapters.h"
 #include "support/benchstats.h"
 #include "support/camerarig.h"
 #include "support/cycleinstall.h"
@@ -50,6 +60,14 @@ bool Until(const std::function<bool()>& done, int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     }
     return true;
+}
+
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
 }
 
 struct Published {
@@ -82,8 +100,15 @@ int main(int argc, char** argv)
 
     QElapsedTimer clock;
     clock.start();
+    // The judging trace counts on the steady clock; this is where the benchmark's own
+    // clock stood at its start.
+    const qint64 steadyAtStart =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     std::vector<Published> published;
     SetPublishTrace([&](int word) { published.push_back({clock.nsecsElapsed(), word}); });
+    std::vector<StageJudgingTrace> judged;  // the stages judged in the current cycle
+    SetJudgingTrace([&](const StageJudgingTrace& t) { judged.push_back(t); });
     QList<int> boardWords;
     qint64 boardSeenNs = 0;
     auto readBoard = [&] {
@@ -120,10 +145,15 @@ int main(int argc, char** argv)
     }
 
     std::vector<double> okPublish, okBoard, ngPublish, ngBoard, edgeSeen;
+    // Where a cycle's time goes: input edge to the cameras handed out, the last camera
+    // starting, the whole stage's judging, the slowest camera's judging and processor
+    // time, and the decision after the judging.
+    std::vector<double> toJudging, handOut, judging, slowestWall, okCpu, defectCpu, afterJudging;
     int failures = 0;
     // One cycle; true when its decision was published. NG cycles end with the alarm.
     auto cycle = [&](bool defect) {
         published.clear();
+        judged.clear();
         boardWords.clear();
         readBoard();
         boardWords.clear();
@@ -151,6 +181,16 @@ int main(int argc, char** argv)
             },
             defect ? 5000 : 200);
         (defect ? ngPublish : okPublish).push_back((decided - t0) / 1e6);
+        if (!judged.empty()) {
+            const StageJudgingTrace& j = judged.front();
+            const auto ms = [&](qint64 steadyNs) { return (steadyNs - steadyAtStart - t0) / 1e6; };
+            toJudging.push_back(ms(j.startNs));
+            handOut.push_back((j.lastStartNs - j.startNs) / 1e6);
+            judging.push_back((j.endNs - j.startNs) / 1e6);
+            slowestWall.push_back(j.slowestWallNs / 1e6);
+            (defect ? defectCpu : okCpu).push_back(j.slowestCpuNs / 1e6);
+            afterJudging.push_back((decided - t0) / 1e6 - ms(j.endNs));
+        }
         // The cycle start publishes the forbidden clamp before any camera is judged.
         for (const Published& p : published)
             if (p.word & 1) {
@@ -179,6 +219,7 @@ int main(int argc, char** argv)
         }
     }
     SetPublishTrace({});
+    SetJudgingTrace({});
 
     std::printf("reaction of the real program, %d cameras 1280x1024 x 20 regions, stage delay 0, %d thread(s) "
                 "for judging\n",
@@ -192,6 +233,14 @@ int main(int argc, char** argv)
     line("OK cycle: input edge -> board holds allow", okBoard);
     line("defect cycle: input edge -> clamp+alarm published", ngPublish);
     line("defect cycle: input edge -> board holds clamp+alarm", ngBoard);
+    std::printf("where the time of both kinds goes (load average %s)\n", LoadAverage().c_str());
+    line("input edge -> cameras handed out for judging", toJudging);
+    line("handed out -> last camera starts judging", handOut);
+    line("judging of the stage, all cameras", judging);
+    line("slowest camera's judging", slowestWall);
+    line("slowest camera's processor time, OK frame", okCpu);
+    line("slowest camera's processor time, defect frame", defectCpu);
+    line("judged -> decision published", afterJudging);
     board.Stop();
     return failures ? 2 : 0;
 }
