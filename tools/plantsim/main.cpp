@@ -260,7 +260,12 @@ private:
             cv::Mat bgr;
             cv::cvtColor(i420, bgr, cv::COLOR_YUV2BGR_I420);
             const QString path = QDir(framesDir).filePath(QStringLiteral("frame-%1.png").arg(s.camera));
-            if (cv::imwrite(QFile::encodeName(path).toStdString(), bgr) && !saved.contains(s.camera)) {
+            // Written beside and renamed over the last one, so that whoever reads the
+            // folder never finds half a picture.
+            const QByteArray part =
+                QFile::encodeName(QDir(framesDir).filePath(QStringLiteral("part-frame-%1.png").arg(s.camera)));
+            if (cv::imwrite(part.toStdString(), bgr) &&
+                std::rename(part.constData(), QFile::encodeName(path).constData()) == 0 && !saved.contains(s.camera)) {
                 saved << s.camera;
                 Print("frame " + QByteArray::number(s.camera) + " saved " + QFile::encodeName(path));
             }
