@@ -27,6 +27,13 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "drawing the pixmaps failed: ${rc}")
 endif()
 
+# The help pages, "help/" and "help-en/", drawn by our own tool as well.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${DRAWHELP} ${LAYOUT}
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "drawing the help pages failed: ${rc}")
+endif()
+
 # Plain files shipped as they are (help pages and the like).
 if(EXISTS ${RESOURCES}/files)
   file(COPY ${RESOURCES}/files/ DESTINATION ${LAYOUT})

@@ -74,13 +74,21 @@ echo "camera view pictures: $(ls "$shots" | grep -c -e '^view-' -e '^ngimage-' -
 # The settings screen's six pages (wide layout), its Common page in the compact layout and
 # in Chinese, and the camera page's simple display.
 # A confirmed change (a delay and camera 1's exposure) shows its question and records
-# one line. Two more changes go into the demo's record file, a parameter group is backed
-# up from the Advanced page (the program then starts on it) and the Op-Record page shows
-# today's lines.
+# one line. The network page over a fixture panel shows its cards and a connection test.
+# Two more changes go into the demo's record file, a parameter group is backed up from
+# the Advanced page (the program then starts on it) and the Op-Record page shows today's
+# lines.
 (cd "$run_dir" && QT_QPA_PLATFORM=offscreen "$top/build/tools/settingsshots" "$shots" >"$run_dir/settingsshots.log") ||
   echo "the settings screen pictures could not be drawn"
 echo "settings screen pictures: $(ls "$shots" | grep -c '^settings-') in $shots"
 grep '^record: ' "$run_dir/settingsshots.log" || true
+
+# The hardware display over description files of our own (the program reads them too),
+# the camera reordering screen with three cameras, and the help screen's alarm page.
+cp tools/hardwareshots/fixtures/conf.txt tools/hardwareshots/fixtures/confnext.txt "$run_dir/"
+(cd "$run_dir" && QT_QPA_PLATFORM=offscreen "$top/build/tools/hardwareshots" "$shots" >/dev/null) ||
+  echo "the hardware, reordering and help pictures could not be drawn"
+echo "hardware, reordering and help pictures: $(ls "$shots" | grep -c -e '^hardware-' -e '^reorder-' -e '^help-') in $shots"
 
 export MOULD_RUN_MS=$((seconds * 1000))
 

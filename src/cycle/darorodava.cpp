@@ -37,8 +37,11 @@
 #include "records/statisticswidget.h"
 #include "settings/customionamewidget.h"
 #include "settings/editcavitywidget.h"
+#include "settings/hardwareconfigurationwidget.h"
+#include "settings/helpwidget.h"
 #include "settings/iowidget.h"
 #include "settings/paragroups.h"
+#include "settings/widgetchangecamera.h"
 #include "settings/wizardparawidget.h"
 #include "uikit/accountdialogs.h"
 #include "uikit/colorbutton.h"
@@ -208,6 +211,13 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     auto* settings = new WizardParaWidget(this, settings_host.get());
     settings_widget = settings;
     settings_widget->hide();
+    settings->netExtras = other_net_widget;
+    help_widget = new HelpWidget(this);
+    help_widget->hide();
+    auto* cameraOrder = new WidgetChangeCamera(this, settings);
+    cameraOrder->hide();
+    change_camera_widget = cameraOrder;
+    settings->SetSideScreen(WizardParaWidget::SideScreen::CameraOrder, cameraOrder);
     auto* terminalNames = new CustomIONameWidget(this, settings, settings->ioWidget);
     terminalNames->init();
     terminalNames->hide();
@@ -224,6 +234,9 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     cavity_names = &cavityEditor->Names();
     cavity_widget = cavityEditor;
     settings->SetSideScreen(WizardParaWidget::SideScreen::Cavity, cavityEditor);
+    auto* hardware = new HardwareConfigurationWidget(this, settings);
+    hardware->hide();
+    settings->SetSideScreen(WizardParaWidget::SideScreen::HardwareConfiguration, hardware);
     DrawUserWidget::SetLeaveHook([this] {
         state.displayState = 0;
         update();

@@ -276,6 +276,8 @@ void OpenSettingsScreen(DaRoRodava* window)
     if (!window->settings_widget || !gpWPara || !gpWParaBak)
         return;
     *gpWParaBak = *gpWPara;
+    if (gpNet)
+        gpNet->netCardEdit = gpNet->netCard;
     gpWPara->inserterAllParam(1);
     window->settings_widget->show();
     window->settings_widget->raise();

@@ -62,7 +62,7 @@ struct Captured {
 // or crashes.
 //
 // Outside the panel nothing runs. A program for which the sandbox holds an answer file,
-// sandbox/host-answers/<program> (blkid, ip, ifconfig), answers with that file and exit
+// sandbox/host-answers/<program> (blkid, ip, ifconfig, ping), answers with that file and exit
 // code 0. "mount <device> /mnt" adds "<device> /mnt" to the sandbox's /proc/mounts when
 // the blkid answer lists the device (else exit code 32), and "umount /mnt" takes the last
 // such line out again (exit code 32 when there is none): one answer file inserts or pulls

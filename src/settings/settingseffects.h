@@ -18,8 +18,6 @@ public:
     virtual bool ServerInfoChanged() const { return false; }
     virtual void ClearServerInfoChanged() {}
     virtual void RestartLinkClient() {}
-    // The network page's save (changed-bits; 0 nothing changed).
-    virtual int SaveNetParam() { return 0; }
 
     // Cameras and engines of the opened cameras.
     virtual void ChangeTrigger(int camera) { (void)camera; }  // external trigger switched

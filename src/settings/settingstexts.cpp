@@ -47,6 +47,11 @@ const Texts& Of(SettingsText text)
                                               "參數組還原未完成，系統未重新啟動，\r\n請檢查儲存裝置！"};
     static const Texts kGroupRestoreFailedRecord = {"参数组%1还原失败", "Restoring the parameter group %1 failed",
                                                     "參數組%1還原失敗"};
+    static const Texts kBadHostName = {"主机名无效!\r\n只能使用字母、数字、\"-\"和\".\"。",
+                                       "Invalid host name!\r\nUse only letters, digits, \"-\" and \".\".",
+                                       "主機名稱無效!\r\n只能使用字母、數字、\"-\"和\".\"。"};
+    static const Texts kBadCardText = {"网卡%2的%1无效，请重新设置!", "The %1 of network card %2 is not valid, please reset!",
+                                       "網卡%2的%1無效，請重新設定!"};
     static const Texts kBlankInCavityName = {"模腔名称不能含有空格!", "A cavity name cannot hold a blank!",
                                              "模腔名稱不能含有空格!"};
     switch (text) {
@@ -60,6 +65,8 @@ const Texts& Of(SettingsText text)
     case SettingsText::GroupBackupFailed: return kGroupBackupFailed;
     case SettingsText::GroupRestoreFailed: return kGroupRestoreFailed;
     case SettingsText::GroupRestoreFailedRecord: return kGroupRestoreFailedRecord;
+    case SettingsText::BadHostName: return kBadHostName;
+    case SettingsText::BadCardText: return kBadCardText;
     case SettingsText::BlankInCavityName: return kBlankInCavityName;
     }
     return kNotStoredRecord;

@@ -15,6 +15,8 @@ enum class SettingsText {
     GroupBackupFailed,          // a backup that did not complete (the old group kept)
     GroupRestoreFailed,         // a restore that did not complete (no restart)
     GroupRestoreFailedRecord,   // operation record of the same (%1: the group)
+    BadHostName,      // the host name holds characters the system refuses
+    BadCardText,      // %1 (IP, Mask or Gateway) of network card %2 cannot be used
     BlankInCavityName,  // a cavity name was typed with a blank
 };
 

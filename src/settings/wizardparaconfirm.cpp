@@ -5,6 +5,10 @@
 #include "core/catalogue.h"
 #include "core/modesetup.h"
 #include "core/wizardpara.h"
+#include "core/globals.h"
+#include "netlink/network.h"
+#include "settings/networkcheck.h"
+#include "settings/networkfiles.h"
 #include "settings/cameratuning.h"
 #include "settings/confirmmode.h"
 #include "settings/confirmrecord.h"
@@ -12,6 +16,7 @@
 #include "settings/settingshost.h"
 #include "settings/settingstexts.h"
 #include "uikit/checkbox.h"
+#include "uikit/edit.h"
 #include "uikit/dialoganswer.h"
 #include "uikit/kitglobals.h"
 #include "uikit/messagebox.h"
@@ -40,6 +45,32 @@ void WizardParaWidget::ReadControlsForConfirm()
     if (gpWParaBak->timed_continuous)
         gpWParaBak->enable_ext_trigger = 0;
     host->SetSaveOriginals(static_cast<CheckBox*>(Control("saveOriginals"))->value());
+    if (gpNet)
+        gpNet->netCardEdit.hostName = ControlAs<Edit>("hostName")->text();
+}
+
+bool WizardParaWidget::NetworkEditsRefused()
+{
+    if (!gpNet)
+        return false;
+    const NetCard& inForce = gpNet->netCard;
+    const NetCard& edited = gpNet->netCardEdit;
+    // A name the system cannot take would reach /etc/hostname; with the link off the
+    // edited name is not used at all.
+    if (gpWParaBak->cnt_net_enable && edited.hostName != inForce.hostName && !ValidHostName(edited.hostName)) {
+        TellOperator(SettingsTr(SettingsText::BadHostName));
+        return true;
+    }
+    for (auto it = edited.cards.cbegin(); it != edited.cards.cend(); ++it) {
+        if (inForce.cards.value(it.key()) == *it)
+            continue;
+        const int problem = CardTextProblem(*it);
+        if (problem >= 0) {
+            TellOperator(SettingsTr(SettingsText::BadCardText).arg(LanStr(329 + problem), it.key()));
+            return true;
+        }
+    }
+    return false;
 }
 
 void WizardParaWidget::accept()
@@ -57,6 +88,8 @@ void WizardParaWidget::accept()
         TellOperator(LanStr(232));
         return;
     }
+    if (NetworkEditsRefused())
+        return;
     // 4. The values before and after, for the record line and the re-apply rules.
     const WizardPara old = *gpWPara;
     const WizardPara edited = *gpWParaBak;
@@ -66,7 +99,9 @@ void WizardParaWidget::accept()
         fx.ClearServerInfoChanged();
     }
     // 6.
-    if (!(old == edited)) {
+    const bool netEdited = gpNet && (gpNet->netCardEdit.hostName != gpNet->netCard.hostName ||
+                                     gpNet->netCardEdit.cards != gpNet->netCard.cards);
+    if (!(old == edited) || netEdited) {
         int answer = 0;
         if (gpChooseBox) {
             gpChooseBox->setText(LanStr(234));
@@ -89,6 +124,8 @@ void WizardParaWidget::accept()
 void WizardParaWidget::ConfirmDiscard(const WizardPara& tuned)
 {
     *gpWParaBak = *gpWPara;
+    if (gpNet)
+        gpNet->netCardEdit = gpNet->netCard;
     // The screen is still shown: the views read the edit copy, the settings in force again.
     RestoreLiveTuning(host->Cameras(), *gpWPara, tuned);
 }
@@ -113,7 +150,7 @@ void WizardParaWidget::ConfirmKeep(const WizardPara& old)
     // 3.
     host->Record(line);
     // 4.
-    const int netBits = fx.SaveNetParam();
+    const int netBits = SaveNetParam();
     if (netBits != 0) {
         TellOperator(LanStr(418));
         fx.ClearServerInfoChanged();
@@ -121,14 +158,22 @@ void WizardParaWidget::ConfirmKeep(const WizardPara& old)
     // 5, 6. A failed save keeps the edits in force for this run; the operator, the log and
     // the record learn that the next start brings the stored ones back.
     *gpWPara = *gpWParaBak;
+    const bool newHostName =
+        gpNet && newHostNameWritten && gpNet->netCardEdit.hostName != gpNet->netCard.hostName;
+    if (gpNet)
+        gpNet->netCard = gpNet->netCardEdit;
     if (!fx.SaveSettings()) {
         LOG(ERROR) << "settings confirmed but not stored: the stored settings come back at the next start";
         host->Record(SettingsTr(SettingsText::NotStoredRecord));
         TellOperator(SettingsTr(SettingsText::NotStored));
     }
-    // 7. The network files are written by the network page's save once it is there.
-    if (netBits != 0)
+    // 7.
+    if (netBits != 0) {
+        if (gpNet)
+            PutNetworkFilesInForce(gpNet->netCard, newHostName);
+        LOG(INFO) << "(change serverinfo) 'NetClinet' will restart...";
         fx.RestartLinkClient();
+    }
     // Multi-detection trains its stages on the settings now in force.
     if (mode.multiDetection) {
         for (int c = 0; c < host->CameraCount(); ++c) {

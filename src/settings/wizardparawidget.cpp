@@ -78,6 +78,7 @@ WizardParaWidget::WizardParaWidget(QWidget* parent, SettingsHost* settingsHost)
         usbCardNames = ParseCardNames(cardNames.readAll());
 
     BuildControls();
+    ConnectNetworkPage();
     if (mode4 && gpWPara)
         ResetReCheck1Text(LanStr(511).arg(LanStr(476 + gpWPara->custom_detect_num)));
 
@@ -223,8 +224,6 @@ void WizardParaWidget::ConnectControl(const SettingsControl& c, QWidget* w)
     else if (Is(c, "systemFunction"))
         connect(static_cast<ComboBox*>(w), &QComboBox::currentIndexChanged, this,
                 &WizardParaWidget::SlotChangeSysFun);
-    else if (Is(c, "card"))
-        connect(static_cast<ComboBox*>(w), &QComboBox::currentIndexChanged, this, [this] { update(); });
     else if (Is(c, "group"))
         connect(static_cast<ComboBox*>(w), &QComboBox::currentIndexChanged, this,
                 &WizardParaWidget::SlotParaGroupChange);
@@ -266,6 +265,8 @@ void WizardParaWidget::RunAction(SettingsAction action)
     case A::ParaGroupBackup: SlotParaGroupBackup(); break;
     case A::ParaGroupRestore: SlotParaGroupRestore(); break;
     case A::ParaGroupDelete: SlotParaGroupDelete(); break;
+    case A::CheckPing: SlotCheckPing(); break;
+    case A::NetOthers: SlotNetOthers(); break;
     default:
         // The actions of the system, the network page and the side screens that are
         // not there yet.
@@ -333,6 +334,7 @@ void WizardParaWidget::WizardParaInit()
     for (const SettingsControl& c : SettingsControls(mode4))
         LoadControl(c);
     linkBoxChecked = static_cast<CheckBox*>(Control("linkEnable"))->isChecked();
+    InitCntNetWidget();
     for (const char* id : {"groupName", "newPassword", "confirmPassword"})
         static_cast<Edit*>(Control(id))->clear();
     if (gpWPara) {
@@ -413,8 +415,6 @@ void WizardParaWidget::GoToPage(int page)
 
 void WizardParaWidget::SlotToCommon() { GoToPage(0); }
 void WizardParaWidget::SlotToCamera() { GoToPage(1); }
-// The network-card information is refreshed by the network page once it is there.
-void WizardParaWidget::SlotToNetwork() { GoToPage(2); }
 void WizardParaWidget::SlotToIO() { GoToPage(3); }
 void WizardParaWidget::SlotToAdvance() { GoToPage(4); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QFutureWatcher>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "settings/connectiontest.h"
 #include "settings/settingscontrols.h"
 
 class ChooseCaliNumWidget;
@@ -17,6 +19,7 @@ class IOWidget;
 class ModifyTimeWidget;
 class QListWidgetItem;
 class QSqlTableModel;
+class OtherNetWidget;
 class QTimer;
 class SystemActionSeam;
 class SettingsHost;
@@ -70,6 +73,10 @@ public:
     QSqlTableModel* recordModel = nullptr;  // the record page's table, none at first
     QProcess* process = nullptr;
     IOWidget* ioWidget = nullptr;  // the I/O mapping dialog, opened from the IO page
+    bool useCardPressed = false;   // the operator pressed the use-card box
+    OtherNetWidget* netExtras = nullptr;  // the main window's network extras dialog
+    // The connection test running beside the GUI thread.
+    QFutureWatcher<ConnectionTestResult>* connectionTest = nullptr;
     std::unique_ptr<ChooseCaliNumWidget> caliNumWidget;
     std::unique_ptr<ModifyTimeWidget> modifyTimeWidget;
 
@@ -106,7 +113,20 @@ public slots:
     void SlotTuneCamera();
 
     // Network page.
+    void InitCntNetWidget();
     void SlotCBoxIsUseCntNet(int state);
+    void SlotCmbCard(int index);
+    void SlotClickCmbCard();
+    void SlotIpTimelyModify(const QString& text);
+    void SlotMaskTimelyModify(const QString& text);
+    void SlotWayTimelyModify(const QString& text);
+    void SlotCntClick();
+    void SlotCntName(int state);
+    void SlotCheckPing();
+    void SlotNetOthers();
+    // Writes the network files of the edited copies; the change bits (0: nothing
+    // network-related changed).
+    int SaveNetParam();
 
     // Common page.
     void SlotChangeLan(int index);
@@ -171,6 +191,12 @@ private:
     void ConfirmKeep(const WizardPara& old);
     void ConfirmDiscard(const WizardPara& tuned);
     void Reapply(const WizardPara& old, const WizardPara& now);
+    // The network page's part of the confirm.
+    bool NetworkEditsRefused();
+    void CardTextTimelyModify(int text, const QString& value);
+    void ConnectNetworkPage();
+
+    bool newHostNameWritten = false;  // the last SaveNetParam wrote host files for a new name
 
     SettingsHost* host;
     bool mode4 = false;

@@ -71,7 +71,6 @@ public:
     bool ServerInfoChanged() const override { return serverInfo; }
     void ClearServerInfoChanged() override { serverInfo = false; calls << "ClearServerInfoChanged"; }
     void RestartLinkClient() override { calls << "RestartLinkClient"; }
-    int SaveNetParam() override { calls << "SaveNetParam"; return 0; }
     void ChangeTrigger(int camera) override { Call("ChangeTrigger", camera); }
     void SetExtTriggerAtStart(int on) override { Call("SetExtTriggerAtStart", on); }
     void SetCaptureSpeed() override { calls << "SetCaptureSpeed"; }

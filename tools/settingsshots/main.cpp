@@ -7,6 +7,10 @@
 //                              detections the I/O mapping and terminal-name screens; a
 //                              parameter group backed up from the Advanced page and the
 //                              Op-Record page with the lines written into ./RECORD.db
+//                              detections the I/O mapping and terminal-name screens; the
+//                              network page in both layouts over a panel of sandbox
+//                              fixtures (in the folder network-page of the working
+//                              directory) after a connection test
 // Run it in a working directory laid out like the installation (it reads ./images/).
 
 #include "camera/cameraglobals.h"
@@ -16,6 +20,8 @@
 #include "core/pixmaps.h"
 #include "core/recordstore.h"
 #include "core/wizardpara.h"
+#include "netlink/network.h"
+#include "platform/host.h"
 #include "settings/cameratuning.h"
 #include "settings/customionamewidget.h"
 #include "settings/editcavitywidget.h"
@@ -25,6 +31,7 @@
 #include "settings/wizardparawidget.h"
 #include "uikit/checkbox.h"
 #include "uikit/colorbutton.h"
+#include "uikit/combobox.h"
 #include "uikit/dialoganswer.h"
 #include "uikit/edit.h"
 #include "uikit/kitglobals.h"
@@ -33,12 +40,16 @@
 #include "vision/imageglobals.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -328,6 +339,76 @@ bool GroupsAndRecord(const QString& folder)
     ok &= Save(Shot(screen), QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-record-today.png")));
     SetDialogAnswerer(previous);
     screen.hide();
+void WriteFixture(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(content);
+}
+
+// A panel with two wired interfaces and a wireless one, as its sandbox shows them.
+void LayOutNetworkPanel()
+{
+    WriteFixture(QStringLiteral("sandbox/proc/net/dev"),
+                 "Inter-|   Receive\n face |bytes    packets\n    lo:    1000      10\n"
+                 "  eth0: 2000      20\n  eth1:       0       0\n wlan0:     500       5\n");
+    WriteFixture(QStringLiteral("sandbox/sys/class/net/eth0/address"), "00:11:22:33:44:55\n");
+    WriteFixture(QStringLiteral("sandbox/sys/class/net/eth1/address"), "00:11:22:33:44:66\n");
+    WriteFixture(QStringLiteral("sandbox/etc/hostname"), "press-07\n");
+    WriteFixture(QStringLiteral("sandbox/host-answers/ip"), "default via 192.168.1.1 dev eth0 proto static\n");
+    WriteFixture(QStringLiteral("sandbox/host-answers/ping"),
+                 "64 bytes from 192.168.1.1: icmp_seq=1 ttl=64 time=0.045 ms\n");
+    SetAddressSource([](QList<InterfaceAddress>* out) {
+        *out << InterfaceAddress{"eth0", "192.168.1.20", "255.255.255.0"}
+             << InterfaceAddress{"wlan0", "10.1.1.5", "255.255.0.0"};
+        return true;
+    });
+}
+
+// The network page with the link on, eth0 chosen for the link, after a connection test.
+bool NetworkPage(const QString& folder, QSize display)
+{
+    gShowW = display.width();
+    gShowH = display.height();
+    gLan = 1;
+    CreateMessageBoxes();
+    CreateChooseBoxAndKeypads();
+    const QString back = QDir::currentPath();
+    const QString shots = QDir(folder).absolutePath();
+    QDir().mkpath(QStringLiteral("network-page"));
+    QDir::setCurrent(QStringLiteral("network-page"));
+    LayOutNetworkPanel();
+    bool ok = false;
+    {
+        LinkTiming timing;
+        timing.port = 0;
+        CNT_Net net(timing);
+        gpNet = &net;
+        const WizardPara saved = *gpWPara;
+        gpWPara->cnt_net_enable = 1;
+        std::strcpy(gpWPara->CntNet_UseName, "eth0");
+        *gpWParaBak = *gpWPara;
+        net.netCardEdit = net.netCard;
+        ShotHost host;
+        WizardParaWidget screen(nullptr, &host);
+        screen.show();
+        QApplication::processEvents();
+        Press(screen, "btnToNetwork");
+        Press(screen, "btnTestConnection");
+        const QDeadlineTimer deadline(10000);
+        while (screen.testResultText.endsWith(QLatin1Char('*')) && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QApplication::processEvents();
+        ok = Save(Shot(screen), QDir(shots).filePath(QStringLiteral("settings-%1x%2-en-network-test.png")
+                                                         .arg(display.width())
+                                                         .arg(display.height())));
+        screen.hide();
+        *gpWPara = saved;
+        gpNet = nullptr;
+    }
+    SetAddressSource({});
+    QDir::setCurrent(back);
     return ok;
 }
 
@@ -361,5 +442,7 @@ int main(int argc, char** argv)
     ok &= MultiDetection(folder);
     ok &= TimeBox(folder);
     ok &= GroupsAndRecord(folder);
+    ok &= NetworkPage(folder, {1920, 1080});
+    ok &= NetworkPage(folder, {1024, 768});
     return ok ? 0 : 1;
 }

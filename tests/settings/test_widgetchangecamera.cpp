@@ -1,0 +1,167 @@
+// Camera reordering in the main window with simulated cameras: a target chosen twice is
+// refused with nothing stored; a good order binds each camera's serial to the slot its
+// position chose in SN.db, then the shut-down is asked.
+#include "camera/cameraglobals.h"
+#include "core/catalogue.h"
+#include "core/sysparam.h"
+#include "cycle/darorodava.h"
+#include "cycle/settingswindow.h"
+#include "platform/host.h"
+#include "settings/widgetchangecamera.h"
+#include "settings/wizardparawidget.h"
+#include "support/camerarig.h"
+#include "support/kitrig.h"
+#include "uikit/colorbutton.h"
+#include "uikit/combobox.h"
+
+#include <QFile>
+#include <QScopeGuard>
+#include <QTest>
+
+namespace {
+
+const cv::Size kSize(160, 128);
+
+std::vector<SimCameras::Camera> Hikvision(int count)
+{
+    std::vector<SimCameras::Camera> cameras;
+    for (int i = 0; i < count; ++i)
+        cameras.push_back({7, QStringLiteral("HK000000%1").arg(i + 1), {UniformImage(kSize, 10 * (i + 1))}, true});
+    return cameras;
+}
+
+QStringList SerialRows(DaRoRodava* w)
+{
+    QStringList rows;
+    for (int k = 0; k < 8; ++k) {
+        QString value;
+        SysParam::get(w->serial_db, QStringLiteral("serialNB%1").arg(k), &value);
+        rows << value;
+    }
+    return rows;
+}
+
+QString HostLog()
+{
+    QFile log(Host::commandLogPath());
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+WidgetChangeCamera* Screen(CameraRig& rig)
+{
+    return qobject_cast<WidgetChangeCamera*>(rig.window->change_camera_widget);
+}
+
+// Chooses "NO.<target>" for every position, in position order.
+void Choose(WidgetChangeCamera* screen, const QList<int>& targets)
+{
+    for (int i = 0; i < targets.size(); ++i)
+        screen->Combo(i)->setCurrentIndex(targets[i] - 1);
+}
+
+}  // namespace
+
+class TestWidgetChangeCamera : public QObject {
+    Q_OBJECT
+
+private slots:
+    void repeatedTarget_data();
+    void repeatedTarget();
+    void threeCameras();
+    void oneCamera();
+};
+
+void TestWidgetChangeCamera::repeatedTarget_data()
+{
+    QTest::addColumn<QList<int>>("targets");
+    QTest::addColumn<int>("repeated");
+    QTest::newRow("NO.2 NO.2 NO.1") << QList<int>{1, 1, 0} << 1;
+    QTest::newRow("NO.3 NO.1 NO.2") << QList<int>{2, 0, 1} << -1;
+    QTest::newRow("first and last") << QList<int>{0, 1, 2, 0} << 0;
+    QTest::newRow("first pair by the first position") << QList<int>{3, 2, 2, 3} << 3;
+    QTest::newRow("one camera") << QList<int>{0} << -1;
+    QTest::newRow("none") << QList<int>{} << -1;
+}
+
+void TestWidgetChangeCamera::repeatedTarget()
+{
+    QFETCH(QList<int>, targets);
+    QFETCH(int, repeated);
+    QCOMPARE(RepeatedCameraTarget(targets.data(), int(targets.size())), repeated);
+}
+
+void TestWidgetChangeCamera::threeCameras()
+{
+    auto restoreOrder = qScopeGuard([] {
+        for (int i = 0; i < 8; ++i)
+            gCamNO[i] = i;
+    });
+    CameraRig rig(Hikvision(3));
+    QCOMPARE(numCamera, 3);
+    WidgetChangeCamera* screen = Screen(rig);
+    QVERIFY(screen);
+    QCOMPARE(screen->Combo(2)->count(), 3);
+    QCOMPARE(screen->Combo(2)->itemText(2), LanStr(394).arg(3));
+    QVERIFY(!screen->Combo(3));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(screen->Combo(i)->currentIndex(), i);
+
+    // The settings screen's reordering button opens it.
+    OpenSettingsScreen(rig.window);
+    auto* settings = static_cast<WizardParaWidget*>(rig.window->settings_widget);
+    settings->ControlAs<ColorButton>("btnReordering")->click();
+    QVERIFY(!screen->isHidden());
+    QVERIFY(rig.window->settings_widget->isHidden());
+
+    const QStringList before = SerialRows(rig.window);
+    Choose(screen, {2, 2, 1});
+    QCOMPARE(gCamNO[0], 1);
+    QCOMPARE(gCamNO[2], 0);
+    {
+        DialogScript script({});
+        screen->ConfirmButton()->click();
+        QCOMPARE(script.texts, QStringList{LanStr(361).arg(2)});
+    }
+    QVERIFY(!screen->isHidden());
+    QCOMPARE(SerialRows(rig.window), before);
+
+    Choose(screen, {3, 1, 2});
+    {
+        // The shut-down question, answered no: nothing more happens.
+        DialogScript script({[](QDialog*) { return 0; }});
+        screen->ConfirmButton()->click();
+        QCOMPARE(script.texts, QStringList{LanStr(291)});
+    }
+    QVERIFY(screen->isHidden());
+    QVERIFY(rig.window->settings_widget->isHidden());
+    QCOMPARE(SerialRows(rig.window),
+             (QStringList{"HK0000002", "HK0000003", "HK0000001", "0", "0", "0", "0", "0"}));
+    QVERIFY(rig.records.contains("Save SN 3: HK0000001"));
+    QVERIFY(!HostLog().contains("reboot"));
+    QVERIFY(!HostLog().contains("init"));
+    // The choices stay for the next opening.
+    QCOMPARE(screen->Combo(0)->currentIndex(), 2);
+}
+
+void TestWidgetChangeCamera::oneCamera()
+{
+    auto restoreOrder = qScopeGuard([] {
+        for (int i = 0; i < 8; ++i)
+            gCamNO[i] = i;
+    });
+    gCamNO[0] = 5;  // whatever an earlier screen left: the screen starts from its own order
+    CameraRig rig(Hikvision(1));
+    WidgetChangeCamera* screen = Screen(rig);
+    QCOMPARE(screen->Combo(0)->count(), 1);
+    QCOMPARE(screen->Combo(0)->itemText(0), LanStr(394).arg(1));
+    QCOMPARE(gCamNO[0], 0);
+    screen->show();
+    DialogScript script({[](QDialog*) { return 0; }});
+    screen->ConfirmButton()->click();
+    QCOMPARE(script.texts, QStringList{LanStr(291)});
+    QCOMPARE(SerialRows(rig.window).first(), QString("HK0000001"));
+    QVERIFY(screen->isHidden());
+}
+
+QTEST_MAIN(TestWidgetChangeCamera)
+#include "test_widgetchangecamera.moc"
