@@ -339,6 +339,9 @@ bool GroupsAndRecord(const QString& folder)
     ok &= Save(Shot(screen), QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-record-today.png")));
     SetDialogAnswerer(previous);
     screen.hide();
+    return ok;
+}
+
 void WriteFixture(const QString& path, const QByteArray& content)
 {
     QDir().mkpath(QFileInfo(path).path());
