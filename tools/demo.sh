@@ -77,6 +77,9 @@ echo "camera view pictures: $(ls "$shots" | grep -c -e '^view-' -e '^ngimage-' -
 # in Chinese, and the camera page's simple display.
 # A confirmed change (a delay and camera 1's exposure) shows its question and records
 # one line. The network page over a fixture panel shows its cards and a connection test.
+# Two more changes go into the demo's record file, a parameter group is backed up from
+# the Advanced page (the program then starts on it) and the Op-Record page shows today's
+# lines.
 (cd "$run_dir" && QT_QPA_PLATFORM=offscreen "$top/build/tools/settingsshots" "$shots" >"$run_dir/settingsshots.log") ||
   echo "the settings screen pictures could not be drawn"
 echo "settings screen pictures: $(ls "$shots" | grep -c '^settings-') in $shots"

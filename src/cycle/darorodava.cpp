@@ -42,6 +42,7 @@
 #include "settings/hardwareconfigurationwidget.h"
 #include "settings/helpwidget.h"
 #include "settings/iowidget.h"
+#include "settings/paragroups.h"
 #include "settings/widgetchangecamera.h"
 #include "settings/wizardparawidget.h"
 #include "uikit/accountdialogs.h"
@@ -206,6 +207,8 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     other_net_widget = new OtherNetWidget(this);
     user_widget = new DrawUserWidget(this);
     user_widget->hide();
+    // The strip names the group in use from the list the settings screen shows.
+    parameter_groups = [] { return ParaGroups::List(QDir(QStringLiteral("./paraGroup"))); };
     settings_host = std::make_unique<WindowSettingsHost>(this);
     auto* settings = new WizardParaWidget(this, settings_host.get());
     settings_widget = settings;

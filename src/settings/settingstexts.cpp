@@ -25,6 +25,28 @@ const Texts& Of(SettingsText text)
                                         "資料匯出失敗，請檢查U盤後重試!"};
     static const Texts kCopyFailed = {"文件复制失败，系统未重启!", "The file could not be copied, the system was not restarted!",
                                       "檔案複製失敗，系統未重新啟動!"};
+    static const Texts kGroupNameRefused = {
+        "参数组名称不能含有“/”或控制字符，\r\n也不能以“.”开头，请重新输入！",
+        "A parameter group name may not contain \"/\" or control characters\r\nnor begin with \".\", please input again!",
+        "參數組名稱不能含有「/」或控制字元，\r\n也不能以「.」開頭，請重新輸入！"};
+    static const Texts kDefaultGroupKept = {"default参数组保存出厂设置，\r\n不能覆盖或删除！",
+                                            "The group \"default\" holds the factory settings,\r\nit cannot be "
+                                            "overwritten or deleted!",
+                                            "default參數組儲存出廠設定，\r\n不能覆蓋或刪除！"};
+    static const Texts kGroupBroken = {"此参数组已损坏（参数文件无法读取），\r\n不能还原！",
+                                       "This parameter group is damaged (its settings cannot be read),\r\nit cannot be "
+                                       "restored!",
+                                       "此參數組已損壞（參數檔案無法讀取），\r\n不能還原！"};
+    static const Texts kGroupBackupFailed = {"参数组备份失败，原参数组未改变，\r\n请检查存储器！",
+                                             "The parameter group could not be backed up, the old group is "
+                                             "kept,\r\nplease check the storage!",
+                                             "參數組備份失敗，原參數組未改變，\r\n請檢查儲存裝置！"};
+    static const Texts kGroupRestoreFailed = {"参数组还原未完成，系统未重启，\r\n请检查存储器！",
+                                              "The parameter group was not wholly restored, the system was not "
+                                              "restarted,\r\nplease check the storage!",
+                                              "參數組還原未完成，系統未重新啟動，\r\n請檢查儲存裝置！"};
+    static const Texts kGroupRestoreFailedRecord = {"参数组%1还原失败", "Restoring the parameter group %1 failed",
+                                                    "參數組%1還原失敗"};
     static const Texts kBadHostName = {"主机名无效!\r\n只能使用字母、数字、\"-\"和\".\"。",
                                        "Invalid host name!\r\nUse only letters, digits, \"-\" and \".\".",
                                        "主機名稱無效!\r\n只能使用字母、數字、\"-\"和\".\"。"};
@@ -37,6 +59,12 @@ const Texts& Of(SettingsText text)
     case SettingsText::NotStoredRecord: return kNotStoredRecord;
     case SettingsText::ExportFailed: return kExportFailed;
     case SettingsText::CopyFailed: return kCopyFailed;
+    case SettingsText::GroupNameRefused: return kGroupNameRefused;
+    case SettingsText::DefaultGroupKept: return kDefaultGroupKept;
+    case SettingsText::GroupBroken: return kGroupBroken;
+    case SettingsText::GroupBackupFailed: return kGroupBackupFailed;
+    case SettingsText::GroupRestoreFailed: return kGroupRestoreFailed;
+    case SettingsText::GroupRestoreFailedRecord: return kGroupRestoreFailedRecord;
     case SettingsText::BadHostName: return kBadHostName;
     case SettingsText::BadCardText: return kBadCardText;
     case SettingsText::BlankInCavityName: return kBlankInCavityName;

@@ -9,6 +9,12 @@ enum class SettingsText {
     NotStoredRecord,  // operation record of the same
     ExportFailed,     // the program folder did not reach the disk whole
     CopyFailed,       // an update or reset archive could not be put in place
+    GroupNameRefused,           // a parameter group name that is not one plain folder name
+    DefaultGroupKept,           // the factory group cannot be overwritten or deleted
+    GroupBroken,                // a parameter group without readable settings
+    GroupBackupFailed,          // a backup that did not complete (the old group kept)
+    GroupRestoreFailed,         // a restore that did not complete (no restart)
+    GroupRestoreFailedRecord,   // operation record of the same (%1: the group)
     BadHostName,      // the host name holds characters the system refuses
     BadCardText,      // %1 (IP, Mask or Gateway) of network card %2 cannot be used
     BlankInCavityName,  // a cavity name was typed with a blank

@@ -95,6 +95,11 @@ private:
 
 }  // namespace
 
+std::unique_ptr<SystemActionSeam> WizardParaWidget::ActionSeam()
+{
+    return std::make_unique<ScreenActionSeam>(this, host);
+}
+
 #define SYSTEM_ACTION(slot, call)                \
     void WizardParaWidget::slot()                \
     {                                            \

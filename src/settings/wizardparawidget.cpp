@@ -104,6 +104,7 @@ WizardParaWidget::WizardParaWidget(QWidget* parent, SettingsHost* settingsHost)
     paraGroupDir = QDir(QStringLiteral("./paraGroup"));
     if (!paraGroupDir.exists())
         QDir().mkpath(paraGroupDir.path());
+    ParaGroupUpdateList();
     hide();
 }
 
@@ -223,6 +224,11 @@ void WizardParaWidget::ConnectControl(const SettingsControl& c, QWidget* w)
     else if (Is(c, "systemFunction"))
         connect(static_cast<ComboBox*>(w), &QComboBox::currentIndexChanged, this,
                 &WizardParaWidget::SlotChangeSysFun);
+    else if (Is(c, "group"))
+        connect(static_cast<ComboBox*>(w), &QComboBox::currentIndexChanged, this,
+                &WizardParaWidget::SlotParaGroupChange);
+    else if (Is(c, "recordDates"))
+        connect(static_cast<QListWidget*>(w), &QListWidget::itemClicked, this, &WizardParaWidget::UpdateRecord);
 }
 
 void WizardParaWidget::RunAction(SettingsAction action)
@@ -256,6 +262,9 @@ void WizardParaWidget::RunAction(SettingsAction action)
     case A::ModifyTime: SlotModifyTime(); break;
     case A::ShutDown: SlotShutDown(); break;
     case A::Exit: SlotExit(); break;
+    case A::ParaGroupBackup: SlotParaGroupBackup(); break;
+    case A::ParaGroupRestore: SlotParaGroupRestore(); break;
+    case A::ParaGroupDelete: SlotParaGroupDelete(); break;
     case A::CheckPing: SlotCheckPing(); break;
     case A::NetOthers: SlotNetOthers(); break;
     default:
@@ -329,7 +338,11 @@ void WizardParaWidget::WizardParaInit()
     for (const char* id : {"groupName", "newPassword", "confirmPassword"})
         static_cast<Edit*>(Control(id))->clear();
     if (gpWPara) {
+        // Through item 0, so that the name field takes the group's name even when the
+        // list already showed it.
         auto* group = static_cast<ComboBox*>(Control("group"));
+        group->setCurrentIndex(group->count() > 0 ? 0 : -1);
+        static_cast<Edit*>(Control("groupName"))->clear();
         group->setCurrentIndex(gpWPara->para_group < group->count() ? gpWPara->para_group : -1);
     }
     DoChangePage();
@@ -404,12 +417,6 @@ void WizardParaWidget::SlotToCommon() { GoToPage(0); }
 void WizardParaWidget::SlotToCamera() { GoToPage(1); }
 void WizardParaWidget::SlotToIO() { GoToPage(3); }
 void WizardParaWidget::SlotToAdvance() { GoToPage(4); }
-
-void WizardParaWidget::SlotToRecord()
-{
-    curPage = 5;
-    DoChangePage();
-}
 
 void WizardParaWidget::SlotChangeSysFun(int item)
 {

@@ -17,8 +17,11 @@
 class ChooseCaliNumWidget;
 class IOWidget;
 class ModifyTimeWidget;
+class QListWidgetItem;
+class QSqlTableModel;
 class OtherNetWidget;
 class QTimer;
+class SystemActionSeam;
 class SettingsHost;
 class WizardPara;
 struct SettingsPaintState;
@@ -50,6 +53,8 @@ public:
     void SetSideScreen(SideScreen which, QWidget* screen);
     // A side screen's confirm or cancel: hides it and shows the settings screen again.
     void ReturnFromSideScreen(QWidget* sideScreen);
+    // The questions, messages, records and window calls of the screen's actions.
+    std::unique_ptr<SystemActionSeam> ActionSeam();
 
     // The one-shot automatic exposure's time (tests shorten it).
     void SetAutoExposeInterval(int ms) { autoExposeMs = ms; }
@@ -64,7 +69,8 @@ public:
     QStringList usbCardNames;
     QTimer* autoExposeTimer = nullptr;
     QDir paraGroupDir;
-    QSqlDatabase recordDb;
+    QSqlDatabase recordDb;          // "dbList": the archive the record page shows
+    QSqlTableModel* recordModel = nullptr;  // the record page's table, none at first
     QProcess* process = nullptr;
     IOWidget* ioWidget = nullptr;  // the I/O mapping dialog, opened from the IO page
     bool useCardPressed = false;   // the operator pressed the use-card box
@@ -142,6 +148,16 @@ public slots:
     void SlotShowCustomIONameWidget();
     void SlotShowEditcavityWidget();
     void SlotShowDetectCycle();
+
+    // Parameter groups (Advanced page).
+    void ParaGroupUpdateList();
+    void SlotParaGroupChange(int index);
+    void SlotParaGroupBackup();
+    void SlotParaGroupRestore();
+    void SlotParaGroupDelete();
+
+    // Operation-record page: the day clicked in the list.
+    void UpdateRecord(QListWidgetItem* item);
 
     // The confirm step: asks, records, stores and re-applies the edits, or throws them
     // away with the live tuning; then the screen closes.

@@ -9,6 +9,7 @@
 #include "settings/systemactions.h"
 #include "settings/wizardparawidget.h"
 #include "support/kitrig.h"
+#include "support/scriptedseam.h"
 #include "support/settingsrig.h"
 #include "support/workdir.h"
 #include "uikit/colorbutton.h"
@@ -18,104 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-
-namespace {
-
-// Every call of the actions in one list, host commands pulled from the sandbox's log
-// in between, so the order of questions, records and commands is checked as one.
-class ScriptedSeam : public SystemActionSeam {
-public:
-    QStringList seen;
-    QList<bool> answers;  // the questions' answers, in order; "no" when run out
-    QString disk = QStringLiteral("/mnt");
-    QString updateFile;
-    int points = -1;
-    bool timeAccepted = true;
-    bool clockSet = true;
-    int lan = 0;
-    int cameras = 2;
-    int stages = 2;
-    int logLines = 0;
-
-    // Only what this seam's action logs: earlier lines of the log are skipped.
-    ScriptedSeam()
-    {
-        Pull();
-        seen.clear();
-    }
-
-    void Pull()
-    {
-        QFile log(Host::commandLogPath());
-        if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
-            return;
-        const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
-        for (int i = logLines; i < lines.size(); ++i)
-            seen << lines[i].section(' ', 2);  // after the date and the time
-        logLines = int(lines.size());
-    }
-    void Saw(const QString& what) { Pull(); seen << what; }
-    QStringList Sequence() { Pull(); return seen; }
-
-    bool Ask(const QString& text) override
-    {
-        Saw("ask " + text);
-        return !answers.isEmpty() && answers.takeFirst();
-    }
-    void Tell(const QString& text) override { Saw("tell " + text); }
-    void Record(const QString& text) override { Saw("record " + text); }
-    void ConfirmSettings() override { Saw("confirm"); }
-    void StopWTD() override { Saw("StopWTD"); }
-    void FLushAll() override { Saw("FLushAll"); }
-    void Wait(int ms) override { Saw("wait " + QString::number(ms)); }
-    QString FindAU() override { Saw("FindAU"); return disk; }
-    QString ChooseUpdateFile() override { Saw("choose file"); return updateFile; }
-    int ChooseCalibrationPoints() override { Saw("choose points"); return points; }
-    bool ChooseDateTime() override { Saw("choose time"); return timeAccepted; }
-    bool SetClock() override { Saw("set clock"); return clockSet; }
-    int Language() const override { return lan; }
-    void SetLanguage(int l) override { Saw("language " + QString::number(l)); lan = l; }
-    void Exit(int code) override { Saw("exit " + QString::number(code)); }
-    int CameraCount() const override { return cameras; }
-    int StageCount() const override { return stages; }
-};
-
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-// A fixed clock for one test, the system clock back afterwards even when a check fails.
-struct ScopedAppClock {
-    explicit ScopedAppClock(QDateTime when) { SetAppClock([when] { return when; }); }
-    ~ScopedAppClock() { SetAppClock({}); }
-};
-
-// No test may have run a command that acts on the machine: each one is only logged.
-void CheckNothingRan()
-{
-    QFile log(Host::commandLogPath());
-    if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    for (const QString& line : QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts)) {
-        const QString how = line.section(' ', 2, 2);
-        const QString program = line.section(' ', 3, 3);
-        static const QStringList machine{"reboot", "init", "date", "hwclock", "./tsc", "sync", "umount"};
-        if (machine.contains(program))
-            QCOMPARE(how, QStringLiteral("not-run"));
-    }
-}
-
-}  // namespace
 
 class TestSystemActions : public QObject {
     Q_OBJECT

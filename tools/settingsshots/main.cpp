@@ -4,6 +4,9 @@
 //                              Common page in the compact layout (1024x768) and in Chinese,
 //                              and a confirmed change: its question box, its record line
 //                              printed as "record: <line>"; in multi-detection with three
+//                              detections the I/O mapping and terminal-name screens; a
+//                              parameter group backed up from the Advanced page and the
+//                              Op-Record page with the lines written into ./RECORD.db
 //                              detections the I/O mapping and terminal-name screens; the
 //                              network page in both layouts over a panel of sandbox
 //                              fixtures (in the folder network-page of the working
@@ -11,9 +14,11 @@
 // Run it in a working directory laid out like the installation (it reads ./images/).
 
 #include "camera/cameraglobals.h"
+#include "core/appclock.h"
 #include "core/catalogue.h"
 #include "core/globals.h"
 #include "core/pixmaps.h"
+#include "core/recordstore.h"
 #include "core/wizardpara.h"
 #include "netlink/network.h"
 #include "platform/host.h"
@@ -40,6 +45,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -278,6 +284,64 @@ bool MultiDetection(const QString& folder)
     return ok;
 }
 
+// Writes its record lines into today's record file as well.
+class RecordingShotHost : public ShotHost {
+public:
+    explicit RecordingShotHost(QSqlDatabase& today) : today(today) {}
+    void Record(const QString& text) override
+    {
+        ShotHost::Record(text);
+        InsertOperationRecord(today, AppNow().time(), RecordLevelText(2), text);
+    }
+
+private:
+    QSqlDatabase& today;
+};
+
+// Two confirmed changes recorded in ./RECORD.db, a parameter group backed up from the
+// Advanced page and shown selected in its list, then the Op-Record page with today's lines.
+bool GroupsAndRecord(const QString& folder)
+{
+    gShowW = 1920;
+    gShowH = 1080;
+    gLan = 1;
+    CreateMessageBoxes();
+    CreateChooseBoxAndKeypads();
+    QSqlDatabase today = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbRecord"));
+    today.setDatabaseName(QDir::current().absoluteFilePath(QStringLiteral("RECORD.db")));
+    if (!today.open())
+        return false;
+    RecordingShotHost host(today);
+    gpWPara->enable_defect_detect = 1;
+    WizardParaWidget screen(nullptr, &host);
+    const DialogAnswerer previous = SetDialogAnswerer([](QDialog*) { return 1; });
+    const auto open = [&screen] {
+        *gpWParaBak = *gpWPara;
+        screen.show();
+        screen.WizardParaInit();
+        QApplication::processEvents();
+    };
+    open();
+    static_cast<EditBox*>(screen.Control("delay1"))->setValue(35);
+    Press(screen, "btnConfirm");
+    open();
+    Press(screen, "btnToCamera");
+    static_cast<EditBox*>(screen.Control("exposure"))->setValue(55);
+    Press(screen, "btnConfirm");
+    open();
+    Press(screen, "btnToAdvance");
+    static_cast<Edit*>(screen.Control("groupName"))->setText(QStringLiteral("mould-A12"));
+    Press(screen, "btnBackup");
+    open();
+    Press(screen, "btnToAdvance");
+    bool ok = Save(Shot(screen), QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-advanced-group.png")));
+    Press(screen, "btnRecord");
+    ok &= Save(Shot(screen), QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-record-today.png")));
+    SetDialogAnswerer(previous);
+    screen.hide();
+    return ok;
+}
+
 void WriteFixture(const QString& path, const QByteArray& content)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -380,6 +444,7 @@ int main(int argc, char** argv)
     ok &= Confirmed(folder);
     ok &= MultiDetection(folder);
     ok &= TimeBox(folder);
+    ok &= GroupsAndRecord(folder);
     ok &= NetworkPage(folder, {1920, 1080});
     ok &= NetworkPage(folder, {1024, 768});
     return ok ? 0 : 1;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDate>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QStringList>
+
+class QObject;
+class QSqlTableModel;
+
+// The operation-record viewer's data: today's records in the main window's RECORD.db
+// (connection "dbRecord"), earlier days in the daily files "<yyyy-MM-dd>.db" of the
+// RECORD folder. The viewer only reads: an archive is opened read-only, so a day that
+// went missing is never created again as an empty file.
+
+// The day list: today as "yyyy-MM-dd", then the archives' names without ".db", newest first.
+QStringList RecordDays(const QDate& today, const QDir& recordDir);
+
+// Points connection at the archive of day in recordDir and opens it read-only; false
+// when it does not open.
+bool OpenRecordArchive(QSqlDatabase& connection, const QDir& recordDir, const QString& day);
+
+// A model of the table RECORD of db, latest entry first, with the headers "Time",
+// "User" and "Operation content"; empty when the table cannot be read.
+QSqlTableModel* RecordDayModel(const QSqlDatabase& db, QObject* parent);

@@ -1,0 +1,169 @@
+// The settings screen's operation-record page over real record files: today's file
+// through the main window's connection, the day files of ./RECORD through the screen's
+// own, read-only.
+#include "core/catalogue.h"
+#include "settings/wizardparawidget.h"
+#include "support/scriptedseam.h"
+#include "support/settingsrig.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlTableModel>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 12), QTime(10, 0));
+
+// A record file with one row per (time, text), written in the order given.
+void MakeRecordFile(const QString& path, const QList<QPair<QString, QString>>& rows)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("recordFixture"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("CREATE TABLE RECORD(recordtime TEXT, recordpassword TEXT, remarks TEXT)"));
+        for (const auto& row : rows) {
+            q.prepare("INSERT INTO RECORD VALUES(?, ?, ?)");
+            q.addBindValue(row.first);
+            q.addBindValue(QStringLiteral("user"));
+            q.addBindValue(row.second);
+            QVERIFY(q.exec());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("recordFixture"));
+}
+
+// The texts of a column of the table shown, top to bottom.
+QStringList Column(QTableView* table, int column)
+{
+    QStringList out;
+    QAbstractItemModel* model = table->model();
+    if (!model)
+        return out;
+    for (int row = 0; row < model->rowCount(); ++row)
+        out << model->index(row, column).data().toString();
+    return out;
+}
+
+QStringList Items(QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+}  // namespace
+
+class TestRecordViewer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { FillLanStr(); }
+    void init()
+    {
+        rig = std::make_unique<SettingsRig>();
+        MakeRecordFile("RECORD.db", {{"08:00:00", "today first"}, {"09:30:00", "today latest"}});
+        today = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbRecord"));
+        today.setDatabaseName(QDir::current().absoluteFilePath("RECORD.db"));
+        QVERIFY(today.open());
+        screen = rig->Build();
+        rig->Open();
+        screen->WizardParaInit();
+    }
+    void cleanup()
+    {
+        rig.reset();
+        today.close();
+        today = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("dbRecord"));
+    }
+
+    void todayAloneNewestFirst();
+    void archivesFollowTodayNewestFirst();
+
+private:
+    QListWidget* Days() { return screen->ControlAs<QListWidget>("recordDates"); }
+    QTableView* Table() { return screen->ControlAs<QTableView>("recordTable"); }
+    void Click(int row)
+    {
+        QListWidget* days = Days();
+        const QRect place = days->visualItemRect(days->item(row));
+        QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, place.center());
+    }
+
+    std::unique_ptr<SettingsRig> rig;
+    QSqlDatabase today;
+    WizardParaWidget* screen = nullptr;
+};
+
+void TestRecordViewer::todayAloneNewestFirst()
+{
+    ScopedAppClock clock(kNow);
+    screen->SlotToRecord();
+    QCOMPARE(screen->curPage, 5);
+    QCOMPARE(Items(Days()), QStringList({"2026-12-12"}));
+    QCOMPARE(Column(Table(), 2), QStringList({"today latest", "today first"}));
+    QAbstractItemModel* model = Table()->model();
+    for (int column = 0; column < 3; ++column)
+        QCOMPARE(model->headerData(column, Qt::Horizontal).toString(), LanStr(288 + column));
+    QVERIFY(Table()->verticalHeader()->isHidden());
+    QCOMPARE(Table()->columnWidth(2), 1330);
+}
+
+void TestRecordViewer::archivesFollowTodayNewestFirst()
+{
+    ScopedAppClock clock(kNow);
+    MakeRecordFile("RECORD/2026-12-10.db", {{"07:00:00", "tenth early"}, {"18:00:00", "tenth late"}});
+    MakeRecordFile("RECORD/2026-12-11.db", {{"12:00:00", "eleventh"}});
+    Write("RECORD/2026-12-09.db", "not a database");
+    Write("RECORD/2026-12-08.db.pending", "half a day change");  // not a day file
+    MakeRecordFile("RECORD/2026-12-07.db", {{"12:00:00", "seventh"}});
+    const QByteArray garbage = Read("RECORD/2026-12-09.db");
+
+    screen->SlotToRecord();
+    QCOMPARE(Items(Days()), QStringList({"2026-12-12", "2026-12-11", "2026-12-10", "2026-12-09", "2026-12-07"}));
+    QCOMPARE(Column(Table(), 2), QStringList({"today latest", "today first"}));
+
+    Click(2);
+    QCOMPARE(Column(Table(), 2), QStringList({"tenth late", "tenth early"}));
+    const QString shownArchive = QSqlDatabase::database("dbList", false).databaseName();
+    QVERIFY2(shownArchive.endsWith("2026-12-10.db"), qPrintable(shownArchive));
+
+    // Back to today: the main window's connection; the screen's stays on the archive.
+    Click(0);
+    QCOMPARE(Column(Table(), 2), QStringList({"today latest", "today first"}));
+    auto* model = qobject_cast<QSqlTableModel*>(Table()->model());
+    QVERIFY(model);
+    QCOMPARE(model->database().connectionName(), QString("dbRecord"));
+    QCOMPARE(QSqlDatabase::database("dbList", false).databaseName(), shownArchive);
+
+    // An unreadable day shows nothing and stays as it is.
+    Click(3);
+    QCOMPARE(Column(Table(), 2), QStringList());
+    QCOMPARE(Read("RECORD/2026-12-09.db"), garbage);
+
+    // A day that went away after the list was made is not made again.
+    QVERIFY(QFile::remove("RECORD/2026-12-07.db"));
+    Click(4);
+    QCOMPARE(Column(Table(), 2), QStringList());
+    QVERIFY(!QFile::exists("RECORD/2026-12-07.db"));
+
+    // The page is entered again only from another page; then the list is made anew.
+    screen->SlotToRecord();
+    QCOMPARE(Days()->count(), 5);
+    screen->SlotToAdvance();
+    screen->SlotToRecord();
+    QCOMPARE(Items(Days()), QStringList({"2026-12-12", "2026-12-11", "2026-12-10", "2026-12-09"}));
+}
+
+QTEST_MAIN(TestRecordViewer)
+#include "test_recordviewer.moc"
