@@ -466,17 +466,15 @@ void DrawROIWidget::SlotChangeDetect(int s)
 
 void DrawROIWidget::SlotDrawRect()
 {
-    CammerWidget* c = Shown();
-    if (!c || gSource != 0)
-        return;
-    RegionEdit().copy_armed = false;
-    c->DeselectROI();
-    c->ShowHideROIPara();
-    RegionEdit().draw_tool = RegionDrawing::kRectTool;
-    btn_polygon->setText(LanStr(kPolygonText));
+    ChooseShapeTool(RegionDrawing::kRectTool);
 }
 
 void DrawROIWidget::SlotDrawCircle()
+{
+    ChooseShapeTool(RegionDrawing::kCircleTool);
+}
+
+void DrawROIWidget::ChooseShapeTool(int tool)
 {
     CammerWidget* c = Shown();
     if (!c || gSource != 0)
@@ -484,7 +482,7 @@ void DrawROIWidget::SlotDrawCircle()
     RegionEdit().copy_armed = false;
     c->DeselectROI();
     c->ShowHideROIPara();
-    RegionEdit().draw_tool = RegionDrawing::kCircleTool;
+    RegionEdit().draw_tool = tool;
     btn_polygon->setText(LanStr(kPolygonText));
 }
 

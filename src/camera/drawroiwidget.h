@@ -112,6 +112,8 @@ private:
     bool Alarm() const;
     // The shown camera's full slot, or null (all cameras shown, or none).
     CammerWidget* Shown() const;
+    // The rectangle or circle tool chosen on the template: any selection and panel go.
+    void ChooseShapeTool(int tool);
     int CameraCount() const;
     const WizardPara& Para() const;
     void Warn(int entry);

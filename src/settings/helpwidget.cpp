@@ -69,22 +69,22 @@ HelpWidget::HelpWidget(QWidget* parent) : QWidget(parent)
     const bool small = gShowW <= 1024;
     const int w = small ? 80 : 150;
     const int h = small ? 30 : 60;
-    struct Spec {
+    struct ButtonPlace {
         int entry;
         int x;
         int wideX;
         void (HelpWidget::*slot)();
     };
-    const Spec specs[4] = {
+    const ButtonPlace places[4] = {
         {339, 10, 10, &HelpWidget::SlotLast},
         {340, 95, 165, &HelpWidget::SlotNext},
         {146, 180, 320, &HelpWidget::SlotAlarm},
         {58, 265, 475, &HelpWidget::SlotReturn},
     };
     for (int i = 0; i < 4; ++i) {
-        buttons[i] = new ColorButton(LanStr(specs[i].entry), this, 3);
-        buttons[i]->setGeometry(small ? specs[i].x : specs[i].wideX, 5, w, h);
-        connect(buttons[i], &QPushButton::clicked, this, specs[i].slot);
+        buttons[i] = new ColorButton(LanStr(places[i].entry), this, 3);
+        buttons[i]->setGeometry(small ? places[i].x : places[i].wideX, 5, w, h);
+        connect(buttons[i], &QPushButton::clicked, this, places[i].slot);
     }
     pages = HelpPageFiles(HelpFolder(gLan));
     if (pages.isEmpty())
