@@ -103,6 +103,18 @@ bool Save(const QImage& image, const QString& path)
     return true;
 }
 
+// A question or date-time box shown over the screen, saved as one picture.
+bool SaveWithBox(WizardParaWidget& screen, QDialog* box, const QString& path)
+{
+    box->show();
+    QApplication::processEvents();
+    QImage image = Shot(screen);
+    QPainter p(&image);
+    p.drawImage(box->pos(), box->grab().toImage());
+    p.end();
+    return Save(image, path);
+}
+
 void Press(WizardParaWidget& screen, const char* id)
 {
     static_cast<ColorButton*>(screen.Control(id))->click();
@@ -164,15 +176,8 @@ bool Confirmed(const QString& folder)
     static_cast<EditBox*>(screen.Control("exposure"))->setValue(45);
     bool ok = true;
     const DialogAnswerer previous = SetDialogAnswerer([&](QDialog* box) {
-        box->show();
-        QApplication::processEvents();
-        QImage image = Shot(screen);
-        QPainter p(&image);
-        p.drawImage(box->pos(), box->grab().toImage());
-        p.end();
-        ok &= Save(image, QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-confirm-question.png")));
+        ok &= SaveWithBox(screen, box, QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-confirm-question.png")));
         return 1;  // yes: the box closes with it
-
     });
     Press(screen, "btnConfirm");
     SetDialogAnswerer(previous);
@@ -196,13 +201,7 @@ bool TimeBox(const QString& folder)
     bool ok = true;
     bool shown = false;
     const DialogAnswerer previous = SetDialogAnswerer([&](QDialog* box) {
-        box->show();
-        QApplication::processEvents();
-        QImage image = Shot(screen);
-        QPainter p(&image);
-        p.drawImage(box->pos(), box->grab().toImage());
-        p.end();
-        ok &= Save(image, QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-time-box.png")));
+        ok &= SaveWithBox(screen, box, QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-time-box.png")));
         shown = true;
         return 0;
     });
