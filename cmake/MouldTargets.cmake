@@ -18,6 +18,14 @@ function(mould_use_pch donor)
   endforeach()
 endfunction()
 
+# A program whose sources include their own moc output leaves the target's moc
+# collection empty; with the precompiled headers forced into it, compiling that empty
+# file would take as long as loading them.
+function(mould_moc_collection_without_pch target)
+  get_target_property(bin ${target} BINARY_DIR)
+  set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # src/<sub>/ (and its sub-folders) becomes the static library mould_<sub>.
 # src/cycle/main.cpp is the program's entry and stays out of the library.
 function(mould_add_subsystem sub)
@@ -37,6 +45,10 @@ function(mould_add_subsystem sub)
   target_include_directories(mould_${sub} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(mould_${sub} PUBLIC ${MOULD_DEPENDENCIES})
   mould_use_pch(mould_pch mould_${sub})
+  set_target_properties(mould_${sub} PROPERTIES UNITY_BUILD ON)
+  if(1)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/camera/regionsave.cpp ${PROJECT_SOURCE_DIR}/src/camera/cammerwidget.cpp ${PROJECT_SOURCE_DIR}/src/records/resstatisticsparam.cpp ${PROJECT_SOURCE_DIR}/src/records/detectcyclesql.cpp ${PROJECT_SOURCE_DIR}/src/records/detectcyclewidget.cpp ${PROJECT_SOURCE_DIR}/src/records/diskexport.cpp ${PROJECT_SOURCE_DIR}/src/records/myxls.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   set(MOULD_LIBRARIES ${MOULD_LIBRARIES} mould_${sub} PARENT_SCOPE)
 endfunction()
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the program, its tools and the test suite with AddressSanitizer and
-# UndefinedBehaviorSanitizer into ./build-asan (benchmarks left out) and runs the
-# suite there: an overrun, a use after free or undefined behaviour fails the test
-# that caused it.
+# Builds the test suite with AddressSanitizer and UndefinedBehaviorSanitizer into
+# ./build-asan and runs it there: an overrun, a use after free or undefined behaviour
+# fails the test that caused it. Only the test programs and what they run are built
+# (no benchmark, no demo tool).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -10,7 +10,7 @@ bash tools/setup.sh
 jobs="${MOULD_JOBS:-$(nproc)}"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DMOULD_SANITIZE=ON \
       -DMOULD_BENCHMARKS=OFF
-cmake --build build-asan -j"$jobs"
+cmake --build build-asan -j"$jobs" --target testprograms
 # Objects made once for the whole run (the design frees nothing at exit) are not
 # faults; glog's own crash handler is what the log test checks, so ASan leaves
 # SIGSEGV to it. A small quarantine keeps the memory bounds that tests check
