@@ -19,13 +19,6 @@
 
 namespace {
 
-std::string Term(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), format, value);
-    return text;
-}
-
 // A value read back from a camera, into a setting scale of `steps` over [min, max];
 // 0 when the camera reports no usable range.
 int ScaleBack(double value, double min, double max, double steps)
@@ -42,6 +35,13 @@ int StepBack(int value, int min, int max, int steps)
 }
 
 }  // namespace
+
+std::string CammerWidget::FilterTerm(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), format, value);
+    return text;
+}
 
 std::string CammerWidget::FilterDescription() const
 {
@@ -213,7 +213,7 @@ void CammerWidget::SetSharp()
     }
     case CameraFamily::kV4l2: {
         QMutexLocker lock(&v4l2_lock);
-        filter_terms[2] = Term("unsharp=5:5:%f", v * 0.05);
+        filter_terms[2] = FilterTerm("unsharp=5:5:%f", v * 0.05);
         init_filters(FilterDescription().c_str());
         break;
     }
@@ -247,7 +247,7 @@ void CammerWidget::SetContrast()
     }
     case CameraFamily::kV4l2: {
         QMutexLocker lock(&v4l2_lock);
-        filter_terms[0] = Term("eq=contrast=%f:", v * 0.02 - 2);
+        filter_terms[0] = FilterTerm("eq=contrast=%f:", v * 0.02 - 2);
         init_filters(FilterDescription().c_str());
         break;
     }
@@ -300,7 +300,7 @@ void CammerWidget::SetGamma()
     }
     case CameraFamily::kV4l2: {
         QMutexLocker lock(&v4l2_lock);
-        filter_terms[1] = Term("gamma=%f,", v * 0.0396 + 0.1);
+        filter_terms[1] = FilterTerm("gamma=%f,", v * 0.0396 + 0.1);
         init_filters(FilterDescription().c_str());
         break;
     }
@@ -566,9 +566,9 @@ void CammerWidget::RestoreDefaultSettings()
         bak.sharp[s] = 0;
         {
             QMutexLocker lock(&v4l2_lock);
-            filter_terms[0] = Term("eq=contrast=%f:", 0.8);
-            filter_terms[1] = Term("gamma=%f,", 1.684);
-            filter_terms[2] = Term("unsharp=5:5:%f", 0.0);
+            filter_terms[0] = FilterTerm("eq=contrast=%f:", 0.8);
+            filter_terms[1] = FilterTerm("gamma=%f,", 1.684);
+            filter_terms[2] = FilterTerm("unsharp=5:5:%f", 0.0);
             filter_terms[3].clear();
         }
         break;

@@ -19,13 +19,6 @@
 
 namespace {
 
-std::string Term(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), format, value);
-    return text;
-}
-
 // What the family's library (or our reduction of its frame) writes into sdk_buffer
 // before the hand-off; the families that hand their own buffer over need none.
 size_t SdkOutputBytes(int family, size_t pixels)
@@ -61,9 +54,9 @@ CammerWidget::CammerWidget(QWidget* parent, int slot)
     // 1. The V4L2 filter terms from the settings in force.
     const WizardPara* para = gpWPara;
     const int s = std::clamp(slot, 0, 7);
-    filter_terms[0] = Term("eq=contrast=%f:", para ? para->contrast[s] * 0.02 - 2 : 0.0);
-    filter_terms[1] = Term("gamma=%f,", para ? para->gamma[s] * 0.0396 + 0.1 : 0.1);
-    filter_terms[2] = Term("unsharp=5:5:%f", para ? para->sharp[s] * 0.05 : 0.0);
+    filter_terms[0] = FilterTerm("eq=contrast=%f:", para ? para->contrast[s] * 0.02 - 2 : 0.0);
+    filter_terms[1] = FilterTerm("gamma=%f,", para ? para->gamma[s] * 0.0396 + 0.1 : 0.1);
+    filter_terms[2] = FilterTerm("unsharp=5:5:%f", para ? para->sharp[s] * 0.05 : 0.0);
     filter_terms[3].clear();
 
     // 2.

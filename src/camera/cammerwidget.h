@@ -97,6 +97,8 @@ public:
     int init_filters(const char* description);
     // The V4L2 filter description: contrast, gamma and sharpen terms and the tail.
     std::string FilterDescription() const;
+    // One term of the filter description: format with its one number filled in.
+    static std::string FilterTerm(const char* format, double value);
 
     // Ignore masks of the stages below gDNum.
     void LoadIgnorePoint();

@@ -30,7 +30,6 @@ namespace {
 constexpr int kRect = CammerSingleton::kRect;
 constexpr int kPolygon = CammerSingleton::kPolygon;
 constexpr int kCircle = CammerSingleton::kCircle;
-constexpr int kStages = CammerSingleton::kStages;
 
 // Catalogue entries of the drawing messages.
 constexpr int kTooManyPoints = 35;
@@ -272,7 +271,7 @@ void RegionDrawing::DrawingEndPolygon() { SavePolygon(); }
 
 int RegionDrawing::Stage() const
 {
-    return std::clamp(RegionEdit().edit_stage, 0, kStages - 1);
+    return std::clamp(RegionEdit().edit_stage, 0, CammerSingleton::kStages - 1);
 }
 
 int RegionDrawing::Count() const
@@ -843,7 +842,7 @@ void RegionDrawing::BackMask()
 {
     if (!data)
         return;
-    for (int s = 0; s < std::clamp(gDNum, 0, kStages); ++s)
+    for (int s = 0; s < std::clamp(gDNum, 0, CammerSingleton::kStages); ++s)
         for (int i = 0; i < kMaxRegions; ++i)
             data->edit_mask[s][i] = data->roi_mask[s][i];
 }
@@ -857,7 +856,7 @@ void RegionDrawing::RestorMask(const WizardPara& para)
 void RestorMask(cv::Mat (*roi_mask)[50], cv::Mat (*edit_mask)[50], const WizardPara& para)
 {
     const int sf = para.system_function;
-    for (int s = 0; s < std::clamp(gDNum, 0, kStages); ++s) {
+    for (int s = 0; s < std::clamp(gDNum, 0, CammerSingleton::kStages); ++s) {
         // Stages that CopyPara fills from other stages keep the masks it gave them.
         if (para.enabe_two_test) {
             if ((sf == 0 || sf == 3) && para.detect_enable[0] && s % 2 == 1)

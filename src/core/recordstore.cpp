@@ -34,11 +34,6 @@ bool reached(RecordDayStep step)
     return !hook || hook(step);
 }
 
-std::string str(const QString& s)
-{
-    return s.toStdString();
-}
-
 QString freshCopyOf(const QString& recordFile)
 {
     return recordFile + QStringLiteral(".new");
@@ -49,7 +44,8 @@ bool replaceFile(const QString& from, const QString& to)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
-    LOG(ERROR) << "record: cannot rename " << str(from) << " to " << str(to) << ": " << std::strerror(errno);
+    LOG(ERROR) << "record: cannot rename " << from.toStdString() << " to " << to.toStdString() << ": "
+               << std::strerror(errno);
     return false;
 }
 
@@ -64,12 +60,13 @@ bool prepareEmptyCopy(const QDir& home, const QString& target)
 {
     QFile empty(home.filePath(QStringLiteral("RECORDNULL.db")));
     if (!empty.open(QIODevice::ReadOnly)) {
-        LOG(ERROR) << "record: no empty copy " << str(empty.fileName()) << ": " << str(empty.errorString());
+        LOG(ERROR) << "record: no empty copy " << empty.fileName().toStdString() << ": "
+                   << empty.errorString().toStdString();
         return false;
     }
     const QByteArray bytes = empty.readAll();
     if (bytes.isEmpty() || !writeWhole(target, bytes)) {
-        LOG(ERROR) << "record: cannot prepare " << str(target) << " (disk full?)";
+        LOG(ERROR) << "record: cannot prepare " << target.toStdString() << " (disk full?)";
         return false;
     }
     return true;
@@ -117,7 +114,7 @@ bool buildMerge(const QString& dayFile, const QString& pending, const QString& m
 {
     QFile::remove(merging);  // a merge a kill cut short; the program's own file
     if (!QFile::copy(dayFile, merging)) {
-        LOG(ERROR) << "record: cannot copy " << str(dayFile) << " to " << str(merging);
+        LOG(ERROR) << "record: cannot copy " << dayFile.toStdString() << " to " << merging.toStdString();
         return false;
     }
     const bool ok = withDatabase(merging, [&](QSqlDatabase& db) {
@@ -134,8 +131,8 @@ bool buildMerge(const QString& dayFile, const QString& pending, const QString& m
                     q.exec(QStringLiteral("PRAGMA main.user_version = %1").arg(kMergedMark)) && db.commit() &&
                     recordCount(db, QStringLiteral("main")) == before + added;
         if (!done) {
-            LOG(ERROR) << "record: cannot add " << str(pending) << " to " << str(dayFile) << ": "
-                       << str(q.lastError().text());
+            LOG(ERROR) << "record: cannot add " << pending.toStdString() << " to " << dayFile.toStdString() << ": "
+                       << q.lastError().text().toStdString();
             db.rollback();
         }
         q.finish();
@@ -171,7 +168,7 @@ bool mergeAllPending(const QDir& recordDir)
     for (const QString& name : recordDir.entryList({QStringLiteral("*.db.pending")}, QDir::Files)) {
         const QString pending = recordDir.absoluteFilePath(name);
         if (mergePending(pending))
-            LOG(INFO) << "record: " << str(name) << " added to its day file";
+            LOG(INFO) << "record: " << name.toStdString() << " added to its day file";
         else
             ok = false;
     }
@@ -194,7 +191,7 @@ QString RecordLevelText(int loginLevel)
 bool InsertOperationRecord(QSqlDatabase& db, const QTime& time, const QString& level, const QString& text)
 {
     if (!db.isOpen() && !db.open()) {
-        LOG(ERROR) << "record lost, " << str(db.databaseName()) << " does not open: " << str(text);
+        LOG(ERROR) << "record lost, " << db.databaseName().toStdString() << " does not open: " << text.toStdString();
         return false;
     }
     QSqlQuery q(db);
@@ -203,7 +200,7 @@ bool InsertOperationRecord(QSqlDatabase& db, const QTime& time, const QString& l
     q.addBindValue(level);
     q.addBindValue(text);
     if (!q.exec()) {
-        LOG(ERROR) << "record lost: " << str(q.lastError().text()) << ": " << str(text);
+        LOG(ERROR) << "record lost: " << q.lastError().text().toStdString() << ": " << text.toStdString();
         return false;
     }
     return true;
@@ -230,7 +227,7 @@ RecordDayCheck CheckRecordDay(QSqlDatabase& db, const QDate& today, QString& rec
     // Without a whole empty copy the day's file stays where it is: its records are
     // safe and the next check tries again.
     if (!prepareEmptyCopy(home, fresh)) {
-        LOG(ERROR) << "record: " << str(source) << " stays in place until the next check";
+        LOG(ERROR) << "record: " << source.toStdString() << " stays in place until the next check";
         return RecordDayCheck::MoveFailed;
     }
     if (!reached(RecordDayStep::EmptyCopyReady))
@@ -246,7 +243,7 @@ RecordDayCheck CheckRecordDay(QSqlDatabase& db, const QDate& today, QString& rec
         }
         const bool folder = QDir().mkpath(recordDir.absolutePath());
         if (!folder || (QFile::exists(pending) && !mergePending(pending)) || !QFile::rename(source, moveTo)) {
-            LOG(ERROR) << "record: cannot move " << str(source) << " to " << str(moveTo)
+            LOG(ERROR) << "record: cannot move " << source.toStdString() << " to " << moveTo.toStdString()
                        << "; it stays in place until the next check";
             return RecordDayCheck::MoveFailed;
         }
@@ -263,7 +260,7 @@ RecordDayCheck CheckRecordDay(QSqlDatabase& db, const QDate& today, QString& rec
     if (!reached(RecordDayStep::DateWritten))
         return RecordDayCheck::Rotated;
     if (!pending.isEmpty() && !mergePending(pending))
-        LOG(ERROR) << "record: " << str(pending) << " is added to its day file at the next start";
+        LOG(ERROR) << "record: " << pending.toStdString() << " is added to its day file at the next start";
     return RecordDayCheck::Rotated;
 }
 
@@ -271,7 +268,7 @@ void RecoverRecordFiles(const QString& recordFile, const QDir& recordDir)
 {
     const QString fresh = freshCopyOf(recordFile);
     if (!QFileInfo::exists(recordFile) && QFileInfo::exists(fresh) && replaceFile(fresh, recordFile))
-        LOG(WARNING) << "record: the day change was cut short; " << str(recordFile) << " put in place";
+        LOG(WARNING) << "record: the day change was cut short; " << recordFile.toStdString() << " put in place";
     if (recordDir.exists())
         mergeAllPending(recordDir);
 }
@@ -285,7 +282,7 @@ QString ReadRecordDate(const QDir& home, const QDate& today)
                                                                     0, QString::SectionSkipEmpty);
         if (validDate(text))
             return text;
-        LOG(ERROR) << "record: time.txt holds no date ('" << str(text.left(20)) << "'); today is taken";
+        LOG(ERROR) << "record: time.txt holds no date ('" << text.left(20).toStdString() << "'); today is taken";
     }
     const QString date = today.toString(QLatin1String(kDateFormat));
     WriteRecordDate(home, date);

@@ -42,18 +42,14 @@ void readParaGroup(WizardPara& para)
         file.write(QByteArray::number(para.para_group));
 }
 
-std::string str(const QString& s)
-{
-    return s.toStdString();
-}
-
 void loadNumbers(WizardPara& para, const QString& row, const QString& value)
 {
     const auto positions = RowSlots(row);
     int bad = -1;
     const QVector<int> numbers = SysParam::ParseNumbers(value, int(positions.size()), &bad);
     if (bad >= 0)
-        LOG(WARNING) << "setting row " << str(row) << " '" << str(value) << "' cannot be read from position " << bad
+        LOG(WARNING) << "setting row " << row.toStdString() << " '" << value.toStdString()
+                     << "' cannot be read from position " << bad
                      << ": positions " << bad << ".." << positions.size() - 1 << " use 0";
     for (int p = 0; p < int(positions.size()); ++p) {
         for (const RowSlot& slot : positions[p]) {
@@ -67,7 +63,7 @@ void loadNumbers(WizardPara& para, const QString& row, const QString& value)
 void loadText(const QString& row, char* field, const QByteArray& bytes)
 {
     if (bytes.size() > 99) {
-        LOG(WARNING) << "setting row " << str(row) << " holds " << bytes.size()
+        LOG(WARNING) << "setting row " << row.toStdString() << " holds " << bytes.size()
                      << " bytes, more than its 99: '" << field << "' used";
         return;
     }
@@ -111,7 +107,7 @@ void loadSerials(WizardPara& para, const QSqlDatabase& db)
     para.serial_count = 0;
     QString error;
     if (!SysParam::TableReadable(db, &error)) {
-        LOG(ERROR) << str(db.databaseName()) << ": camera serials cannot be read (" << str(error)
+        LOG(ERROR) << db.databaseName().toStdString() << ": camera serials cannot be read (" << error.toStdString()
                    << "); every camera slot has none";
         for (auto& serial : gSerialNB)
             std::strcpy(serial, "0");
@@ -158,7 +154,7 @@ void ReadParamDbRows(WizardPara& para, const QSqlDatabase& db)
 {
     QString error;
     if (!SysParam::TableReadable(db, &error)) {
-        LOG(ERROR) << str(db.databaseName()) << ": the settings cannot be read (" << str(error)
+        LOG(ERROR) << db.databaseName().toStdString() << ": the settings cannot be read (" << error.toStdString()
                    << "); every setting keeps its new-record value";
         return;
     }
@@ -183,11 +179,13 @@ void ReadParamDbRows(WizardPara& para, const QSqlDatabase& db)
         }
         // The record takes the row's default now, as the next load will.
         if (SysParam::ensure(db, row, fallback))
-            LOG(INFO) << "setting row " << str(row) << " was missing; created as '" << str(fallback) << "'";
+            LOG(INFO) << "setting row " << row.toStdString() << " was missing; created as '" << fallback.toStdString()
+                      << "'";
         loadNumbers(para, row, fallback);
     }
     if (!missing.isEmpty())
-        LOG(INFO) << "setting rows not stored yet, new-record values used: " << str(missing.join(QStringLiteral(", ")));
+        LOG(INFO) << "setting rows not stored yet, new-record values used: "
+                  << missing.join(QStringLiteral(", ")).toStdString();
 }
 
 void LoadParamRows(WizardPara& para, const QSqlDatabase& param, const QSqlDatabase& serial)

@@ -1,5 +1,6 @@
 #include "records/cycleexport.h"
 
+#include "records/detectcyclesql.h"
 #include "records/xlsxbook.h"
 
 #include <QDir>
@@ -16,8 +17,6 @@ namespace {
 constexpr char kStamp[] = "yyyy-MM-dd hh:mm:ss.zzz";
 constexpr qint64 kQueryFileLimit = 4 << 20;
 constexpr int kSheetRowLimit = 1048575;  // the format's last row, below the header
-const QString kDayFile = QStringLiteral("DetectCycle.db");
-const QString kArchiveDir = QStringLiteral("DetectCycle");
 
 struct CycleRow {
     QString start;
@@ -29,12 +28,12 @@ struct CycleRow {
 QStringList DayFilesFor(const QString& rangeEnd, const QStringList& archives)
 {
     QStringList files;
-    if (QFile::exists(kDayFile))
-        files << kDayFile;
+    if (QFile::exists(DetectCycleSQL::kDayFile))
+        files << DetectCycleSQL::kDayFile;
     const QString endDate = rangeEnd.left(10);
     for (const QString& archive : archives) {
         if (archive.left(10) <= endDate)
-            files << kArchiveDir + '/' + archive;
+            files << DetectCycleSQL::kArchiveDir + '/' + archive;
     }
     return files;
 }
@@ -130,7 +129,7 @@ bool ExportCycleTimes(const QString& queryFile, const QString& workbook)
     if (in.open(QIODevice::ReadOnly))
         lines = QString::fromUtf8(in.read(kQueryFileLimit)).split('\n');
     QStringList archives =
-        QDir(kArchiveDir).entryList({QStringLiteral("????-??-??.db")}, QDir::Files, QDir::Name);
+        QDir(DetectCycleSQL::kArchiveDir).entryList({QStringLiteral("????-??-??.db")}, QDir::Files, QDir::Name);
 
     XlsxBook book(workbook);
     int sheets = 0;

@@ -14,12 +14,9 @@ DetectCycleSQL* DetectCycleSQL::instance = nullptr;
 
 namespace {
 
-const QString kConnection = QStringLiteral("dbDetectCycle");
+const QString kCycleConnection = QStringLiteral("dbDetectCycle");
 const QString kViewConnection = QStringLiteral("dbDetectCycleView");
-const QString kDayFile = QStringLiteral("DetectCycle.db");
-const QString kArchiveDir = QStringLiteral("./DetectCycle");
-const QString kTimeFile = QStringLiteral("./DetectCycle/time.txt");
-constexpr char kDateFormat[] = "yyyy-MM-dd";
+const QString kCycleTimeFile = QStringLiteral("./DetectCycle/time.txt");
 
 const QString kCreateTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS detect_cycle("
@@ -38,7 +35,7 @@ DetectCycleSQL* DetectCycleSQL::Instance()
 
 DetectCycleSQL::DetectCycleSQL()
 {
-    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kCycleConnection);
     db.setDatabaseName(kDayFile);
     viewDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kViewConnection);
     // The viewer only reads: a day that is not there is not made by looking at it.
@@ -55,14 +52,14 @@ DetectCycleSQL::~DetectCycleSQL()
     CloseWhole(db);
     viewDb.close();
     db = viewDb = QSqlDatabase();
-    QSqlDatabase::removeDatabase(kConnection);
+    QSqlDatabase::removeDatabase(kCycleConnection);
     QSqlDatabase::removeDatabase(kViewConnection);
 }
 
 void DetectCycleSQL::readTime()
 {
     QDir().mkpath(kArchiveDir);
-    QFile file(kTimeFile);
+    QFile file(kCycleTimeFile);
     if (file.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> words = file.read(64).simplified().split(' ');
         date = QDate::fromString(QString::fromLatin1(words.value(0)), QLatin1String(kDateFormat));
@@ -77,7 +74,7 @@ void DetectCycleSQL::readTime()
 
 void DetectCycleSQL::writeTime()
 {
-    QSaveFile file(kTimeFile);
+    QSaveFile file(kCycleTimeFile);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(date.toString(QLatin1String(kDateFormat)).toLatin1());
         file.commit();

@@ -28,6 +28,11 @@ public:
     static DetectCycleSQL* instance;
     // The instance, made first when there is none.
     static DetectCycleSQL* Instance();
+    // Today's cycles; the days before in the archive folder as <date>.db, the date in
+    // this format (time.txt holds it too).
+    static inline const QString kDayFile = QStringLiteral("DetectCycle.db");
+    static inline const QString kArchiveDir = QStringLiteral("DetectCycle");
+    static constexpr char kDateFormat[] = "yyyy-MM-dd";
 
     DetectCycleSQL();
     ~DetectCycleSQL() override;

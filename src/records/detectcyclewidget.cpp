@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr char kDateFormat[] = "yyyy-MM-dd";
 constexpr int kToolOutputLimit = 64 * 1024;
 const QString kTool = QStringLiteral("./cnt_net/xls");
 const QString kFinished = QStringLiteral("export finished");
@@ -87,7 +86,7 @@ DetectCycleWidget::DetectCycleWidget(QWidget* parent) : QWidget(parent)
     connect(dayList, &QListView::clicked, this, &DetectCycleWidget::listDataChanged);
 
     table = new QTableView;
-    shown = QStringLiteral("DetectCycle.db");
+    shown = DetectCycleSQL::kDayFile;
     model = MakeModel(this, store->readDB(shown));
     table->setModel(model);
     table->verticalHeader()->hide();
@@ -146,7 +145,7 @@ DetectCycleWidget* DetectCycleWidget::ShowShared()
 void DetectCycleWidget::showToday()
 {
     days->setStringList(DetectCycleSQL::Instance()->getDBName());
-    bindSql(QStringLiteral("DetectCycle.db"));
+    bindSql(DetectCycleSQL::kDayFile);
 }
 
 QString DetectCycleWidget::getStyle() const
@@ -163,11 +162,12 @@ void DetectCycleWidget::paintEvent(QPaintEvent*)
 
 void DetectCycleWidget::listDataChanged(const QModelIndex& index)
 {
-    const QDate date = QDate::fromString(index.data().toString(), QLatin1String(kDateFormat));
+    const QLatin1String format(DetectCycleSQL::kDateFormat);
+    const QDate date = QDate::fromString(index.data().toString(), format);
     if (date == AppNow().date())
-        bindSql(QStringLiteral("DetectCycle.db"));
+        bindSql(DetectCycleSQL::kDayFile);
     else
-        bindSql(QStringLiteral("DetectCycle/%1.db").arg(date.toString(QLatin1String(kDateFormat))));
+        bindSql(QStringLiteral("%1/%2.db").arg(DetectCycleSQL::kArchiveDir, date.toString(format)));
     table->viewport()->update();
 }
 

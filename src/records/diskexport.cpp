@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kUmountWaitMs = 1000;
+constexpr int kExportUmountWaitMs = 1000;
 constexpr int kSyncWaitMs = 10000;
 constexpr qint64 kChunk = 1 << 16;
 
@@ -79,6 +79,6 @@ DiskExport ExportToDisk(const QString& workingCopy)
     }
     if (!result.ok)
         LOG(WARNING) << "export to the disk failed: " << workingCopy.toStdString();
-    ClearDiskMount(kUmountWaitMs);
+    ClearDiskMount(kExportUmountWaitMs);
     return result;
 }

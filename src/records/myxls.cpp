@@ -20,8 +20,8 @@ Myxls* gpMyxls = nullptr;
 
 namespace {
 
-const QString kConnection = QStringLiteral("dbXls");
-const QString kDayFile = QStringLiteral("ResStatistics.db");
+const QString kXlsConnection = QStringLiteral("dbXls");
+const QString kStatisticsDayFile = QStringLiteral("ResStatistics.db");
 constexpr int kSheets = 8;
 // Stages summed into a day's rows: the product and the mould stage.
 constexpr int kSummedStages = 2;
@@ -31,10 +31,6 @@ int camerasInUse()
     return std::clamp(numCamera, 0, kSheets);
 }
 
-QString rowName(int camera, int stage)
-{
-    return QStringLiteral("C%1_D%2").arg(camera).arg(stage);
-}
 
 // Column k shows hour (k - 1 + 8) mod 24: the production day from 8:00 round to 7:00.
 int hourOfColumn(int column)
@@ -46,14 +42,14 @@ int hourOfColumn(int column)
 
 Myxls::Myxls()
 {
-    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kXlsConnection);
 }
 
 Myxls::~Myxls()
 {
     db.close();
     db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(kConnection);
+    QSqlDatabase::removeDatabase(kXlsConnection);
 }
 
 bool Myxls::ImportRes(const std::string& fileName)
@@ -67,7 +63,7 @@ bool Myxls::ImportRes(const std::string& fileName)
     // Day by day, each file read once for all cameras.
     const QDateTime now = AppNow();
     const QDate today = now.time().hour() < 8 ? now.date().addDays(-1) : now.date();
-    writeDay(1, today.toString(QStringLiteral("yyyy-MM-dd")), kDayFile);
+    writeDay(1, today.toString(QStringLiteral("yyyy-MM-dd")), kStatisticsDayFile);
     const QStringList days = ArchivedStatisticsDays();
     for (int j = 0; j < days.size(); ++j)
         writeDay(2 * j + 3, days.at(j), ArchivedStatisticsFile(days.at(j)));
@@ -118,7 +114,7 @@ void Myxls::readDay(const QString& path)
     QSet<QString> wanted;
     for (int c = 0; c < camerasInUse(); ++c)
         for (int s = 0; s < kSummedStages; ++s)
-            wanted.insert(rowName(c, s));
+            wanted.insert(CountRowName(c, s));
 
     // Read-only: a day deleted since the listing is not created empty.
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
@@ -149,7 +145,7 @@ void Myxls::readDay(const QString& path)
 std::vector<QList<int>> Myxls::laodRecord(const std::string& path, int camera, int stage)
 {
     readDay(QString::fromStdString(path));
-    const auto found = readRows.constFind(rowName(camera, stage));
+    const auto found = readRows.constFind(CountRowName(camera, stage));
     if (found == readRows.constEnd())
         return {QList<int>(kCountHours, 0), QList<int>(kCountHours, 0)};
     return {found->ng, found->ok};

@@ -136,3 +136,8 @@ void ReadHourCounts(const QString& text, QList<int>& hours)
         hours[h] = n;
     }
 }
+
+QString CountRowName(int camera, int stage)
+{
+    return QStringLiteral("C%1_D%2").arg(camera).arg(stage);
+}

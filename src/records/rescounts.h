@@ -50,6 +50,9 @@ void initStuCountAllCamera(CountAllCamera& count);
 CountDetect* CountOf(CountAllCamera& count, int camera, int stage);
 const CountDetect* CountOf(const CountAllCamera& count, int camera, int stage);
 
+// The row of a camera's and stage's counts in a day file.
+QString CountRowName(int camera, int stage);
+
 // Shift totals of one record from its hours.
 void clcCount(CountDetect& count);
 // Each stage's shift totals, the all-stage hours as the stages' sums, its shift totals.

@@ -42,10 +42,6 @@ quint32 dayStartOf(const QDate& date)
     return quint32(QDateTime(date, QTime(8, 0)).toSecsSinceEpoch());
 }
 
-QString rowName(int camera, int stage)
-{
-    return QStringLiteral("C%1_D%2").arg(camera).arg(stage);
-}
 
 // Cameras and stages whose rows are written and read: those in use, within the 8 kept.
 int inUse(int n)
@@ -245,7 +241,7 @@ bool ResStatisticsParam::saveDirtyRows(QSqlQuery& q)
     for (const auto& [camera, stage] : std::as_const(dirtyRows)) {
         const bool inUseRow = (camera == kCountAll || camera < inUse(numCamera)) &&
                               (stage == kCountAll || stage < inUse(gDNum));
-        if (inUseRow && !saveCountDetect(*CountOf(m_countAll, camera, stage), rowName(camera, stage), q))
+        if (inUseRow && !saveCountDetect(*CountOf(m_countAll, camera, stage), CountRowName(camera, stage), q))
             return false;
     }
     return true;
@@ -254,9 +250,9 @@ bool ResStatisticsParam::saveDirtyRows(QSqlQuery& q)
 bool ResStatisticsParam::saveCountCamera(const CountCamera& count, int camera, QSqlQuery& q)
 {
     for (int stage = 0; stage < inUse(gDNum); ++stage)
-        if (!saveCountDetect(count.detect[stage], rowName(camera, stage), q))
+        if (!saveCountDetect(count.detect[stage], CountRowName(camera, stage), q))
             return false;
-    return saveCountDetect(count.all, rowName(camera, kCountAll), q);
+    return saveCountDetect(count.all, CountRowName(camera, kCountAll), q);
 }
 
 bool ResStatisticsParam::saveCountDetect(const CountDetect& count, const QString& name, QSqlQuery& q)
@@ -277,7 +273,7 @@ void ResStatisticsParam::loadCount(CountAllCamera& count, QSqlQuery& q)
             continue;
         for (int stage = 0; stage <= kCountAll; ++stage)
             if (stage == kCountAll || stage < inUse(gDNum))
-                wanted.insert(rowName(camera, stage), CountOf(count, camera, stage));
+                wanted.insert(CountRowName(camera, stage), CountOf(count, camera, stage));
     }
     if (!q.exec(QStringLiteral("SELECT name, value1, value2 FROM resstatistics")))
         return;

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kConnection = QStringLiteral("dbListRes");
+const QString kListConnection = QStringLiteral("dbListRes");
 
 QString TabStyle()
 {
@@ -80,7 +80,7 @@ StatisticsWidget::StatisticsWidget(QWidget* parent) : QWidget(parent)
     grid->addWidget(btnExport, 15, 0, 1, 11, Qt::AlignRight);
     grid->addWidget(btnReturn, 15, 1, 1, 11, Qt::AlignCenter);
 
-    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kListConnection);
     // An archived day is only read: one deleted since the listing is not created empty.
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
 
@@ -98,7 +98,7 @@ StatisticsWidget::~StatisticsWidget()
     }
     db.close();
     db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(kConnection);
+    QSqlDatabase::removeDatabase(kListConnection);
 }
 
 CamereaTabWidget* StatisticsWidget::cameraTab(int index) const

@@ -8,6 +8,7 @@
 #include "settings/wizardparawidget.h"
 #include "uikit/colorbutton.h"
 #include "uikit/combobox.h"
+#include "uikit/kitmetrics.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -31,18 +32,11 @@ QString CustomTerminalName(const char* const table[8][2], int position, int lan)
 
 namespace {
 
-QFont Font(int pixelSize)
-{
-    QFont font(QStringLiteral("wqy-microhei"));
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
 QLabel* TerminalLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFixedSize(180, 60);
-    label->setFont(Font(30));
+    label->setFont(KitFont(30));
     label->setAlignment(Qt::AlignCenter);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, Qt::yellow);
@@ -54,7 +48,7 @@ ComboBox* FunctionCombo(const char* const table[][3], int rows, QWidget* parent)
 {
     auto* combo = new ComboBox(parent);
     combo->setFixedSize(180, 60);
-    combo->setFont(Font(30));
+    combo->setFont(KitFont(30));
     for (int i = 0; i < rows; ++i)
         combo->addItem(QString::fromUtf8(table[i][gLan >= 0 && gLan <= 2 ? gLan : 0]));
     return combo;

@@ -10,6 +10,7 @@
 #include "uikit/combobox.h"
 #include "uikit/dialoganswer.h"
 #include "uikit/kitglobals.h"
+#include "uikit/kitmetrics.h"
 #include "uikit/messagebox.h"
 #include "vision/imageglobals.h"
 
@@ -19,13 +20,6 @@
 #include <QSignalBlocker>
 
 namespace {
-
-QFont Font(int pixelSize)
-{
-    QFont font(QStringLiteral("wqy-microhei"));
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 const int kCutModeEntries[IOMapping::kCutModes] = {474, 475, 523, 563, 564, 592};
 
@@ -54,13 +48,13 @@ IOCheckComBO::IOCheckComBO(IOWidget* owner, const QString& text, int boxes, int 
     if (!text.isEmpty()) {
         label = new QLabel(text, this);
         label->setFixedSize(150, 40);
-        label->setFont(Font(28));
+        label->setFont(KitFont(28));
         label->setAlignment(Qt::AlignVCenter);
         layout->addWidget(label);
     }
     input = new ComboBox(this);
     input->setFixedSize(150, 40);
-    input->setFont(Font(28));
+    input->setFont(KitFont(28));
     input->setItemHeight(40);
     layout->addWidget(input);
     for (int j = 0; j < boxes && j < 8; ++j) {
@@ -72,7 +66,7 @@ IOCheckComBO::IOCheckComBO(IOWidget* owner, const QString& text, int boxes, int 
     }
     cutMode = new ComboBox(this);
     cutMode->setFixedSize(155, 40);
-    cutMode->setFont(Font(28));
+    cutMode->setFont(KitFont(28));
     cutMode->setItemHeight(40);
     for (int entry : kCutModeEntries)
         cutMode->addItem(LanStr(entry));
@@ -110,7 +104,7 @@ IOWidget::IOWidget(WizardParaWidget* parent) : QWidget(parent), settings(parent)
     setGeometry((parent->width() - 1800) / 2, (parent->height() - 950) / 2, 1800, 950);
     count = new ComboBox(this);
     count->setGeometry(40, 70, 150, 40);
-    count->setFont(Font(32));
+    count->setFont(KitFont(32));
     count->setItemHeight(40);
     for (int entry = 501; entry <= 507; ++entry)
         count->addItem(LanStr(entry));
@@ -223,7 +217,7 @@ void IOWidget::paintEvent(QPaintEvent*)
     if (gpPixmapBG)
         p.drawPixmap(rect(), *gpPixmapBG);
     p.setPen(QColor(0, 255, 255));
-    p.setFont(Font(35));
+    p.setFont(KitFont(35));
     const int x = gShowW == 800 ? 0 : (width() - 300) / 2;
     p.drawText(QRect(x, 20, 300, 50), Qt::AlignVCenter | Qt::TextDontClip, LanStr(499));
 }

@@ -22,13 +22,6 @@
 
 namespace {
 
-QFont KitFont(int pixelSize)
-{
-    QFont font(QStringLiteral("wqy-microhei"));
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
 // An entry longer than this cannot be any setting; further digits are not taken.
 constexpr qint64 kEntryLimit = 100000000;
 

@@ -72,3 +72,10 @@ const KitMetrics& KitOf(bool large)
 {
     return large ? kLarge : kSmall;
 }
+
+QFont KitFont(int pixelSize)
+{
+    QFont font(QStringLiteral("wqy-microhei"));
+    font.setPixelSize(pixelSize);
+    return font;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -70,3 +71,5 @@ bool LargeScreen();
 const KitMetrics& Kit();
 // The metrics of one class (tests and the gallery).
 const KitMetrics& KitOf(bool large);
+// The kit's font at a pixel size.
+QFont KitFont(int pixelSize);

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kMaxScoredPixels = 20000;
+constexpr int kMaxSurfScoredPixels = 20000;
 constexpr double kStabiliser = (0.03 * 255) * (0.03 * 255);
 
 // The reduced copy drops one pixel on every side so the nine shifted windows fit.
@@ -38,7 +38,7 @@ bool SURF::Create(int w, int h, const cv::Mat& mask)
     // row of the reduced copy.
     factor_ = std::min(w, h) >= 16 ? 2 : 1;
     const double pixels = double(w / factor_) * (h / factor_);
-    row_step_ = std::max(1, int(std::ceil(pixels / kMaxScoredPixels)));
+    row_step_ = std::max(1, int(std::ceil(pixels / kMaxSurfScoredPixels)));
     return true;
 }
 
