@@ -40,6 +40,9 @@ namespace {
 
 constexpr int kStage = CycleInstall::kMouldStage;
 constexpr int kCameras = 2;
+// Every wait below ends on its event (a frame shown, a word on the board); the limit
+// only bounds a failing run, generously for a loaded machine and the sanitizer build.
+constexpr int kEventWaitMs = 10000;
 
 // The interlock outputs 0..3 the board printed (the cavity outputs 4..7 stand inverted
 // in the standard function), read without blocking the window's event loop.
@@ -169,17 +172,17 @@ void TestMachineCycle::okCycleAlarmAndRecovery()
         QCOMPARE(w.camera_widget[c]->active_roi->roi_count[kStage], 20);
 
     BoardWords out{board, {}};
-    QTRY_VERIFY(w.Polling()->passes > 10);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Polling()->passes > 10, kEventWaitMs);
     board.Send(QStringLiteral("out"));
-    QTRY_VERIFY2(out.Holds(0), qPrintable(out.Text()));
+    QTRY_VERIFY2_WITH_TIMEOUT(out.Holds(0), qPrintable(out.Text()), kEventWaitMs);
     QCOMPARE(rig.sim->Command(QStringLiteral("show all 1")), 0);
     const cv::Point object(1280 / 5 / 2, 1024 / 4 / 2);
-    QTRY_VERIFY(WorkFramesShow(w, mould.clean, object));
+    QTRY_VERIFY_WITH_TIMEOUT(WorkFramesShow(w, mould.clean, object), kEventWaitMs);
 
     // OK cycle: the edge forbids clamping, the judged mould stage allows it again.
     out.words.clear();
     board.Send(QStringLiteral("in 0x001"));
-    QTRY_VERIFY_WITH_TIMEOUT(out.Holds(0) && !out.words.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(out.Holds(0) && !out.words.isEmpty(), kEventWaitMs);
     QCOMPARE(out.words, (QList<int>{0x001, 0x000}));
     for (int c = 0; c < kCameras; ++c) {
         QCOMPARE(gAllNum[c], 1);
@@ -193,10 +196,10 @@ void TestMachineCycle::okCycleAlarmAndRecovery()
 
     // Alarm: a foreign object in the first region of both cameras.
     QCOMPARE(rig.sim->Command(QStringLiteral("show all 2")), 0);
-    QTRY_VERIFY(WorkFramesShow(w, mould.defect, object));
+    QTRY_VERIFY_WITH_TIMEOUT(WorkFramesShow(w, mould.defect, object), kEventWaitMs);
     out.words.clear();
     board.Send(QStringLiteral("in 0x001"));
-    QTRY_VERIFY_WITH_TIMEOUT(out.Holds(0x005), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(out.Holds(0x005), kEventWaitMs);
     QCOMPARE(out.words, (QList<int>{0x001, 0x005}));
     QCOMPARE(w.state.runState, 3);
     QCOMPARE(w.state.displayState, 2);
@@ -228,10 +231,10 @@ void TestMachineCycle::okCycleAlarmAndRecovery()
     // Re-detection on the safety door with the mould cleared: the alarm ends, clamping
     // and the alarm output go off and the NG image gets its re-detection caption.
     QCOMPARE(rig.sim->Command(QStringLiteral("show all 1")), 0);
-    QTRY_VERIFY(WorkFramesShow(w, mould.clean, object));
+    QTRY_VERIFY_WITH_TIMEOUT(WorkFramesShow(w, mould.clean, object), kEventWaitMs);
     out.words.clear();
     board.Send(QStringLiteral("in 0x002"));
-    QTRY_VERIFY_WITH_TIMEOUT(out.Holds(0x000), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(out.Holds(0x000), kEventWaitMs);
     QCOMPARE(w.state.displayState, 1);  // the re-detected stage's result display
     QCOMPARE(w.state.runState, 1);
     QVERIFY(!w.roi_widget->isVisibleTo(&w));
@@ -266,7 +269,9 @@ void TestMachineCycle::camerasJudgedSideBySideAsOneAfterAnother()
     QCOMPARE(numCamera, kFour);
     QCOMPARE(rig.sim->Command(QStringLiteral("show all 1")), 0);
     const cv::Point object(1280 / 5 / 2, 1024 / 4 / 2);
-    QTRY_VERIFY(WorkFramesShow(w, mould.clean, object, {0, 2}) && WorkFramesShow(w, mould.defect, object, {1, 3}));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        WorkFramesShow(w, mould.clean, object, {0, 2}) && WorkFramesShow(w, mould.defect, object, {1, 3}),
+        kEventWaitMs);
     w.run_timer->stop();  // the work frames stay as they are
 
     for (int c : {3, 1}) {
