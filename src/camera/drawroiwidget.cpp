@@ -294,7 +294,10 @@ void DrawROIWidget::ShowTemplate(CammerWidget* c)
     const size_t bytes = static_cast<size_t>(std::max(gColorLen, 0));
     if (!d.HasStage(s) || d.temp_index < 0 || d.temp_index >= static_cast<int>(d.temp_image[s].size()))
         return;
-    const std::vector<unsigned char>& templ = d.temp_image[s][d.temp_index];
+    // A template without memory for it shows as a black picture, as a missing one does.
+    static const std::vector<unsigned char> none;
+    const std::vector<unsigned char>* shown = d.Template(s, d.temp_index);
+    const std::vector<unsigned char>& templ = shown ? *shown : none;
     if (templ.size() >= bytes && c->show_frame.size() >= bytes)
         std::copy_n(templ.begin(), bytes, c->show_frame.begin());
     else

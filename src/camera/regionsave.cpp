@@ -162,7 +162,7 @@ RegionSaver::Outcome RegionSaver::SaveData(QSqlDatabase db, std::vector<RegionSa
     } else if (changed) {
         // What each changed camera had before, to put back when the store fails.
         struct Before {
-            RegionSaveCamera* camera;
+            RegionSaveCamera* camera = nullptr;
             std::unique_ptr<CammerSingleton> active, edit;
             cv::Mat roi_mask[kStages][kRegions], edit_mask[kStages][kRegions];
             QStringList lines;
@@ -177,7 +177,10 @@ RegionSaver::Outcome RegionSaver::SaveData(QSqlDatabase db, std::vector<RegionSa
         for (RegionSaveCamera& c : cameras) {
             if (!stored || !c.active || !c.edit || *c.active == *c.edit)
                 continue;
-            Before b{&c, std::make_unique<CammerSingleton>(*c.active), std::make_unique<CammerSingleton>(*c.edit)};
+            Before b;
+            b.camera = &c;
+            b.active = std::make_unique<CammerSingleton>(*c.active);
+            b.edit = std::make_unique<CammerSingleton>(*c.edit);
             CopyMasks(b.roi_mask, c.roi_mask);
             CopyMasks(b.edit_mask, c.edit_mask);
             b.lines = RegionChangeLines(*c.active, *c.edit, c.slot, gDNum, para.system_function, &b.rebuild);

@@ -128,10 +128,10 @@ void CammerWidget::SaveReTrainImage(int stage)
 
 bool CammerWidget::WriteTemplate(int stage, int slot)
 {
-    if (!IsFull() || !slot_data->HasStage(stage) || slot < 0 ||
-        slot >= static_cast<int>(slot_data->temp_image[stage].size()))
+    const std::vector<unsigned char>* kept = IsFull() ? slot_data->Template(stage, slot) : nullptr;
+    if (!kept)
         return false;
-    const std::vector<unsigned char>& templ = slot_data->temp_image[stage][slot];
+    const std::vector<unsigned char>& templ = *kept;
     if (templ.size() < static_cast<size_t>(std::max(gColorLen, 0)))
         return false;
     // A file that cannot be written leaves the template in memory only.

@@ -22,6 +22,7 @@ class CntNetCycleNetwork;
 class DetectionCycle;
 class DrawROIWidget;
 class DrawUserWidget;
+class HelpWidget;
 class IndexButton;
 class IOStatusWidget;
 class LoginGates;
@@ -155,7 +156,7 @@ public:
     // main screen treats a null one as closed.
     QWidget* settings_widget = nullptr;       // the settings screen (WizardParaWidget)
     DrawROIWidget* roi_widget = nullptr;      // the region editor
-    QWidget* help_widget = nullptr;           // the help pages
+    HelpWidget* help_widget = nullptr;        // the help pages
     QWidget* change_camera_widget = nullptr;  // camera reordering
     QWidget* io_name_widget = nullptr;        // custom terminal names
     QWidget* cavity_widget = nullptr;         // cavity names

@@ -20,6 +20,7 @@
 #include "cycle/logingates.h"
 #include "cycle/settingswindow.h"
 #include "cycle/viewlayout.h"
+#include "settings/helpwidget.h"
 #include "uikit/colorbutton.h"
 #include "uikit/dialoganswer.h"
 #include "uikit/drawuserwidget.h"

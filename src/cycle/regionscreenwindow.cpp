@@ -9,6 +9,7 @@
 #include "core/cycleglobals.h"
 #include "cycle/darorodava.h"
 #include "cycle/detectioncycle.h"
+#include "settings/helpwidget.h"
 
 CammerWidget* WindowRegionScreenHost::Camera(int slot)
 {
@@ -141,6 +142,7 @@ void WindowRegionScreenHost::ShowIOStrip(bool show)
 void WindowRegionScreenHost::ShowHelp()
 {
     if (window->help_widget) {
+        window->help_widget->SlotAlarm();
         window->help_widget->show();
         window->help_widget->raise();
     }

@@ -17,7 +17,8 @@ ResultImageSaver::ResultImageSaver(int imageW, int imageH, qint64 next, Sinks s)
     : image(std::max(imageW, 1), std::max(imageH, 1), QImage::Format_RGB32), nextImageNo(next),
       workDir(QDir::currentPath()), sinks(std::move(s))
 {
-    image.fill(Qt::black);
+    // Left unfilled: every image is copied in whole before it is saved, and until then
+    // the buffer takes address space only.
 }
 
 void ResultImageSaver::SetFolders(const QString (&failDir)[8][8][2])

@@ -26,6 +26,7 @@
 #include "cycle/detectioncycle.h"
 #include "records/detectcyclesql.h"
 #include "records/resstatisticsparam.h"
+#include "settings/helpwidget.h"
 #include "uikit/kitglobals.h"
 #include "uikit/colorbutton.h"
 #include "uikit/messagebox.h"

@@ -128,8 +128,9 @@ bool ExportCycleTimes(const QString& queryFile, const QString& workbook)
     QStringList lines;
     if (in.open(QIODevice::ReadOnly))
         lines = QString::fromUtf8(in.read(kQueryFileLimit)).split('\n');
+    // The pattern is split so that no "??-" reads as a trigraph.
     QStringList archives =
-        QDir(DetectCycleSQL::kArchiveDir).entryList({QStringLiteral("????-??-??.db")}, QDir::Files, QDir::Name);
+        QDir(DetectCycleSQL::kArchiveDir).entryList({QStringLiteral("????" "-??" "-??.db")}, QDir::Files, QDir::Name);
 
     XlsxBook book(workbook);
     int sheets = 0;

@@ -30,9 +30,10 @@ constexpr int kDefaultSensitivity = 45;
 // Template 0 of a stage as 8-bit grey: the buffer itself, or its grey reduction.
 cv::Mat Grey(CameraSlotData& slot, int stage)
 {
-    if (!slot.HasStage(stage) || slot.temp_image[stage].empty())
+    std::vector<unsigned char>* read = slot.Template(stage, 0);
+    if (!read)
         return {};
-    std::vector<unsigned char>& t = slot.temp_image[stage][0];
+    std::vector<unsigned char>& t = *read;
     if (!gisColor) {
         if (t.size() < static_cast<size_t>(gImageW) * gImageH)
             return {};

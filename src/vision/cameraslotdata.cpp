@@ -88,12 +88,26 @@ std::vector<unsigned char>* CameraSlotData::TemplateBuffer(int stage, int t)
     if (!HasStage(stage) || t < 0 || t >= static_cast<int>(temp_image[stage].size()))
         return nullptr;
     std::vector<unsigned char>& buffer = temp_image[stage][t];
-    if (MakeBuffer(buffer, static_cast<size_t>(std::max(gColorLen, 0))))
+    if (MakeBuffer(buffer, static_cast<size_t>(std::max(gColorLen, 0)))) {
+        if (t == 0 && centre_due[stage]) {
+            FillCentreMask(buffer);
+            centre_due[stage] = false;
+        }
         return &buffer;
+    }
     LOG(ERROR) << "camera " << camera_slot + 1 << ", stage " << stage + 1 << ": no memory for template " << t
                << "; the stage is judged NG";
     stage_short[stage] = true;
     return nullptr;
+}
+
+std::vector<unsigned char>* CameraSlotData::Template(int stage, int t)
+{
+    if (!HasStage(stage) || t < 0 || t >= static_cast<int>(temp_image[stage].size()))
+        return nullptr;
+    if (t == 0 && centre_due[stage])
+        return TemplateBuffer(stage, 0);
+    return &temp_image[stage][t];
 }
 
 void CameraSlotData::FillCentreMask(std::vector<unsigned char>& buffer) const
@@ -126,6 +140,7 @@ std::vector<CameraSlotData::TemplateProblem> CameraSlotData::LoadTemplates()
             continue;
         temp_count[s] = 0;
         stage_short[s] = false;
+        centre_due[s] = false;
         for (size_t t = 0; t < temp_image[s].size(); ++t) {
             const QString path = TemplatePath(camera_slot, s, static_cast<int>(t));
             const bool present = QFile::exists(path);
@@ -160,11 +175,10 @@ std::vector<CameraSlotData::TemplateProblem> CameraSlotData::LoadTemplates()
                 problems.push_back({s, static_cast<int>(t), path, reason + QStringLiteral(": left out")});
         }
         if (!temp_valid[s].empty() && temp_valid[s][0] == 0) {
-            if (std::vector<unsigned char>* centre = TemplateBuffer(s, 0)) {
-                FillCentreMask(*centre);
-                temp_valid[s][0] = 1;
-                ++temp_count[s];
-            }
+            // Drawn when the stage is trained or shown: a stage not in use keeps none.
+            centre_due[s] = true;
+            temp_valid[s][0] = 1;
+            ++temp_count[s];
         }
     }
     temp_index = 0;

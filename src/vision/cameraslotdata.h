@@ -18,9 +18,11 @@ class CammerSingleton;
 // never change afterwards, so pointers into the buffers stay valid for its lifetime.
 // Templates and ignore masks exist for the first gDNum stages only; the vectors of the
 // other stages are empty. A template buffer takes memory only once a template is there
-// (its file loaded, the centre mask standing in for template 0, or a template written):
-// a stage keeps gTempNum slots but a fresh installation has one template per stage. The
-// buffers are made when templates are loaded or written, never while a stage is judged.
+// (its file loaded, or a template written): a stage keeps gTempNum slots but a fresh
+// installation has one template per stage, and that one is the centre mask standing in
+// for a missing template 0, drawn only when the stage is trained or shown, so a stage
+// that is not in use keeps none. The buffers are made when templates are loaded, written
+// or trained from, never while a stage is judged.
 class CameraSlotData {
 public:
     static constexpr int kStages = 8;
@@ -49,7 +51,8 @@ public:
     };
     // Fills every stage's template library from its files. A file counts when it is
     // gImageW x gImageH and as deep as the frame format (8-bit grey, 32-bit colour);
-    // when template 0 is not there it becomes the centre mask, so every stage has one.
+    // when template 0 is not there the centre mask stands in for it (drawn when first
+    // read, see Template), so every stage has one.
     // Returns the files that are there but could not be used, and a missing template 0.
     std::vector<TemplateProblem> LoadTemplates();
     // Fills every stage's ignore mask from its file; a missing file, another size or a
@@ -59,10 +62,16 @@ public:
 
     // True when the stage has its template and ignore-mask buffers (stage below gDNum).
     bool HasStage(int stage) const;
-    // The buffer of template t of the stage (gColorLen bytes), made (all zero) the first
-    // time it is asked for; null for a stage or template the slot does not keep, or when
+    // The buffer of template t of the stage (gColorLen bytes) to write a template into,
+    // made the first time it is asked for (all zero, or the centre mask where it stands
+    // in for template 0); null for a stage or template the slot does not keep, or when
     // the memory cannot be had, which also marks the stage short.
     std::vector<unsigned char>* TemplateBuffer(int stage, int t);
+    // Template t of the stage to read: its buffer, empty where no template is there. The
+    // centre mask standing in for template 0 is drawn the first time it is read. Null for
+    // a stage or template the slot does not keep, or when the centre mask cannot be had,
+    // which also marks the stage short.
+    std::vector<unsigned char>* Template(int stage, int t);
     // The ignore mask of the stage (gImageLen bytes), made (nothing ignored) the first
     // time it is asked for; null for a stage the slot does not keep or without memory.
     std::vector<unsigned char>* IgnoreMask(int stage);
@@ -105,6 +114,7 @@ public:
 private:
     int stages_built = 0;  // gDNum when the buffers were made
     bool stage_short[kStages] = {};
+    bool centre_due[kStages] = {};  // template 0 is the centre mask, not drawn yet
 
     void FillCentreMask(std::vector<unsigned char>& buffer) const;
 };

@@ -247,8 +247,11 @@ void CammerRecong::JudgeRegion(const JudgeContext& ctx, int i)
 
 bool CammerRecong::RegionIsConsistent(const JudgeContext& ctx, int i, cv::Rect* box, cv::Mat* mask)
 {
+    // A stage that examines all keeps no examine mask: any non-empty one stands for it.
+    static const cv::Mat wholeImage(1, 1, CV_8UC1, cv::Scalar(255));
+    const cv::Mat& examine = examines_all[ctx.stage] ? wholeImage : examine_mask[ctx.stage];
     const RegionWindow w = RegionWindowOf(RegionBox(*roi_record, ctx.stage, i), widget->roi_mask[ctx.stage][i],
-                                          examine_mask[ctx.stage], ctx.judged.size());
+                                          examine, ctx.judged.size());
     if (w.code == kRegionConsistent) {
         *box = w.box;
         *mask = w.mask;
@@ -281,8 +284,7 @@ void CammerRecong::FoundPixels(const JudgeContext& ctx, int i, cv::Rect box, con
             *score = static_cast<int>(surf_match[stage][i].Match(crop, out));
     } else {
         const GreyWindow g = GreyWindowOf(function, roi_record->min_size[stage][i], roi_record->sensibility[stage][i]);
-        cv::Mat examined;
-        cv::bitwise_and(mask, examine_mask[stage](box), examined);
+        const cv::Mat examined = Examined(stage, mask, box);
         cv::inRange(crop, cv::Scalar(g.lo), cv::Scalar(g.hi), out);
         cv::bitwise_and(out, examined, out);
     }

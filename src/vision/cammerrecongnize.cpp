@@ -108,9 +108,8 @@ cv::Mat CammerRecong::GreyOf(std::vector<unsigned char>& frame)
 
 cv::Mat CammerRecong::TemplateGrey(int stage, int t)
 {
-    if (!widget->HasStage(stage) || t < 0 || t >= static_cast<int>(widget->temp_image[stage].size()))
-        return cv::Mat();
-    return GreyOf(widget->temp_image[stage][t]);
+    std::vector<unsigned char>* templ = widget->Template(stage, t);
+    return templ ? GreyOf(*templ) : cv::Mat();
 }
 
 cv::Mat CammerRecong::RegionMask(const cv::Mat& mask, cv::Rect box) const
@@ -201,33 +200,11 @@ void CammerRecong::VarTrain(int stage)
         if (surf_match[stage][i].IsValid())
             surf_match[stage][i].Clear();
     }
-    if (!widget->HasStage(stage)) {
-        examine_mask[stage].release();
+    MakeExamineMask(stage);
+    if (!widget->HasStage(stage))
         return;
-    }
 
-    // The ignored pixels: the operator's ignore points, then every Ignore Area region
-    // through its shape. Its box outside the shape keeps the ignore points the operator
-    // set there.
-    std::vector<unsigned char>& points = widget->ignore_mask[stage];
-    cv::Mat ignored;
-    if (points.size() == static_cast<size_t>(gImageW) * static_cast<size_t>(gImageH))
-        cv::compare(cv::Mat(gImageH, gImageW, CV_8UC1, points.data()), 0, ignored, cv::CMP_NE);
-    else
-        ignored = cv::Mat::zeros(gImageH, gImageW, CV_8UC1);  // no ignore points
     const int count = RegionCount(*roi_record, stage);
-    for (int i = 0; i < count; ++i) {
-        if (roi_record->algorithm[stage][i] != kFuncIgnore)
-            continue;
-        const cv::Rect box = RegionBox(*roi_record, stage, i);
-        const cv::Mat mask = RegionMask(widget->roi_mask[stage][i], box);
-        if (mask.empty())
-            continue;
-        cv::Mat area = ignored(box);
-        area.setTo(255, mask);
-    }
-    cv::bitwise_not(ignored, examine_mask[stage]);
-
     for (int i = 0; i < count; ++i) {
         const int function = roi_record->algorithm[stage][i];
         if (!RegionFunctionOf(function).template_model && function != kFuncDistMeasure)
@@ -240,10 +217,9 @@ void CammerRecong::VarTrain(int stage)
             continue;
         }
         const cv::Mat mask = RegionMask(widget->roi_mask[stage][i], box);
-        if (mask.empty())
+        const cv::Mat examined = mask.empty() ? cv::Mat() : Examined(stage, mask, box);
+        if (examined.empty())
             continue;
-        cv::Mat examined;
-        cv::bitwise_and(mask, examine_mask[stage](box), examined);
 
         const int sensitivity = roi_record->sensibility[stage][i];
         if (function == kFuncSimilarity) {
@@ -265,6 +241,64 @@ void CammerRecong::VarTrain(int stage)
             model.Train(sensitivity, gpWPara->difference_multiplier, 100, 150);
         }
     }
+}
+
+void CammerRecong::MakeExamineMask(int stage)
+{
+    examine_mask[stage].release();
+    examines_all[stage] = false;
+    std::vector<unsigned char>& buffer = examine_buffer[stage];
+    if (!widget->HasStage(stage)) {
+        std::vector<unsigned char>().swap(buffer);
+        return;
+    }
+    // The ignored pixels: the operator's ignore points (any non-zero byte), then every
+    // Ignore Area region through its shape. Its box outside the shape keeps the ignore
+    // points the operator set there.
+    const size_t pixels = static_cast<size_t>(gImageW) * static_cast<size_t>(gImageH);
+    std::vector<unsigned char>& points = widget->ignore_mask[stage];
+    const bool hasPoints = points.size() == pixels &&
+                           std::any_of(points.begin(), points.end(), [](unsigned char p) { return p != 0; });
+    std::vector<int> areas;
+    const int count = RegionCount(*roi_record, stage);
+    for (int i = 0; i < count; ++i) {
+        if (roi_record->algorithm[stage][i] == kFuncIgnore &&
+            !RegionMask(widget->roi_mask[stage][i], RegionBox(*roi_record, stage, i)).empty())
+            areas.push_back(i);
+    }
+    if (!hasPoints && areas.empty()) {
+        // Most stages ignore nothing: a mask of the whole frame would say nothing.
+        std::vector<unsigned char>().swap(buffer);
+        examines_all[stage] = true;
+        return;
+    }
+    if (!CameraSlotData::MakeBuffer(buffer, pixels)) {
+        LOG(ERROR) << "camera " << widget->camera_slot + 1 << ", stage " << stage + 1
+                   << ": no memory for the examine mask; the stage's regions are judged NG";
+        return;
+    }
+    cv::Mat examine(gImageH, gImageW, CV_8UC1, buffer.data());
+    if (hasPoints)
+        cv::compare(cv::Mat(gImageH, gImageW, CV_8UC1, points.data()), 0, examine, cv::CMP_EQ);
+    else
+        examine.setTo(255);
+    for (int i : areas) {
+        const cv::Rect box = RegionBox(*roi_record, stage, i);
+        examine(box).setTo(0, widget->roi_mask[stage][i]);
+    }
+    examine_mask[stage] = examine;
+}
+
+cv::Mat CammerRecong::Examined(int stage, const cv::Mat& mask, cv::Rect box) const
+{
+    cv::Mat examined;
+    if (!ValidStage(stage))
+        return examined;
+    if (examines_all[stage])
+        mask.copyTo(examined);
+    else if (!examine_mask[stage].empty())
+        cv::bitwise_and(mask, examine_mask[stage](box), examined);
+    return examined;
 }
 
 namespace {

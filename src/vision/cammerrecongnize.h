@@ -67,7 +67,14 @@ public:
     CameraSlotData* widget;
     cv::Mat new_mat;     // over the slot's new_frame, gImageH x gImageW, 8-bit
     cv::Mat detect_mat;  // over the slot's detect_frame
-    cv::Mat examine_mask[kStages];  // 255 where a stage's pixels are examined
+    // 255 where a stage's pixels are examined, kept only for a stage that ignores some;
+    // a trained stage that ignores none keeps no mask (examines_all). Neither: the stage
+    // was not trained, or there was no memory for its mask, and its regions are judged NG.
+    cv::Mat examine_mask[kStages];
+    bool examines_all[kStages] = {};
+    // The pixels of a region's box (mask, box-sized) that its stage examines, as a new
+    // mask; empty when the stage has neither an examine mask nor examines all.
+    cv::Mat Examined(int stage, const cv::Mat& mask, cv::Rect box) const;
     GrayMatch gray_match[kStages][kRegions];
     SURF surf_match[kStages][kRegions];
     FindShape find_shape[kStages][kRegions];
@@ -76,6 +83,10 @@ public:
     cv::Rect search_rect[kStages][kRegions];
 
 private:
+    std::vector<unsigned char> examine_buffer[kStages];  // under examine_mask
+
+    // Builds the stage's examine mask, or marks that it examines all.
+    void MakeExamineMask(int stage);
     void StoreDistReference(int stage, int region, cv::Rect box);
     // The 8-bit image of a frame buffer of the slot (gColorLen bytes): the buffer itself
     // for grey frames; for colour frames its grey or hue reduction, as gisGrayHue says,

@@ -28,12 +28,10 @@ cv::Mat PreviewImage(CameraSlotData& d, int stage)
             return {};
         return cv::Mat(gImageH, gImageW, CV_8UC1, d.gray_buffer.data());
     }
-    if (!d.HasStage(stage) || d.temp_index < 0 || d.temp_index >= static_cast<int>(d.temp_image[stage].size()))
+    std::vector<unsigned char>* t = d.Template(stage, d.temp_index);
+    if (!t || t->size() < static_cast<size_t>(gImageW) * gImageH)
         return {};
-    std::vector<unsigned char>& t = d.temp_image[stage][static_cast<size_t>(d.temp_index)];
-    if (t.size() < static_cast<size_t>(gImageW) * gImageH)
-        return {};
-    return cv::Mat(gImageH, gImageW, CV_8UC1, t.data());
+    return cv::Mat(gImageH, gImageW, CV_8UC1, t->data());
 }
 
 }  // namespace

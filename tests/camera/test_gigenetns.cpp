@@ -123,8 +123,6 @@ void TestGigeNetns::init()
     QString error = Ip({"link", "add", "veth-pc", "type", "veth", "peer", "name", "veth-cam", "netns", netns.mid(6)});
     if (!error.isEmpty())
         QSKIP(qPrintable("no veth pair could be made between the namespaces; not run: " + error));
-    sim.Send(QStringLiteral("attach veth-cam"));
-    QCOMPARE(sim.WaitForLine(QStringLiteral("ready"), 5000), QStringLiteral("ready veth-cam"));
     for (const QStringList& args : {QStringList{"addr", "add", "10.0.0.5/24", "dev", "veth-pc"},
                                     QStringList{"link", "set", "veth-pc", "up"},
                                     // Answers come from foreign subnets: a route back keeps
@@ -133,8 +131,22 @@ void TestGigeNetns::init()
         error = Ip(args);
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
+    // The simulator answers "ready" only once its end runs, which takes this end up.
+    sim.Send(QStringLiteral("attach veth-cam"));
+    QCOMPARE(sim.WaitForLine(QStringLiteral("ready"), 8000), QStringLiteral("ready veth-cam"));
     short flags = 0;
     QTRY_VERIFY_WITH_TIMEOUT(InterfaceFlags("veth-pc", &flags) && (flags & IFF_RUNNING), 5000);
+    // A link just brought up can still drop a frame or two on either side: the tests
+    // begin once one ARP question has gone over and its answer come back.
+    unsigned char own[6];
+    QVERIFY(InterfaceMac("veth-pc", own));
+    bool contact = false;
+    for (int attempt = 0; attempt < 5 && !contact; ++attempt) {
+        const bool answered = arpping(htonl(0xC0A80709u), htonl(kNic), own, "veth-pc") == kArpAnswered;
+        const bool heard = sim.WaitForLine(QStringLiteral("arp "), 2000) == QStringLiteral("arp 192.168.7.9 answered");
+        contact = answered && heard;
+    }
+    QVERIFY2(contact, "no ARP round trip over the new link");
 }
 
 void TestGigeNetns::cleanup()

@@ -28,7 +28,9 @@
 #include "support/camerarig.h"
 #include "support/cycleinstall.h"
 #include "netlink/linkseams.h"
+#include "settings/helpwidget.h"
 #include "support/simboardprocess.h"
+#include "uikit/colorbutton.h"
 #include "vision/cameraslotdata.h"
 #include "vision/bmpfile.h"
 #include "vision/cammersingleton.h"
@@ -163,6 +165,14 @@ void TestMachineCycle::okCycleAlarmAndRecovery()
         50,
         [&](const QString& dir) {
             installed = CycleInstall::Write(dir, mould, kCameras, screen);
+            // Eight help pages in each language, so that the alarm page is one of them.
+            QImage page(8, 8, QImage::Format_RGB32);
+            page.fill(Qt::white);
+            for (const QString& folder : {QStringLiteral("/help/"), QStringLiteral("/help-en/")}) {
+                QDir().mkpath(dir + folder);
+                for (int i = 0; i < 8; ++i)
+                    installed = installed && page.save(dir + folder + QStringLiteral("page%1.png").arg(i));
+            }
             boardUp = board.Start(QStringLiteral("/dev/ttyS0"));
         });
     QVERIFY(installed && boardUp);
@@ -206,6 +216,12 @@ void TestMachineCycle::okCycleAlarmAndRecovery()
     // The region editor is open on the live image of the alarm.
     QVERIFY(w.roi_widget->isVisibleTo(&w));
     QCOMPARE(gSource, 1);
+    // Its help opens the help screen on the alarm page.
+    gHelpC = 0;
+    w.roi_widget->btn_help->click();
+    QCOMPARE(gHelpC, kHelpAlarmPage);
+    QVERIFY(w.help_widget->isVisibleTo(&w));
+    w.help_widget->hide();
     const bool ok[8] = {};
     QCOMPARE(RecordTexts().count(AlarmLine(ok, kCameras, false)), 1);
     for (int c = 0; c < kCameras; ++c) {

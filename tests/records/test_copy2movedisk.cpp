@@ -204,7 +204,7 @@ void TestCopy2MoveDisk::pruningKeepsNewestDaysOnly()
     wd.writeText("sandbox/host-answers/blkid", kSystem + kDisk);
     // Folders on the stick that are not day folders, some named to run or split a shell line.
     const QStringList others{"x; touch PWN", "a b", "backup", "2024030", "20241399"};
-    for (const QString& day : {"20240301", "20240302", "20240305", "20240306"})
+    for (const char* day : {"20240301", "20240302", "20240305", "20240306"})
         wd.writeText(kPanelFolder + day + "/d/cam1/000001.jpg", "jpeg");
     for (const QString& other : others)
         wd.writeText(kPanelFolder + other + "/keep.txt", "mine");

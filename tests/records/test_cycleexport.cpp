@@ -201,7 +201,7 @@ void TestCycleExport::exportReachesTheDisk()
             range->acceptedDialog();
             return int(QDialog::Accepted);
         }
-        if (auto* choose = qobject_cast<ChooseBox*>(box)) {
+        if (qobject_cast<ChooseBox*>(box)) {
             ++asked;
             // No disk at first: the operator inserts one and says yes.
             wd.writeText("sandbox/host-answers/blkid", kBlkid);

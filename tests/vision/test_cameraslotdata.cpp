@@ -123,18 +123,27 @@ void TestCameraSlotData::buffersPerStage()
     CameraSlotData colourSlot(0);
     QCOMPARE(colourSlot.new_frame.size(), size_t(4800));
     QCOMPARE(colourSlot.gray_buffer.size(), size_t(1200));
-    // Template buffers take memory once a template is there: with no files, the centre
-    // mask of template 0 only; a written template gets its buffer then.
-    for (const std::vector<unsigned char>& buffer : colourSlot.temp_image[0])
-        QVERIFY(buffer.empty());
+    // Template buffers take memory once a template is there: with no files, none until
+    // template 0 is read (the centre mask then); a written template gets its buffer then.
     WorkDir dir(false);
     colourSlot.LoadTemplates();
+    for (const std::vector<unsigned char>& buffer : colourSlot.temp_image[0])
+        QVERIFY(buffer.empty());
+    QVERIFY(colourSlot.Template(0, 1)->empty());  // reading a missing template takes none
+    QCOMPARE(colourSlot.Template(0, 0), &colourSlot.temp_image[0][0]);
     QCOMPARE(colourSlot.temp_image[0][0].size(), size_t(4800));
     QVERIFY(colourSlot.temp_image[0][1].empty() && colourSlot.temp_image[0][2].empty());
     QCOMPARE(colourSlot.TemplateBuffer(0, 2)->size(), size_t(4800));
     QCOMPARE(colourSlot.TemplateBuffer(0, 2), &colourSlot.temp_image[0][2]);
     QVERIFY(!colourSlot.TemplateBuffer(0, 3) && !colourSlot.TemplateBuffer(1, 0) && !colourSlot.TemplateBuffer(-1, 0));
-    QVERIFY(colourSlot.temp_image[0][1].empty());
+    QVERIFY(colourSlot.temp_image[0][1].empty() && !colourSlot.Template(0, 3) && !colourSlot.Template(1, 0));
+
+    // A template 0 written before it was ever read is not drawn over by the centre mask.
+    colourSlot.LoadTemplates();
+    std::vector<unsigned char>* written = colourSlot.TemplateBuffer(0, 0);
+    std::fill(written->begin(), written->end(), 7);
+    const std::vector<unsigned char>* read = colourSlot.Template(0, 0);
+    QCOMPARE(std::count(read->begin(), read->end(), 7), 4800);
 }
 
 // Template files of camera slot 1, stage 2 ("./cammer22/"), four slots, grey frames of 40 x 30.
@@ -203,7 +212,7 @@ void TestCameraSlotData::templates()
     QCOMPARE(QList<int>(slot.temp_valid[1].begin(), slot.temp_valid[1].end()), valid);
     QCOMPARE(slot.temp_count[1], count);
     for (int t = 0; t < 4; ++t) {
-        const std::vector<unsigned char>& buffer = slot.temp_image[1][t];
+        const std::vector<unsigned char>& buffer = *slot.Template(1, t);
         if (t == 0 && centreMask)
             QVERIFY(SameBytes(buffer, CentreMask(40, 30)));
         else if (valid[t])
@@ -211,9 +220,10 @@ void TestCameraSlotData::templates()
         else
             QVERIFY2(buffer.empty(), qPrintable(QString::number(t)));  // no memory for what is not there
     }
-    // Stage 0 has no files at all: the centre mask only.
+    // Stage 0 has no files at all: the centre mask only, drawn when it is read.
     QCOMPARE(slot.temp_count[0], 1);
-    QVERIFY(SameBytes(slot.temp_image[0][0], CentreMask(40, 30)));
+    QVERIFY(slot.temp_image[0][0].empty());
+    QVERIFY(SameBytes(*slot.Template(0, 0), CentreMask(40, 30)));
 }
 
 void TestCameraSlotData::centreMaskFullSize()
@@ -222,7 +232,7 @@ void TestCameraSlotData::centreMaskFullSize()
     VisionGlobals globals(1280, 1024, false, 1, 1);
     CameraSlotData slot(0);
     slot.LoadTemplates();
-    const cv::Mat mask(1024, 1280, CV_8UC1, slot.temp_image[0][0].data());
+    const cv::Mat mask(1024, 1280, CV_8UC1, slot.Template(0, 0)->data());
     QCOMPARE(cv::countNonZero(mask), (960 - 320 + 1) * (768 - 256 + 1));
     QCOMPARE(int(mask.at<uchar>(256, 320)), 255);
     QCOMPARE(int(mask.at<uchar>(768, 960)), 255);
@@ -245,7 +255,7 @@ void TestCameraSlotData::colourTemplates()
     // The centre mask of a colour frame is made of white pixels.
     cv::Mat expected(10, 20, CV_8UC4, cv::Scalar::all(0));
     expected(cv::Rect(5, 2, 11, 5)).setTo(cv::Scalar::all(255));
-    QVERIFY(SameBytes(slot.temp_image[0][0], expected));
+    QVERIFY(SameBytes(*slot.Template(0, 0), expected));
 }
 
 void TestCameraSlotData::ignoreMasks()

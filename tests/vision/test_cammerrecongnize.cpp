@@ -117,7 +117,11 @@ void TestCammerRecong::regionFunctions()
     QCOMPARE(engine.gray_match[0][0].IsValid(), defectModel);
     QCOMPARE(engine.surf_match[0][0].IsValid(), similarityModel);
     QCOMPARE(engine.find_shape[0][0].IsValid(), located);
-    QCOMPARE(cv::countNonZero(engine.examine_mask[0](box)) == 0, ignoresItsPixels);
+    const cv::Mat whole(box.size(), CV_8UC1, cv::Scalar(255));
+    QCOMPARE(cv::countNonZero(engine.Examined(0, whole, box)) == 0, ignoresItsPixels);
+    // A stage that ignores nothing keeps no mask of the whole frame.
+    QCOMPARE(engine.examine_mask[0].empty(), !ignoresItsPixels);
+    QCOMPARE(engine.examines_all[0], !ignoresItsPixels);
 
     rig.SetFrame(rig.Template(0, 0));
     rig.Judge(0);
@@ -294,7 +298,7 @@ void TestCammerRecong::modelsByFunction()
     QVERIFY(!engine.find_shape[0][10].IsValid());
     QVERIFY(!engine.gray_match[0][11].IsValid());
     QVERIFY(!engine.find_shape[0][11].IsValid());
-    QVERIFY(engine.examine_mask[1].empty());  // stage 1 is not enabled
+    QVERIFY(engine.examine_mask[1].empty() && !engine.examines_all[1]);  // stage 1 is not enabled
 
     rig.record->algorithm[0][0] = kFuncSpot;
     rig.record->algorithm[0][6] = kFuncWhiteArea;
@@ -341,6 +345,12 @@ void TestCammerRecong::examineMask()
 
     // A stage without regions: the inverted ignore points.
     QCOMPARE(cv::countNonZero(engine.examine_mask[1] != (255 - (points != 0))), 0);
+
+    // Its ignore points all erased: it ignores nothing and keeps no mask.
+    std::vector<unsigned char>& erased = *rig.slot->IgnoreMask(1);
+    std::fill(erased.begin(), erased.end(), 0);
+    engine.VarTrain(1);
+    QVERIFY(engine.examine_mask[1].empty() && engine.examines_all[1]);
 }
 
 void TestCammerRecong::distReference_data()

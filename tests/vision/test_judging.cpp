@@ -40,6 +40,12 @@ struct JudgeRig : EngineRig {
     }
 };
 
+// Refuses every buffer a slot or its engine would make on demand while it lives.
+struct RefusingMemory {
+    CameraSlotData::AllocationHook previous = CameraSlotData::SetAllocationHook([](size_t) { return false; });
+    ~RefusingMemory() { CameraSlotData::SetAllocationHook(previous); }
+};
+
 using RoiMarks = QList<QRect>;
 
 RoiMarks MarksOf(const CameraSlotData::RoiDetail& d)
@@ -73,6 +79,8 @@ private slots:
     void hugeKernelsAreBounded_data();
     void hugeKernelsAreBounded();
     void templateWithoutMemoryMakesTheStageNg();
+    void trainingWithoutMemoryMakesTheStageNg_data();
+    void trainingWithoutMemoryMakesTheStageNg();
 };
 
 void TestJudging::blackAreaOfExaminedPixels_data()
@@ -497,17 +505,15 @@ void TestJudging::templateWithoutMemoryMakesTheStageNg()
     QVERIFY(QDir().mkpath(QFileInfo(CameraSlotData::TemplatePath(0, 0, 0)).path()));
     for (int t : {0, 1})
         QVERIFY(WriteBmp(CameraSlotData::TemplatePath(0, 0, t), flat.data, W, H, 8));
-    struct Refusing {
-        CameraSlotData::AllocationHook previous =
-            CameraSlotData::SetAllocationHook([](size_t) { return false; });
-        ~Refusing() { CameraSlotData::SetAllocationHook(previous); }
-    };
     {
-        Refusing refusing;
+        RefusingMemory refusing;
         rig.slot->LoadTemplates();
     }
     QVERIFY(rig.slot->StageShort(0));
-    QVERIFY(rig.slot->StageShort(1));  // not even the centre mask for its template 0
+    // Stage 1 is not in use: its template 0, the centre mask, is not drawn, so it needs
+    // no memory yet.
+    QVERIFY(!rig.slot->StageShort(1));
+    QVERIFY(rig.slot->temp_image[1][0].empty());
     QCOMPARE(rig.slot->temp_count[0], 1);
     QVERIFY(rig.slot->temp_image[0][1].empty());
     rig.Train();
@@ -518,6 +524,51 @@ void TestJudging::templateWithoutMemoryMakesTheStageNg()
     rig.slot->LoadTemplates();
     QVERIFY(!rig.slot->StageShort(0));
     QCOMPARE(rig.slot->temp_count[0], 2);
+    rig.Train();
+    rig.Judge(0);
+    QVERIFY(rig.slot->camera_ok);
+    QVERIFY(rig.slot->roi_ok[0][0]);
+}
+
+void TestJudging::trainingWithoutMemoryMakesTheStageNg_data()
+{
+    QTest::addColumn<int>("need");  // the buffer training makes for the stage
+    QTest::newRow("centre mask standing in for template 0") << 0;
+    QTest::newRow("examine mask of an Ignore Area") << 1;
+    QTest::newRow("examine mask of ignore points") << 2;
+}
+
+void TestJudging::trainingWithoutMemoryMakesTheStageNg()
+{
+    // Buffers made when a stage is trained: a stage trained without the memory for one
+    // is judged NG on a frame equal to its template, and OK once trained with it.
+    QFETCH(int, need);
+    WorkDir dir(false);
+    JudgeRig rig;
+    rig.SetRegion(0, 0, cv::Rect(20, 20, 100, 80), kFuncDefect, 3, 30, 7);
+    const cv::Rect ignored(150, 10, 60, 60);
+    cv::Mat frame = Flat(128);
+    if (need == 0) {
+        rig.slot->LoadTemplates();  // no files
+        frame = Flat(0);
+        frame(cv::Rect(W / 4, H / 4, 3 * (W / 4) - W / 4 + 1, 3 * (H / 4) - H / 4 + 1)).setTo(255);
+    } else if (need == 1) {
+        rig.SetRegion(0, 1, ignored, kFuncIgnore);
+    } else {
+        cv::Mat(H, W, CV_8UC1, rig.slot->IgnoreMask(0)->data())(ignored).setTo(255);
+    }
+    {
+        RefusingMemory refusing;
+        rig.Train();
+    }
+    rig.SetFrame(frame);
+    rig.Judge(0);
+    QVERIFY(!rig.slot->camera_ok);
+    if (need != 0)
+        QCOMPARE(rig.records.filter(QStringLiteral("REG RUN ERROR")).size(), 1);  // which region, for the operator
+
+    if (need == 0)
+        rig.slot->LoadTemplates();
     rig.Train();
     rig.Judge(0);
     QVERIFY(rig.slot->camera_ok);

@@ -13,7 +13,9 @@
 // on the wire would.
 //
 // Line commands on standard input:
-//   attach IFNAME   bring the interface up and serve on it; prints "ready IFNAME"
+//   attach IFNAME   bring the interface up and serve on it; prints "ready IFNAME" once
+//                   the interface runs (its peer must be up already), "error ..." when
+//                   it does not run within 5 s
 //   claim IP        answer ARP for IP too
 //   status          one "camera MAC IP MASK GATEWAY INFO" line per camera, then "end"
 //   quit            end (so does the end of standard input, or the caller's death)
@@ -137,6 +139,15 @@ struct Sim {
         bool up = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &req) == 0;
         req.ifr_flags |= IFF_UP;
         up = up && ioctl(fd, SIOCSIFFLAGS, &req) == 0;
+        // Frames sent before the kernel has finished bringing the link up are dropped
+        // without a word; "running" is reported only once that is done.
+        for (int waited = 0; up && waited < 5000; waited += 10) {
+            up = ioctl(fd, SIOCGIFFLAGS, &req) == 0;
+            if (up && (req.ifr_flags & IFF_RUNNING))
+                break;
+            usleep(10000);
+        }
+        up = up && (req.ifr_flags & IFF_RUNNING);
         if (fd >= 0)
             close(fd);
         if (!up)

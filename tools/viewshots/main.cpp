@@ -158,7 +158,7 @@ bool ShootRegionEditing(const QString& folder, int screenW, int screenH)
     cv::Mat templ = SceneVariant(MouldScene(cv::Size(kW, kH), 11), {0, 0}, 0, cv::Point2d(kW / 2.0, kH / 2.0), 1, 0,
                                  1.5, 20);
     cv::circle(templ, cv::Point(kW * 45 / 100, kH * 45 / 100), 18, cv::Scalar(252), -1);
-    CopyGrey(templ, d.temp_image[0][0]);
+    CopyGrey(templ, *d.TemplateBuffer(0, 0));
     d.temp_valid[0][0] = 1;
     d.temp_count[0] = 1;
     d.temp_index = 0;
