@@ -45,7 +45,6 @@ function(mould_add_subsystem sub)
   target_include_directories(mould_${sub} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(mould_${sub} PUBLIC ${MOULD_DEPENDENCIES})
   mould_use_pch(mould_pch mould_${sub})
-  set_target_properties(mould_${sub} PROPERTIES UNITY_BUILD ON)
   set(MOULD_LIBRARIES ${MOULD_LIBRARIES} mould_${sub} PARENT_SCOPE)
 endfunction()
 
