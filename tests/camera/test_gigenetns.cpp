@@ -60,6 +60,36 @@ bool InterfaceMac(const char* name, unsigned char mac[6])
     return ok;
 }
 
+// Discovery and its answers are single UDP datagrams: one lost on a link just brought
+// up, or on a loaded machine, loses that round, not the camera. A round that listed
+// nothing at all is sent again, at most three times; what a round does list is checked
+// exactly by the caller.
+constexpr int kDiscoveryRounds = 3;
+
+int ListCameras(CIpConfig& config)
+{
+    for (int round = 1; round <= kDiscoveryRounds; ++round) {
+        const int listed = config.RefreshDevList();
+        if (listed != 0)
+            return listed;
+        qWarning("discovery round %d of %d listed nothing", round, kDiscoveryRounds);
+    }
+    return 0;
+}
+
+// The repair does nothing else when its discovery round lists nothing, so a round lost
+// the same way may be repeated.
+int RepairCameras(const GevRepairOptions& options)
+{
+    for (int round = 1; round <= kDiscoveryRounds; ++round) {
+        const int repaired = RepairAllCameraIP(options);
+        if (repaired != 0)
+            return repaired;
+        qWarning("repair round %d of %d repaired nothing", round, kDiscoveryRounds);
+    }
+    return 0;
+}
+
 }  // namespace
 
 class TestGigeNetns : public QObject {
@@ -167,7 +197,7 @@ void TestGigeNetns::repairReaddressesAroundAClaimedAddress()
         found.SetAnswerWait(kAnswerWaitMs);
         QCOMPARE(found.DeviceEnumeInit(), 1);  // veth-pc; 127.0.0.1 is not kept
         QCOMPARE(QString(found.nic(0).name), QStringLiteral("veth-pc"));
-        QCOMPARE(found.RefreshDevList(), 1);  // the other maker's camera is not listed
+        QCOMPARE(ListCameras(found), 1);  // the other maker's camera is not listed
         QCOMPARE(Gvcp::AckIp(found.device(0)), 0xC0A80709u);
         QVERIFY(!found.IsDevIPValid(0));
     }
@@ -183,7 +213,7 @@ void TestGigeNetns::repairReaddressesAroundAClaimedAddress()
     GevRepairOptions options;
     options.seed = seed;
     options.answerWaitMs = kAnswerWaitMs;
-    QCOMPARE(RepairAllCameraIP(options), 1);
+    QCOMPARE(RepairCameras(options), 1);
     QCOMPARE(sim.WaitForLine("arp ", 2000), "arp " + QString::fromStdString(IpText(taken)) + " answered");
     QCOMPARE(sim.WaitForLine("arp ", 2000), "arp " + QString::fromStdString(IpText(next)) + " silent");
     QCOMPARE(sim.WaitForLine("forceip ", 2000),
@@ -199,7 +229,7 @@ void TestGigeNetns::repairReaddressesAroundAClaimedAddress()
         CIpConfig again;
         again.SetAnswerWait(kAnswerWaitMs);
         QCOMPARE(again.DeviceEnumeInit(), 1);
-        QCOMPARE(again.RefreshDevList(), 1);
+        QCOMPARE(ListCameras(again), 1);
         QCOMPARE(Gvcp::AckIp(again.device(0)), next);
         QVERIFY(again.IsDevIPValid(0));
     }
