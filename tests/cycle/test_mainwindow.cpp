@@ -14,6 +14,8 @@
 #include "core/catalogue.h"
 #include "core/controlport.h"
 #include "core/globals.h"
+#include "core/iolinkglobals.h"
+#include "core/ioport.h"
 #include "core/paneldevice.h"
 #include "core/windowlink.h"
 #include "core/wizardpara.h"
@@ -101,6 +103,7 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup();
     void startUpWithBoardAndTwoCameras();
     void outputsAtStartUp_data();
     void outputsAtStartUp();
@@ -120,6 +123,15 @@ void TestMainWindow::initTestCase()
     pMutexSaveFail = new QMutex;
     for (auto& m : pMutex)
         m = new QMutex;
+}
+
+void TestMainWindow::cleanup()
+{
+    // The program opens the board's port once per process, at the path under the
+    // working directory of the first window; every test here has a directory and a
+    // board of its own, so the next window opens the port anew.
+    delete gpCom;
+    gpCom = nullptr;
 }
 
 void TestMainWindow::startUpWithBoardAndTwoCameras()
@@ -245,6 +257,12 @@ void TestMainWindow::outputsAtStartUp()
     QFETCH(int, moldPulse);
     QFETCH(QList<bool>, clampSequence);
     WorkDir wd;
+    // A board that answers: without one the link counts as lost once the start has
+    // taken longer than the loss limit (as on a loaded machine), and a lost link rightly
+    // keeps clamping forbidden. A loss an earlier window left behind goes too.
+    SimBoardProcess board;
+    QVERIFY(board.Start("/dev/ttyS0"));
+    gisLostCom = 0;
     StoreSettings([&](WizardPara& p) {
         p.is_cut_ontime = cutOnTime;
         p.mold_pulse = moldPulse;
@@ -273,6 +291,7 @@ void TestMainWindow::outputsAtStartUp()
         QCOMPARE(changes[2] & ~1, changes[0] & ~1);
     }
     SetPublishTrace(previous);
+    QVERIFY(board.Stop());
 }
 
 void TestMainWindow::recordDateFromTimeTxt()

@@ -10,6 +10,7 @@
 #include "core/controlport.h"
 #include "core/globals.h"
 #include "core/iolinkglobals.h"
+#include "core/ioport.h"
 #include "core/logmanager.h"
 #include "core/wizardpara.h"
 #include "core/wizardpararows.h"
@@ -96,6 +97,11 @@ CameraRig::~CameraRig()
     gpWin = nullptr;
     delete gpControlIO;
     gpControlIO = nullptr;
+    // The port is opened once per process, under this rig's working directory: the
+    // next rig's window opens its own, and starts with a link not yet lost.
+    delete gpCom;
+    gpCom = nullptr;
+    gisLostCom = 0;
     JudgingSeams::SetRecordHook({});
     CameraLossSeams::SetBoxHook({});
     ProbeSeams::SetWaitHook({});
