@@ -91,12 +91,12 @@ QTimer* NewTimer(QObject* parent, bool singleShot = false)
 
 DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
 {
-    // 1., 2.
+    // The start runs in a fixed order: each step uses what the steps before it made.
     state.ejectorPulseCount = 0;
     state.extTriggerAtStart = 0;
     avdevice_register_all();
 
-    // 3.
+    // The panel's geometry, needed by every screen built below.
     gpWin = this;
     setWindowFlags(windowFlags() | Qt::CustomizeWindowHint);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -108,7 +108,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     setGeometry(0, 0, gShowW, gShowH);
     setFixedSize(gShowW, gShowH);
 
-    // 4. A program update leaves its script behind; it runs once, then goes.
+    // A program update leaves its script behind; it runs once, then goes.
     if (QFileInfo::exists(QStringLiteral("update.sh"))) {
         Host::run(QStringLiteral("./update.sh"));
         QThread::msleep(300);
@@ -116,14 +116,14 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
         Host::run(QStringLiteral("rm"), {QStringLiteral("-f"), QStringLiteral("update.sh")});
     }
 
-    // 5.
+    // A clean state before anything reads it.
     state = CycleState();
     std::fill(std::begin(gContinuousNg), std::end(gContinuousNg), 0);
     gpWPara = nullptr;
     gpResStatisticsParam = nullptr;
     LinkWindow();
 
-    // 6.
+    // Timers of the panel itself.
     tsc_timer = NewTimer(this);
     logout_timer = NewTimer(this);
     lcd_timer = NewTimer(this);
@@ -137,22 +137,22 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     cycle_timers = new QtCycleTimers([this](int id) { cycle->OnTimer(id); }, this);
     std::fill(std::begin(state.inputLatch), std::end(state.inputLatch), 0);
 
-    // 7.
+    // The message boxes: the start reports through them from here on.
     CreateMessageBoxes();
 
-    // 8.
+    // The cycle-time store.
     DetectCycleSQL::Instance();
     detect_cycle_timer = NewTimer(this);
     connect(detect_cycle_timer, &QTimer::timeout, this, &DaRoRodava::SlotDetectCycle);
     detect_cycle_timer->start(60000);
 
-    // 9.
+    // Settings, records and serial numbers: nothing goes on without them.
     if (!OpenDatabases()) {
         start_failed = true;
         return;
     }
 
-    // 10.
+    // The settings, and the globals taken from them.
     gpWPara = new WizardPara;
     gpWPara->LoadDatafromFile();
     gpWParaBak = new WizardPara;
@@ -172,7 +172,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     gisColor = gpWPara->enable_color_camera;
     state.extTriggerAtStart = gpWPara->enable_ext_trigger;
 
-    // 11.
+    // The camera family and the image geometry; "initializing" is shown until the loop runs.
     CheckCameraID();
     SetImageGeometry(gImageW, gImageH, gShowW, gShowH, gisColor);
     state.viewScaleX = gShowAW;
@@ -181,27 +181,26 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     gpWarnBox->setText(LanStr(133));
     gpWarnBox->show();
 
-    // 12.
+    // The question box and the keypads.
     CreateChooseBoxAndKeypads();
 
-    // 13.
+    // The I/O board, with clamping forbidden until detection starts.
     gpControlIO = new ControlPort;
     cycle_io = std::make_unique<ControlPortIO>(gpControlIO);
     cycle_io->SetOut(0, true);
     cycle_io->FlashOut();
 
-    // 14.
+    // The camera slots.
     state.greyTable.resize(256);
     for (int i = 0; i < 256; ++i)
         state.greyTable[i] = qRgb(i, i, i);
     numCamera = 0;
     BuildCameraSlots();
 
-    // 15.
     CheckCameraCount();
     state.shownCamera = numCamera == 1 ? 0 : numCamera;
 
-    // 16. The screens that exist so far.
+    // The screens.
     io_status = new IOStatusWidget(this);
     index_button = new IndexButton(this);
     other_net_widget = new OtherNetWidget(this);
@@ -255,10 +254,11 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     BuildZoomButtons();
     ChangeCammer();
 
-    // 17.
+    // The image folders of every camera and stage.
     MakeFolders();
 
-    // 18. The cycle's own timers (InCheck, TimerUp0..7 and the rest) are cycle_timers.
+    // The polling loop's timer; the cycle's own timers (InCheck, TimerUp0..7 and the rest)
+    // are cycle_timers.
     run_timer = NewTimer(this, true);
     run_timer->setTimerType(Qt::PreciseTimer);
     connect(run_timer, &QTimer::timeout, this, &DaRoRodava::Run);
@@ -266,7 +266,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     connect(draw_hint_timer, &QTimer::timeout, this, &DaRoRodava::SlotDrawHint);
     LinkRegionViews();
 
-    // 19. The running image number goes on from the highest in the result folders; the
+    // The running image number goes on from the highest in the result folders; the
     // saver owns it from here on.
     QStringList failDirs;
     for (int c = 0; c < std::clamp(numCamera, 0, 8); ++c)
@@ -276,7 +276,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     AllocateResultImages();
     StartSaver();
 
-    // 20.
+    // The record and statistics folders and the record date.
     if (!QDir(QStringLiteral("./RECORD")).exists())
         QDir().mkpath(QStringLiteral("./RECORD"));
     if (!QDir(QStringLiteral("./ResStatistics")).exists())
@@ -285,18 +285,15 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     connect(date_timer, &QTimer::timeout, this, &DaRoRodava::SlotCheckDate);
     state.recordDate = ReadRecordDate(QDir::current(), AppNow().date());
 
-    // 21. The running image number was set with the saver (19).
-
-    // 22.
     SlotCheckDate();
 
-    // 23.
+    // The statistics store.
     if (gisUseStatistics) {
         gpResStatisticsParam = new ResStatisticsParam;
         statistics_widget = new StatisticsWidget(nullptr);
     }
 
-    // 24.
+    // The detection cycle over its seams, then detection starts.
     cycle_cameras = std::make_unique<WindowCycleCameras>(*this);
     cycle_sinks = std::make_unique<WindowCycleSinks>(*this);
     cycle_net = std::make_unique<CntNetCycleNetwork>(gpNet);
@@ -328,19 +325,19 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     loopSeams.inputEdge = [](int i) { return gpControlIO->IOInTrigger(i); };
     polling = std::make_unique<PollingLoop>(state, *gpWPara, *cycle, loopSeams);
 
-    // 25.
+    // Nothing judged or triggered by hand yet.
     std::fill(std::begin(state.cavityNg), std::end(state.cavityNg), 0);
     state.manualTrigger = 0;
     state.manualStage = gDNum;
     state.manualNgCause = 0;
     installEventFilter(this);
 
-    // 26. The "initializing" box goes here, right before the loop is armed.
+    // The "initializing" box goes here, right before the loop is armed.
     gpWarnBox->hide();
     run_timer->start(PollingLoop::kFirstPassMs);
     date_timer->start(60000);
 
-    // 27.
+    // The start's record lines and the once-a-second heartbeat.
     InsertRecord(LanStr(150).arg(numCamera));
     if (gCameraID == CameraFamily::kMind)
         InsertRecord(QString::fromStdString(MindSdkVersion()));
@@ -348,14 +345,14 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     connect(fps_timer, &QTimer::timeout, this, &DaRoRodava::SlotFPS);
     fps_timer->start(1000);
 
-    // 28.
+    // The cycle time counts from here.
     const QDateTime now = AppNow();
     state.cycleTenths = 0;
     state.lastStartTenths = TenthsOf(now);
     state.cycleStart = now;
     gisRunWTD = true;
 
-    // 29.
+    // Counts, camera speed, the plant link's memory announcement and the display's dimming.
     CountRead();
     CameraSetSpeed();
     if (gpWPara->cnt_net_enable && gpNet && gpNet->linkOpen && gpNet->clientAlive.load())
@@ -363,7 +360,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     if (gpWPara->location_level > 0)
         lcd_timer->start(gpWPara->location_level * 1000);
 
-    // 30.
+    // The boxes and keypads become the window's own.
     for (QDialog* box : {static_cast<QDialog*>(gpWarnBox), static_cast<QDialog*>(gpChooseBox),
                          static_cast<QDialog*>(gpPasswordBox)})
         box->setParent(this, box->windowFlags());
@@ -373,9 +370,8 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     state.pendingInput = state.latchedInput = -1;
     gpMyxls = new Myxls;
 
-    // 31. SlotTImerSafeDoor, SlotOutTimerOutput3 and SlotClearNGAlarm are cycle_timers.
-
-    // 32.
+    // SlotTImerSafeDoor, SlotOutTimerOutput3 and SlotClearNGAlarm are cycle_timers.
+    // The disk store's state reaches the I/O strip.
     connect(Copy2MoveDisk::getInstance(), &Copy2MoveDisk::diskStateChange, this,
             &DaRoRodava::SlotCopy2DiskStateChange);
 }
