@@ -51,7 +51,7 @@ CammerWidget::CammerWidget(QWidget* parent, int slot)
     : QWidget(parent), camera_slot(slot),
       main_window(parent && parent == MainWindowLink().window ? parent : nullptr)
 {
-    // 1. The V4L2 filter terms from the settings in force.
+    // The V4L2 filter terms from the settings in force.
     const WizardPara* para = gpWPara;
     const int s = std::clamp(slot, 0, 7);
     filter_terms[0] = FilterTerm("eq=contrast=%f:", para ? para->contrast[s] * 0.02 - 2 : 0.0);
@@ -59,12 +59,11 @@ CammerWidget::CammerWidget(QWidget* parent, int slot)
     filter_terms[2] = FilterTerm("unsharp=5:5:%f", para ? para->sharp[s] * 0.05 : 0.0);
     filter_terms[3].clear();
 
-    // 2.
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     hide();
 
-    // 3. What every slot needs to receive frames.
+    // What every slot needs to receive frames.
     const size_t frameBytes = static_cast<size_t>(std::max(gColorLen, 0));
     const size_t pixels = static_cast<size_t>(std::max(gImageLen, 0));
     capture_buffer.assign(frameBytes, 0);
@@ -78,7 +77,7 @@ CammerWidget::CammerWidget(QWidget* parent, int slot)
     select_roi = -1;
     mean_gray = 0;
 
-    // 4., 5.
+    // The camera, counted when it opened.
     CameraOpen();
     if (IsOpen())
         numCamera = std::min(numCamera + 1, 8);
@@ -105,7 +104,7 @@ void CammerWidget::Complete()
 
 void CammerWidget::BuildFull(bool start)
 {
-    // 6., 8. Frame and result buffers; 9. templates; 10. recent NG frames.
+    // Frame and result buffers, templates, recent NG frames.
     slot_data = std::make_unique<CameraSlotData>(camera_slot);
     ctrl_index = -1;
     drawing = 0;
@@ -113,7 +112,7 @@ void CammerWidget::BuildFull(bool start)
     poly_count = 0;
     poly_drag = false;
     mouse_down = false;
-    // 7. The region parameter panel.
+    // The region parameter panel.
     BuildPanel();
     slot_data->camera_ok = true;
     alarm_blink = 0;
@@ -126,22 +125,21 @@ void CammerWidget::BuildFull(bool start)
         no_check[d] = false;
         ng_image[d].assign(3, {});
     }
-    // 11. Ignore masks.
+    // Ignore masks.
     LoadIgnorePoint();
-    // 12. Region records and the engine, which trains the enabled stages.
+    // Region records and the engine, which trains the enabled stages.
     active_roi = new CammerSingleton(camera_slot);
     active_roi->LoadDatafromFile(slot_data->roi_mask);
     edit_roi = new CammerSingleton(camera_slot);
     slot_data->edit_roi = edit_roi;
     BindDrawing(edit_roi, slot_data.get());
     engine = new CammerRecong(active_roi, slot_data.get());
-    // 13.
     if (start)
         CameraStart();
-    // 14. The plant link's shared frame of this camera.
+    // The plant link's shared frame of this camera.
     if (gpWPara && gpWPara->video_type == 2 && IsOpen() && gpWPara->cnt_net_enable && gpNet && gpNet->linkOpen)
         gpNet->CNT_AddUseMemory(camera_slot, gImageW, gImageH, show_buffer.data());
-    // 15.
+    // The NG blink and the view's moving state.
     alarm_timer = new QTimer(this);
     connect(alarm_timer, &QTimer::timeout, this, &CammerWidget::TimerShowAlarm);
     move_all = 0;

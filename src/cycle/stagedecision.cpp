@@ -20,7 +20,7 @@ void DetectionCycle::CheckNG()
     const int cls = StageClass(sf, stage);
     const int cameras = CameraCount();
 
-    // 1. Collect.
+    // Collect the cameras' verdicts.
     bool anyNg = false;
     for (int c = 0; c < cameras; ++c) {
         if (io.cameras->CameraOk(c))
@@ -39,7 +39,7 @@ void DetectionCycle::CheckNG()
     const bool link = p.cnt_net_enable && io.net->LinkOpen();
     const bool client = link && io.net->ClientAlive();
 
-    // 2. Per-cycle result.
+    // The cycle's result for the plant link.
     if (s.recheckCount[cls] == 0 && s.reportCode != 0) {
         if (client)
             io.net->SendStatisticsOnce(anyNg, s.reportCode);
@@ -47,7 +47,7 @@ void DetectionCycle::CheckNG()
         g_listParamROI.clear();
     }
 
-    // 3. NG reports. The NG regions are those of the stage that was judged.
+    // NG reports. The NG regions are those of the stage that was judged.
     if (anyNg && s.recheckCount[cls] == 0) {
         s.statPending[stage] = 0;
         if (client) {
@@ -74,9 +74,9 @@ void DetectionCycle::CheckNG()
         }
     }
 
-    // 4. First outputs; 5. the alarm rule.
+    // First outputs, then the alarm rule.
     const bool stops = StopsWithAlarm(p, cls);
-    bool display = true;  // step 7 before step 9
+    bool display = true;  // the result is shown before the post-decision outputs
     if (p.enable_ok_ng_pulse) {
         PairPulseOutputs();
     } else {
@@ -138,7 +138,7 @@ void DetectionCycle::CheckNG()
         }
     }
 
-    // 7. Result display.
+    // Result display.
     if (display && s.displayState != 2 && s.displayState != 3 && !io.screen->SettingsVisible()) {
         s.displayState = 1;
         io.timers->Start(TimerShowId, 2000);
@@ -149,17 +149,17 @@ void DetectionCycle::CheckNG()
         io.sinks->Led(7, ngLamp);
     }
 
-    // 9. Post-decision outputs.
+    // Post-decision outputs.
     PostDecisionOutputs(cls, anyNg);
 
-    // 12. Result images and statistics; 13. save flags.
+    // Result images and statistics, then the save flags.
     ResultImages(stage, cls, stops);
     const bool heldNg = anyNg && !p.enable_ok_ng_pulse && !p.enable_stop_not_alarm &&
                         !p.enable_mold_not_alarm && !p.enable_separate_ok_ng;
     if (!heldNg)
         RaiseSaveFlags();
 
-    // 14. End of cycle.
+    // End of cycle.
     if (!(anyNg && !p.enable_ok_ng_pulse)) {
         const bool lastOfCycle = sf == 4 ? stage == gDNum - 1 : cls == 1;
         if (lastOfCycle) {
@@ -169,7 +169,7 @@ void DetectionCycle::CheckNG()
         }
     }
 
-    // 15.
+    // Unless the alarm holds the cycle, its one-off states end with it.
     if (s.runState != 3) {
         s.safetyDoorCycle = 0;
         s.manualTrigger = 0;

@@ -78,27 +78,23 @@ void WizardParaWidget::accept()
     if (!gpWPara || !gpWParaBak)
         return;
     SettingsEffects& fx = host->Effects();
-    // 1. An advanced login ends with the edit.
+    // An advanced login ends with the edit.
     if (fx.LoginLevel() == 2)
         fx.SetLoginLevel(gpWPara->is_psw_used ? 1 : 0);
-    // 2.
     ReadControlsForConfirm();
-    // 3.
     if (!AnyDetectingFunction(*gpWParaBak)) {
         TellOperator(LanStr(232));
         return;
     }
     if (NetworkEditsRefused())
         return;
-    // 4. The values before and after, for the record line and the re-apply rules.
+    // The values before and after, for the record line and the re-apply rules.
     const WizardPara old = *gpWPara;
     const WizardPara edited = *gpWParaBak;
-    // 5.
     if (fx.ServerInfoChanged()) {
         fx.RestartLinkClient();
         fx.ClearServerInfoChanged();
     }
-    // 6.
     const bool netEdited = gpNet && (gpNet->netCardEdit.hostName != gpNet->netCard.hostName ||
                                      gpNet->netCardEdit.cards != gpNet->netCard.cards);
     if (!(old == edited) || netEdited) {
@@ -112,7 +108,6 @@ void WizardParaWidget::accept()
         else
             ConfirmDiscard(edited);
     }
-    // 9.
     hideReason = HideReason::Confirm;
     hide();
     fx.ResetComboChooseManualTrig();
@@ -133,9 +128,7 @@ void WizardParaWidget::ConfirmDiscard(const WizardPara& tuned)
 void WizardParaWidget::ConfirmKeep(const WizardPara& old)
 {
     SettingsEffects& fx = host->Effects();
-    // 1.
     const QString line = SettingsChangeLine(old, *gpWParaBak);
-    // 2.
     const ConfirmMode mode = ConfirmModeSetup(*gpWParaBak, old.system_function, fx.DetectNum());
     if (mode.sideFlag >= 0)
         fx.SetSideFlag(mode.sideFlag);
@@ -147,9 +140,7 @@ void WizardParaWidget::ConfirmKeep(const WizardPara& old)
         fx.SetDetectNum(mode.dNum);
         DefaultTerminalNames(*gpWParaBak, gLan, gaName);
     }
-    // 3.
     host->Record(line);
-    // 4.
     const int netBits = SaveNetParam();
     if (netBits != 0) {
         TellOperator(LanStr(418));
@@ -167,7 +158,6 @@ void WizardParaWidget::ConfirmKeep(const WizardPara& old)
         host->Record(SettingsTr(SettingsText::NotStoredRecord));
         TellOperator(SettingsTr(SettingsText::NotStored));
     }
-    // 7.
     if (netBits != 0) {
         if (gpNet)
             PutNetworkFilesInForce(gpNet->netCard, newHostName);
@@ -185,7 +175,6 @@ void WizardParaWidget::ConfirmKeep(const WizardPara& old)
             }
         }
     }
-    // 8.
     Reapply(old, *gpWPara);
 }
 
@@ -204,16 +193,13 @@ void WizardParaWidget::Reapply(const WizardPara& old, const WizardPara& now)
     };
     auto changed = [&](int WizardPara::*field) { return old.*field != now.*field; };
 
-    // 1.
     if (changed(&WizardPara::enable_ext_trigger)) {
         fx.SetExtTriggerAtStart(now.enable_ext_trigger);
         for (int c = 0; c < cameras; ++c)
             fx.ChangeTrigger(c);
     }
-    // 2.
     if (changed(&WizardPara::capture_speed))
         fx.SetCaptureSpeed();
-    // 3.
     const bool correction = changed(&WizardPara::enable_correct) || changed(&WizardPara::rotate_angle);
     const bool shapes = correction || changed(&WizardPara::location_adge);
     if (shapes || changed(&WizardPara::mold_side))
@@ -234,29 +220,24 @@ void WizardParaWidget::Reapply(const WizardPara& old, const WizardPara& now)
     } else if (changed(&WizardPara::difference_multiplier)) {
         forEnabledStages([&](int c, int s) { fx.VarTrain(c, s); });
     }
-    // 6.
     if (changed(&WizardPara::max_mold_num) || changed(&WizardPara::ng_max_num) ||
         changed(&WizardPara::ok_record_max_num))
         TellOperator(LanStr(276));
-    // 7.
     if (changed(&WizardPara::serial_port) || changed(&WizardPara::enable_color_camera) ||
         changed(&WizardPara::enable_gray_channel) || changed(&WizardPara::prohibit_optimize))
         TellOperator(LanStr(309));
-    // 8. The stage count of a new system function follows at the next start, as a
+    // The stage count of a new system function follows at the next start, as a
     // change of the statistics does.
     if (changed(&WizardPara::enable_statistics) || changed(&WizardPara::system_function_set))
         TellOperator(LanStr(277));
-    // 9.
     if (changed(&WizardPara::snap_shot) || changed(&WizardPara::enable_product_detect))
         fx.ButtonBarShowHide(0);
-    // 10.
     if (changed(&WizardPara::useDiskSaveImage)) {
         if (now.useDiskSaveImage == 0)
             fx.StopDiskStore();
         else
             fx.StartDiskStore();
     }
-    // 11.
     if (changed(&WizardPara::days)) {
         fx.StopDiskStore();
         fx.SetDiskSaveDays(now.days);
