@@ -114,6 +114,8 @@ private slots:
     void versionRecordAndHeartbeatLamp();
     void plantLinkHearsStartStopAndSavedImages();
     void settingsConfirmRefreshesTheButtonBar();
+    void settingsConfirmOfANewDetectionCount();
+    void settingsCountResetClearsTheStoredCounts();
 };
 
 void TestMainWindow::initTestCase()
@@ -512,6 +514,87 @@ void TestMainWindow::settingsConfirmRefreshesTheButtonBar()
     QCOMPARE(bar->btnCaptureMode->text(), LanStr(650));
     QVERIFY(!bar->isVisible());
     QVERIFY(bar->btnManualTrig1->isVisibleTo(bar));
+}
+
+void TestMainWindow::settingsConfirmOfANewDetectionCount()
+{
+    WorkDir wd;
+    StoreSettings([](WizardPara& p) {
+        p.is_psw_used = 0;
+        p.system_function = p.system_function_set = 4;  // multi-detection
+        p.custom_detect_num = 2;
+        p.enable_defect_detect = 1;
+    });
+    SimCameras cameras({{7, "HK001", {UniformImage({1280, 1024}, 60)}, true}});
+    DaRoRodava window;
+    QVERIFY(!window.StartFailed());
+    QCOMPARE(gDNum, 2);
+    // Shown: the settings screen fills its controls when it shows, and the confirm reads
+    // the system function back from them.
+    window.show();
+    auto* settings = qobject_cast<WizardParaWidget*>(window.settings_widget);
+    QVERIFY(settings);
+    OpenSettingsScreen(&window);
+    gpWParaBak->custom_detect_num = 3;  // as the I/O mapping screen sets it
+
+    // A cycle in flight on stage 0: its marks on every stage and the camera's counts
+    // still pending. The loop is held so that nothing but the confirm moves them.
+    window.run_timer->stop();
+    CycleState& s = window.state;
+    CammerWidget* view = window.camera_widget[0];
+    s.curStage = 0;
+    for (int d = 0; d < 4; ++d) {
+        s.stageMask[d] = 1;
+        s.imageState[0][d] = 1;
+        s.statPending[d] = 1;
+        view->no_check[d] = true;
+    }
+    s.countDetect[0] = s.countNg[0] = 1;
+    const DialogAnswerer previous = SetDialogAnswerer([](QDialog*) { return 1; });
+    static_cast<ColorButton*>(settings->Control("btnConfirm"))->click();
+    SetDialogAnswerer(previous);
+    QVERIFY(!settings->isVisible());
+
+    // The cycle starts over on the last of the three detections; the marks of the three
+    // stages and the pending counts are void, the stage beyond them is left alone.
+    QCOMPARE(gDNum, 3);
+    QCOMPARE(s.curStage, 2);
+    for (int d = 0; d < 3; ++d) {
+        QCOMPARE(s.stageMask[d], gpWPara->detect_enable[d] ? 0 : 1);
+        QCOMPARE(s.imageState[0][d], 0);
+        QCOMPARE(s.statPending[d], 0);
+        QVERIFY(!view->no_check[d]);
+    }
+    QCOMPARE(s.imageState[0][3], 1);
+    QCOMPARE(s.countDetect[0], 0);
+    QCOMPARE(s.countNg[0], 0);
+}
+
+void TestMainWindow::settingsCountResetClearsTheStoredCounts()
+{
+    WorkDir wd;
+    StoreSettings([](WizardPara& p) { p.is_psw_used = 0; });
+    // Counts of an earlier run, read at start-up.
+    wd.writeText("count.txt", "12 3 40 5 0 0 0 0 0 0 0 0 0 0 7 1 ");
+    const int lostBefore = gLost;
+    const auto restoreLost = qScopeGuard([lostBefore] { gLost = lostBefore; });
+    BoxAnswers boxes;
+    DaRoRodava window;
+    QVERIFY(!window.StartFailed());
+    QCOMPARE(gAllNum[1], 40);
+    QCOMPARE(gFailNum[7], 1);
+    window.run_timer->stop();  // a judged cycle writes the counts too
+    gLost = 2;
+    boxes.texts.clear();
+
+    auto* settings = qobject_cast<WizardParaWidget*>(window.settings_widget);
+    QVERIFY(settings);
+    OpenSettingsScreen(&window);
+    static_cast<ColorButton*>(settings->Control("btnResetCount"))->click();
+    QVERIFY(boxes.texts.isEmpty());  // no question
+    QCOMPARE(wd.readText("count.txt"), QString("0 0 ").repeated(8));
+    QCOMPARE(gLost, 0);
+    QCOMPARE(RecordTexts().count(LanStr(255)), 1);
 }
 
 void TestMainWindow::mainScreen()

@@ -6,8 +6,7 @@
 //                              printed as "record: <line>"; in multi-detection with three
 //                              detections the I/O mapping and terminal-name screens; a
 //                              parameter group backed up from the Advanced page and the
-//                              Op-Record page with the lines written into ./RECORD.db
-//                              detections the I/O mapping and terminal-name screens; the
+//                              Op-Record page with the lines written into ./RECORD.db; the
 //                              network page in both layouts over a panel of sandbox
 //                              fixtures (in the folder network-page of the working
 //                              directory) after a connection test
@@ -377,8 +376,11 @@ bool NetworkPage(const QString& folder, QSize display)
     CreateMessageBoxes();
     CreateChooseBoxAndKeypads();
     const QString back = QDir::currentPath();
-    const QString shots = QDir(folder).absolutePath();
     QDir().mkpath(QStringLiteral("network-page"));
+    // The page's controls draw their pictures from ./images/ (the ticks of its boxes):
+    // the fixture panel sees the program's own.
+    if (!QFileInfo::exists(QStringLiteral("network-page/images")))
+        QFile::link(QStringLiteral("../images"), QStringLiteral("network-page/images"));
     QDir::setCurrent(QStringLiteral("network-page"));
     LayOutNetworkPanel();
     bool ok = false;
@@ -402,9 +404,9 @@ bool NetworkPage(const QString& folder, QSize display)
         while (screen.testResultText.endsWith(QLatin1Char('*')) && !deadline.hasExpired())
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         QApplication::processEvents();
-        ok = Save(Shot(screen), QDir(shots).filePath(QStringLiteral("settings-%1x%2-en-network-test.png")
-                                                         .arg(display.width())
-                                                         .arg(display.height())));
+        ok = Save(Shot(screen), QDir(folder).filePath(QStringLiteral("settings-%1x%2-en-network-test.png")
+                                                          .arg(display.width())
+                                                          .arg(display.height())));
         screen.hide();
         *gpWPara = saved;
         gpNet = nullptr;
@@ -434,7 +436,8 @@ int main(int argc, char** argv)
         exposure = 30;
     gpWPara = &inForce;
     gpWParaBak = &edit;
-    const QString folder = args.at(1);
+    // Absolute: the cavity and network pictures are taken from other working folders.
+    const QString folder = QDir(args.at(1)).absolutePath();
     QDir().mkpath(folder);
     bool ok = Pages(folder, {1920, 1080}, 1, true);
     ok &= Pages(folder, {1024, 768}, 1, false);
