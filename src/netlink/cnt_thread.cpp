@@ -10,16 +10,14 @@
 
 namespace {
 
-// An earlier connection that a new one replaces is closed; one that does not finish
-// closing within this time is cut.
-constexpr int kCloseWaitMs = 1000;
 // A client that reads nothing must not make the program buffer every message for it:
 // while this much is still unsent, a message counts as written without being added.
 constexpr qint64 kUnsentLimit = 1 << 20;
 
 }  // namespace
 
-CNT_Thread::CNT_Thread(CNT_Net* owner, int ackWaitMs) : owner(owner), ackWaitMs(ackWaitMs)
+CNT_Thread::CNT_Thread(CNT_Net* owner, int ackWaitMs, int closeWaitMs)
+    : owner(owner), ackWaitMs(ackWaitMs), closeWaitMs(closeWaitMs)
 {
     context = new QObject;
     context->moveToThread(this);
@@ -28,24 +26,35 @@ CNT_Thread::CNT_Thread(CNT_Net* owner, int ackWaitMs) : owner(owner), ackWaitMs(
 
 CNT_Thread::~CNT_Thread()
 {
-    QMetaObject::invokeMethod(context, [this] {
-        delete socket;
-        socket = nullptr;
-        delete ackTimer;
-        ackTimer = nullptr;
-        quit();
-    });
+    // Queued behind every call posted before it, so that a connection handed over
+    // just before is still taken over, and closed with the rest.
+    QMetaObject::invokeMethod(context, [this] { quit(); }, Qt::QueuedConnection);
     wait();
     delete context;
 }
 
 void CNT_Thread::run()
 {
-    ackTimer = new QTimer;
+    ackTimer = new QTimer(context);
     ackTimer->setSingleShot(true);
     ackTimer->setInterval(ackWaitMs);
     QObject::connect(ackTimer, &QTimer::timeout, context, [this] { OnAckTimeout(); });
     exec();
+    CloseAll();
+}
+
+void CNT_Thread::CloseAll()
+{
+    // No event of this thread runs after its loop: a replaced connection still closing
+    // would wait for its close or its cut for good, its descriptor open and its client
+    // never told. The connection in use and those still closing are cut here, on the
+    // thread they belong to, without a word to the owner, who is going away.
+    socket = nullptr;
+    ackTimer = nullptr;
+    const QObjectList owned = context->children();
+    for (QObject* o : owned)
+        QObject::disconnect(o, nullptr, context, nullptr);
+    qDeleteAll(owned);
 }
 
 void CNT_Thread::Enqueue(QByteArray frame)
@@ -73,7 +82,7 @@ void CNT_Thread::AdoptConnection(qintptr descriptor, quint64 id)
 {
     QMetaObject::invokeMethod(context, [this, descriptor, id] {
         DropSocket();
-        auto* s = new QTcpSocket;
+        auto* s = new QTcpSocket(context);
         // Bounds what is buffered of the client's data, whatever it sends.
         s->setReadBufferSize(kReplyBuffer + 1);
         if (!s->setSocketDescriptor(descriptor)) {
@@ -104,7 +113,7 @@ void CNT_Thread::DropSocket()
     socket = nullptr;
     QObject::disconnect(old, nullptr, context, nullptr);
     QObject::connect(old, &QTcpSocket::disconnected, old, &QObject::deleteLater);
-    QTimer::singleShot(kCloseWaitMs, old, [old] {
+    QTimer::singleShot(closeWaitMs, old, [old] {
         old->abort();
         old->deleteLater();
     });

@@ -23,9 +23,13 @@ struct LinkReply;
 //
 // Queueing takes the queue lock for an append only; nothing ever holds it while
 // writing or waiting, so producers never wait on the client.
+//
+// Everything the thread makes (sockets, the one in use and those still closing, and
+// its timer) hangs on context, so that the thread's end finds and closes all of it.
 class CNT_Thread : public QThread {
 public:
-    CNT_Thread(CNT_Net* owner, int ackWaitMs);
+    // closeWaitMs: how long a replaced connection may take to close before it is cut.
+    CNT_Thread(CNT_Net* owner, int ackWaitMs, int closeWaitMs);
     ~CNT_Thread() override;
 
     // Any thread: appends a framed message and lets the sender look at the queue.
@@ -50,9 +54,11 @@ private:
     void OnAckTimeout();
     void OnAck();
     void DropSocket();
+    void CloseAll();
 
     CNT_Net* owner;
     const int ackWaitMs;
+    const int closeWaitMs;
 
     mutable QMutex queueMutex;           // guards sendQueue
     std::deque<QByteArray> sendQueue;    // framed messages, oldest first

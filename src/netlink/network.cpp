@@ -140,7 +140,7 @@ CNT_Net::CNT_Net(const LinkTiming& timing, QObject* parent) : QTcpServer(parent)
         return;
     }
     LOG(INFO) << "CNT: server is alread open...";
-    sender = new CNT_Thread(this, timing.ackWaitMs);
+    sender = new CNT_Thread(this, timing.ackWaitMs, timing.closeWaitMs);
     lastHeartTime = AppNow();
     timerNames.insert(startTimer(timing.heartMs), QStringLiteral("heart_timer"));
     clientAlive = false;

@@ -33,6 +33,7 @@ struct LinkTiming {
     int heartMs = 60000;      // heartbeat check
     int ackWaitMs = 5000;     // wait for the acknowledgement of a written message
     int clientStopMs = 3000;  // a client asked to stop is killed after this
+    int closeWaitMs = 1000;   // a connection replaced by a newer one is cut after this
     // Folder whose ftok keys name the shared-memory frames. Empty: "/tmp" on the panel,
     // the sandbox folder elsewhere (so that a demo never meets another program's
     // frames); tests use a folder of their own.

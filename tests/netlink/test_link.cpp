@@ -79,6 +79,7 @@ private slots:
     void lateAckAfterDropDeletesNothing();
     void queueSurvivesDisconnect();
     void secondConnectionReplacesFirst();
+    void linkEndCutsReplacedConnectionStillClosing();
     void connectionsAcceptedForever();
     void readsStayBounded();
     void queueingNeverWaitsForTheClient();
@@ -368,6 +369,42 @@ void TestLink::secondConnectionReplacesFirst()
     QCOMPARE(first->received().size(), 0);
     second->ack();
     QTRY_COMPARE(rig.net->Queued(), size_t(0));
+}
+
+void TestLink::linkEndCutsReplacedConnectionStillClosing()
+{
+    // A client that reads nothing leaves the link's socket with unsent bytes, so when a
+    // newer client replaces it, that socket is still closing as the link ends.
+    QTcpSocket deaf;
+    {
+        LinkTiming t = LinkRig::ShortTiming();
+        t.ackWaitMs = 20;
+        t.closeWaitMs = 60 * 60 * 1000;  // only the link's end can cut it within the test
+        LinkRig rig(t);
+        deaf.setReadBufferSize(1);
+        deaf.connectToHost(QHostAddress::LocalHost, rig.net->serverPort());
+        QVERIFY(WaitUntil([&] { return rig.net->clientAlive.load(); }));
+        // Far more than the loopback buffers take from a client that does not read:
+        // every message given up was written twice or found 1 MiB still unsent.
+        const QString big(1 << 20, 'x');
+        for (int i = 0; i < 16; ++i)
+            rig.net->QueueMessage(7, big);
+        // Waits for events only: a loaded machine gets a generous limit.
+        QVERIFY(WaitUntil([&] { return rig.net->Queued() <= 4; }, 60000));
+        // The link has taken the newer client once it counts it alive at the new time;
+        // what was queued may all be given up by then, so one more message follows.
+        rig.setNow(rig.now().addSecs(1));
+        LinkClient second(rig.net->serverPort());
+        QVERIFY(WaitUntil([&] { return rig.net->lastHeartTime == rig.now(); }, 60000));
+        rig.net->QueueMessage(1, "second");
+        QVERIFY(WaitUntil([&] { return !second.received().isEmpty(); }, 60000));
+    }
+    // Once it reads, the replaced client comes to the end of its connection.
+    deaf.setReadBufferSize(0);
+    QVERIFY(WaitUntil([&] {
+        deaf.readAll();
+        return deaf.state() == QAbstractSocket::UnconnectedState;
+    }, 60000));
 }
 
 void TestLink::connectionsAcceptedForever()
