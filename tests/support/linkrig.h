@@ -78,8 +78,10 @@ private:
 
 // Runs the event loop until cond holds (looked at every millisecond) or timeoutMs
 // passed; returns cond. Unlike qWait it never sleeps between events, so a test of many
-// round trips is not slowed down by the wait itself.
-bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
+// round trips is not slowed down by the wait itself. The limit is an upper bound only,
+// reached when the event never comes: it is generous, since a loaded machine (or a
+// sanitizer build) can take many seconds to frame sixty 1 MiB messages.
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 60000);
 
 // Writes a sysparam row of PARAM.db in the current folder.
 bool SetParamRow(const QString& name, const QString& value);
