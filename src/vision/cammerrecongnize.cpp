@@ -343,19 +343,24 @@ CammerRecong::TemplateSet CammerRecong::RegisteredTemplates(int stage, int regio
         const cv::Mat templ = greyOf(chosen[k]);
         if (templ.empty())
             continue;
-        if (!registering) {
-            // Nothing to register by (a featureless box): taken as captured.
+        // Nothing to register by (a featureless box), or a judged frame the operator
+        // added: position correction has put its regions onto template 0's already, and
+        // its black surroundings are no content to register by. Taken as captured.
+        if (!registering || BlackOutsideRegions(templ, stage, context)) {
             set.cutouts.push_back(templ(box).clone());
             continue;
         }
         const cv::Point origin = search.tl();
         double x = 0, y = 0, score = 0, angle = 0;
         if (!model.Find(templ(search), 0, &x, &y, &score, &angle, &origin) || score < kRegisterScore) {
-            const QString text = QStringLiteral("TEMPLATE NOT ALIGNED = %1, %2, %3, %4")
+            // The operator chose this template: its look is learned where it was
+            // captured rather than judged NG again.
+            const QString text = QStringLiteral("TEMPLATE KEPT UNALIGNED = %1, %2, %3, %4")
                                      .arg(widget->camera_slot).arg(stage).arg(region).arg(chosen[k]);
-            LOG(WARNING) << text.toStdString() << ": template left out of the region's model (match "
+            LOG(WARNING) << text.toStdString() << ": template learned where it was captured, not registered (match "
                          << score << " %)";
             JudgingSeams::Record(text);
+            set.cutouts.push_back(templ(box).clone());
             continue;
         }
         const cv::Point2d shift = model.ShiftBack(x, y, origin);
@@ -384,6 +389,30 @@ CammerRecong::TemplateSet CammerRecong::RegisteredTemplates(int stage, int regio
     // off each other.
     set.slack = worst <= 0.5 ? 0 : worst <= 1.0 ? 1 : 2;
     return set;
+}
+
+bool CammerRecong::BlackOutsideRegions(const cv::Mat& templ, int stage, cv::Rect area) const
+{
+    // The pixels of the area that position correction leaves black: outside every
+    // region it corrects.
+    cv::Mat outside(area.size(), CV_8UC1, cv::Scalar(255));
+    const int count = RegionCount(*roi_record, stage);
+    for (int i = 0; i < count; ++i) {
+        if (!RegionFunctionOf(roi_record->algorithm[stage][i]).locating)
+            continue;
+        const cv::Rect box = RegionBox(*roi_record, stage, i);
+        const cv::Mat mask = RegionMask(widget->roi_mask[stage][i], box);
+        const cv::Rect overlap = box & area;
+        if (mask.empty() || overlap.area() == 0)
+            continue;
+        outside(overlap - area.tl()).setTo(0, mask(overlap - box.tl()));
+    }
+    if (cv::countNonZero(outside) == 0)
+        return false;  // nothing to tell by
+    cv::Mat lit;
+    cv::compare(templ(area), 0, lit, cv::CMP_NE);
+    cv::bitwise_and(lit, outside, lit);
+    return cv::countNonZero(lit) == 0;
 }
 
 void CammerRecong::StoreDistReference(int stage, int region, cv::Rect box)

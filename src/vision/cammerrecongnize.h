@@ -94,8 +94,10 @@ private:
     cv::Mat GreyOf(std::vector<unsigned char>& frame);
     // The cut-outs of a region's box that its Defect or Similarity model learns from:
     // template 0's, then each further template's registered onto template 0 (shift and
-    // turn found by a locating model of the box with some context). A template that
-    // cannot be registered is left out, logged and written to the operation record.
+    // turn found by a locating model of the box with some context). A judged frame added
+    // as a template (see BlackOutsideRegions) is taken as it is: correction has
+    // registered it. A template that cannot be registered is taken where it was
+    // captured, logged and written to the operation record.
     // slack: how far the registered templates may still lie off each other (pixels; 0 for
     // less than half a pixel).
     struct TemplateSet {
@@ -103,6 +105,9 @@ private:
         int slack = 1;
     };
     TemplateSet RegisteredTemplates(int stage, int region, cv::Rect box);
+    // True when a template is black wherever area lies outside the regions that the
+    // stage's position correction writes, and some of it does: a judged frame.
+    bool BlackOutsideRegions(const cv::Mat& templ, int stage, cv::Rect area) const;
     // Builds the locating model of one region from template 0.
     // Returns the box the model was made from (see LocatingBox).
     cv::Rect CreateRegionShape(int stage, int region, const cv::Mat& templ, cv::Rect box);

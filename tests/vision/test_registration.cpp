@@ -51,7 +51,9 @@ private slots:
     void lightingGradient();
     void templatesUnderDriftingLight_data();
     void templatesUnderDriftingLight();
-    void templateOfAnotherMouldLeftOut();
+    void templateOfAnotherMouldKeptUnaligned();
+    void judgedFrameAddedAsTemplate_data();
+    void judgedFrameAddedAsTemplate();
 };
 
 void TestRegistration::shakenTemplateEntersAligned_data()
@@ -203,7 +205,7 @@ void TestRegistration::templatesUnderDriftingLight()
     QVERIFY2(rig.slot->roi_ok[0][0] == !chip, qPrintable(QString::number(rig.slot->roi_value[0][0])));
 }
 
-void TestRegistration::templateOfAnotherMouldLeftOut()
+void TestRegistration::templateOfAnotherMouldKeptUnaligned()
 {
     const cv::Mat mould = Mould();
     EngineRig rig(W, H);
@@ -214,11 +216,71 @@ void TestRegistration::templateOfAnotherMouldLeftOut()
     rig.Train();
     QVERIFY(rig.engine->gray_match[0][0].IsValid());
     QVERIFY(rig.engine->surf_match[0][1].IsValid());
-    QCOMPARE(rig.records, QStringList({QStringLiteral("TEMPLATE NOT ALIGNED = 0, 0, 0, 2"),
-                                       QStringLiteral("TEMPLATE NOT ALIGNED = 0, 0, 1, 2")}));
+    QCOMPARE(rig.records, QStringList({QStringLiteral("TEMPLATE KEPT UNALIGNED = 0, 0, 0, 2"),
+                                       QStringLiteral("TEMPLATE KEPT UNALIGNED = 0, 0, 1, 2")}));
     rig.SetFrame(Cycle(mould, {1, 1}, 0, 88));
     rig.Judge(0);
     QVERIFY(rig.slot->camera_ok);
+    // Learned as the operator chose it.
+    rig.SetFrame(MouldScene(cv::Size(W, H), 99));
+    rig.Judge(0);
+    QVERIFY2(rig.slot->roi_ok[0][0], qPrintable(QString::number(rig.slot->roi_value[0][0])));
+}
+
+void TestRegistration::judgedFrameAddedAsTemplate_data()
+{
+    QTest::addColumn<int>("function");  // of the region holding the accepted look
+    QTest::addColumn<QPointF>("shift");  // of the alarm frame's capture
+    QTest::addColumn<int>("grey");       // of the accepted patch
+    QTest::newRow("bright patch, Defect") << int(kFuncDefect) << QPointF(0, 0) << 230;
+    QTest::newRow("dark patch, Defect") << int(kFuncDefect) << QPointF(0, 0) << 20;
+    QTest::newRow("bright patch, Defect, shaken capture") << int(kFuncDefect) << QPointF(4, -3) << 230;
+    QTest::newRow("bright patch, Similarity") << int(kFuncSimilarity) << QPointF(0, 0) << 230;
+}
+
+// The operator accepts an alarm: the judged image (corrected, black outside the regions)
+// becomes a template, and the same image is judged OK from then on, while the region
+// that did not change still catches a pin not back.
+void TestRegistration::judgedFrameAddedAsTemplate()
+{
+    QFETCH(int, function);
+    QFETCH(QPointF, shift);
+    QFETCH(int, grey);
+    const cv::Mat mould = Mould();
+    const cv::Rect accepted(20, 20, 90, 90);
+    EngineRig rig(W, H);
+    for (int t = 0; t < 5; ++t)
+        rig.SetTemplate(0, t, Cycle(mould, {0.5 * t, -0.5 * t}, 0, 50 + t));
+    rig.SetRegion(0, 0, kHoleBox, kFuncDefect, 2, 30, 0);
+    rig.SetRegion(0, 1, accepted, function, function == kFuncSimilarity ? 0 : 2, function == kFuncSimilarity ? 60 : 30,
+                  0);
+    rig.Train();
+    QVERIFY(rig.records.isEmpty());
+
+    // A patch over a third of the region, moving with the mould.
+    cv::Mat scene = mould.clone();
+    scene(cv::Rect(accepted.x + 10, accepted.y + 30, 60, 45)).setTo(grey);
+    const cv::Mat alarm = Cycle(scene, {shift.x(), shift.y()}, 0, 91);
+    rig.SetFrame(alarm);
+    rig.Judge(0);
+    QVERIFY(rig.slot->roi_ok[0][0]);
+    QVERIFY(!rig.slot->roi_ok[0][1]);
+
+    // What the region screen does when the operator adds the alarm image.
+    rig.SetTemplate(0, 5, rig.DetectFrame().clone());
+    rig.engine->VarTrain(0);
+    rig.SetFrame(alarm);
+    rig.Judge(0);
+    QVERIFY2(rig.slot->camera_ok, qPrintable(QStringLiteral("region 1: %1").arg(rig.slot->roi_value[0][1])));
+    // Correction has put it in place already: nothing to register, nothing to report.
+    QVERIFY2(rig.records.isEmpty(), qPrintable(rig.records.join(QLatin1Char('\n'))));
+
+    cv::Mat pin = Cycle(scene, {shift.x(), shift.y()}, 0, 92);
+    cv::circle(pin, kHole + cv::Point(int(shift.x()), int(shift.y())), 5, cv::Scalar(220), cv::FILLED, cv::LINE_AA);
+    rig.SetFrame(pin);
+    rig.Judge(0);
+    QVERIFY(!rig.slot->roi_ok[0][0]);
+    QVERIFY(rig.slot->roi_ok[0][1]);
 }
 
 QTEST_GUILESS_MAIN(TestRegistration)
