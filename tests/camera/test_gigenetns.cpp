@@ -4,6 +4,8 @@
 // the host's network: both namespaces end with their processes, and the veth pair is
 // deleted after every test, whether its checks passed or not.
 
+#include "buildpaths.h"
+
 #include "camera/EnsureDeviceReach.h"
 #include "camera/arping.h"
 #include "camera/cameraip.h"

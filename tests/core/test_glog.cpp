@@ -1,6 +1,8 @@
 // The program log's set-up. glog is set up once per process, so every case runs the
 // glogprobe helper in a process of its own.
 
+#include "buildpaths.h"
+
 #include "support/workdir.h"
 
 #include <QtTest>

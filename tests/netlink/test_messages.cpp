@@ -1,6 +1,8 @@
 // The bodies of the plant link's messages, byte for byte, as a client on the loopback
 // interface receives them.
 
+#include "buildpaths.h"
+
 #include "support/linkrig.h"
 
 #include "camera/cameraglobals.h"
@@ -174,7 +176,7 @@ void TestMessages::parameterMessage()
     m.rig.net->CNT_SendParam();
     const LinkClient::Message got = m.next();
     QCOMPARE(got.type, 2);
-    QFile golden(QFINDTESTDATA("netlink/fixtures/param_message.json"));
+    QFile golden(QStringLiteral(MOULD_TEST_SOURCE_DIR "/netlink/fixtures/param_message.json"));
     QVERIFY(golden.open(QIODevice::ReadOnly));
     QCOMPARE(got.body, golden.readAll());
 }
@@ -218,7 +220,7 @@ void TestMessages::regionMessage()
     m.rig.net->CNT_SendROIParam(0, 2);  // a slot without a record reports nothing
     const LinkClient::Message regions = m.next();
     QCOMPARE(regions.type, 8);
-    QFile golden(QFINDTESTDATA("netlink/fixtures/region_message.json"));
+    QFile golden(QStringLiteral(MOULD_TEST_SOURCE_DIR "/netlink/fixtures/region_message.json"));
     QVERIFY(golden.open(QIODevice::ReadOnly));
     QCOMPARE(regions.body, golden.readAll());
     const LinkClient::Message empty = m.next();
@@ -252,7 +254,7 @@ void TestMessages::cycleResultMessage()
     m.rig.net->CNT_SendStatistics_Once(results, true, 2);
     const LinkClient::Message got = m.next();
     QCOMPARE(got.type, 18);
-    QFile golden(QFINDTESTDATA("netlink/fixtures/cycle_result_message.json"));
+    QFile golden(QStringLiteral(MOULD_TEST_SOURCE_DIR "/netlink/fixtures/cycle_result_message.json"));
     QVERIFY(golden.open(QIODevice::ReadOnly));
     QCOMPARE(got.body, golden.readAll().replace("@utc", utc(m.rig.now())));
     QCOMPARE(m.rig.net->bindUtc, m.rig.now().toMSecsSinceEpoch());

@@ -1,5 +1,7 @@
 // The simulated plant client against a real link: what the demo relies on.
 
+#include "buildpaths.h"
+
 #include "support/linkrig.h"
 
 #include "core/wizardpara.h"

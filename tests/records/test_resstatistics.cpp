@@ -2,6 +2,8 @@
 // start file, what a save writes, and the totals the statistics screen reads; all in
 // real SQLite files of a fresh working directory with the clock stepped by the test.
 
+#include "buildpaths.h"
+
 #include "records/rescounts.h"
 #include "records/resstatisticsarchive.h"
 #include "records/resstatisticsparam.h"

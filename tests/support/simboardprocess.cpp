@@ -1,5 +1,7 @@
 #include "support/simboardprocess.h"
 
+#include "buildpaths.h"
+
 bool SimBoardProcess::Start(const QString& linkPath)
 {
     if (!board.Start(QStringLiteral(MOULD_TOOLS_DIR "/iosim"), {QStringLiteral("--link"), linkPath}))

@@ -1,5 +1,7 @@
 #include "support/simcameras.h"
 
+#include "buildpaths.h"
+
 #include <dlfcn.h>
 
 #include <QDir>

@@ -1,5 +1,7 @@
 #include "support/workdir.h"
 
+#include "buildpaths.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>

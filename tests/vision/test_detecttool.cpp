@@ -1,3 +1,5 @@
+#include "buildpaths.h"
+
 #include <QtTest>
 
 #include <QDirIterator>

@@ -1,5 +1,7 @@
 #include "installation.h"
 
+#include "buildpaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>

@@ -6,6 +6,8 @@
 // cavity (its own region NG). Defaults: 400 good frames, 50 per class, seed 1, the
 // settings 1,20,0 3,30,10 2,25,4 2,12,0 2,10,0, the operator's offset 20 and the whole
 // frame, and the detection tool of this build (--detect: another build's, to compare).
+#include "buildpaths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
