@@ -140,14 +140,27 @@ void CameraCheck(int camera)
         lost = true;  // the call itself is the evidence
         break;
     }
-    if (!lost)
+    if (lost)
+        CameraLost(camera);
+}
+
+void CameraLost(int camera)
+{
+    const WindowLink& window = MainWindowLink();
+    if (gisLost || !window.window || gCameraID == CameraFamily::kNone)
         return;
     gisLost = 1;
     ++gLost;
     JudgingSeams::Record(LanStr(332).arg(gLost).arg(camera + 1));
-    if (*window.runState != 3 && gpControlIO) {
-        gpControlIO->IOSetOut(0, 1);
-        gpControlIO->IOFlashOut();
+    if (*window.runState != 3) {
+        // The cycle holds what a loss forbids in its output mode (in the pulse mode output
+        // 0 reports an OK pair, so it is not simply switched on).
+        if (window.holdOutputsForLoss) {
+            window.holdOutputsForLoss();
+        } else if (gpControlIO) {
+            gpControlIO->IOSetOut(0, 1);
+            gpControlIO->IOFlashOut();
+        }
     }
     const bool checking = gpWPara && gpWPara->enable_camera_check;
     if (checking) {
@@ -203,6 +216,7 @@ void CameraRestart()
         return;
     }
     *window.cameraDisconnected = false;
+    *window.disconnectedSlots = 0;
     CameraSetSpeed();
 }
 
@@ -256,14 +270,27 @@ void SaveSN(int clear)
     }
 }
 
-void CammerWidget::MindConnectStateCallBack(int32_t, uint32_t message, uint32_t, void*)
+namespace {
+
+// The slot whose library reported it gone is kept, so that the check names it.
+void ReportDisconnected(void* context)
 {
-    if (message == MindConst::kMessageOffline)
-        *MainWindowLink().cameraDisconnected = true;
+    const WindowLink& window = MainWindowLink();
+    if (const auto* view = static_cast<const CammerWidget*>(context))
+        window.disconnectedSlots->fetch_or(1 << std::clamp(view->camera_slot, 0, 7));
+    *window.cameraDisconnected = true;
 }
 
-void CammerWidget::ExceptionImageCallBack(uint32_t message, void*)
+}  // namespace
+
+void CammerWidget::MindConnectStateCallBack(int32_t, uint32_t message, uint32_t, void* context)
+{
+    if (message == MindConst::kMessageOffline)
+        ReportDisconnected(context);
+}
+
+void CammerWidget::ExceptionImageCallBack(uint32_t message, void* context)
 {
     if (message == HikConst::kExceptionDisconnected)
-        *MainWindowLink().cameraDisconnected = true;
+        ReportDisconnected(context);
 }

@@ -14,6 +14,11 @@
 // handles the loss.
 void CameraCheck(int camera);
 
+// Handles the loss of the set with camera as the one that went missing, without asking
+// its library first: a camera that delivered no frame when one was due is the evidence.
+// Nothing when the set is lost already (a loss is recorded once).
+void CameraLost(int camera);
+
 // Called by the main loop while the set is lost.
 void CameraRestart();
 

@@ -21,6 +21,7 @@ struct FreshStart {
 
 FreshStart gFresh;
 std::atomic<bool> gFreshDisconnected{false};
+std::atomic<int> gFreshDisconnectedSlots{0};
 
 WindowLink FreshLink()
 {
@@ -40,6 +41,8 @@ WindowLink FreshLink()
     link.noFrameSeconds = gFresh.noFrameSeconds;
     gFreshDisconnected = false;
     link.cameraDisconnected = &gFreshDisconnected;
+    gFreshDisconnectedSlots = 0;
+    link.disconnectedSlots = &gFreshDisconnectedSlots;
     link.settingsWidget = &gFresh.settingsWidget;
     link.firstImageState = &gFresh.firstImageState;
     return link;

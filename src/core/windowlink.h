@@ -44,11 +44,17 @@ struct WindowLink {
     // Raised by the camera libraries' connection callbacks (any thread); the polling
     // loop takes it as its camera-check request.
     std::atomic<bool>* cameraDisconnected;
+    // Slots whose library reported them gone (bit per slot, any thread): the camera check
+    // asks about these first, so a loss names the camera that went.
+    std::atomic<int>* disconnectedSlots;
     // "dbT" (SN.db), where the camera serials are kept; null without a main window.
     QSqlDatabase* serialDb = nullptr;
     // The settings screen (null until built): while it is visible the cameras follow
     // its edit copy of the parameters.
     QWidget* const* settingsWidget;
+
+    // Publishes the outputs with what a lost device forbids in the output mode in force.
+    std::function<void()> holdOutputsForLoss;
 
     QTimer* logoutTimer = nullptr;
     QTimer* lcdTimer = nullptr;

@@ -42,6 +42,14 @@ public:
     }
     virtual bool CameraOk(int camera) = 0;
     virtual void SetCameraOk(int camera, bool ok) = 0;
+    // A camera stands behind the slot. The slot of a panel without cameras shows the
+    // simulation images, never delivers a frame and is never waited for.
+    virtual bool HasCamera(int camera) = 0;
+    // The camera has no frame taken after the stage's trigger: it is NG without being
+    // judged, no region of the stage blamed.
+    virtual void SetNoFrame(int camera, int stage) = 0;
+    // The camera delivered nothing in time: it is handled as lost, the loss naming it.
+    virtual void DeclareLost(int camera) = 0;
     virtual int RegionCount(int camera, int stage) = 0;
     virtual bool RegionOk(int camera, int stage, int region) = 0;
     virtual int OutputPoint(int camera, int stage, int region) = 0;

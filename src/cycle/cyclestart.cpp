@@ -35,11 +35,68 @@ void DetectionCycle::SetOut(int index, bool on)
 
 void DetectionCycle::Publish()
 {
-    // A lost board or camera leaves clamping forbidden whatever was decided. In the
-    // pulse mode output 0 reports an OK pair instead, so it is left alone there.
-    if (!p.enable_ok_ng_pulse && (io.io->LinkLost() || io.cameras->Lost()))
-        io.io->SetOut(0, true);
+    // A lost board or camera never lets the machine on, whatever was decided; and once
+    // it is back the machine may have cycled unseen, so the forbids stay until a stage
+    // is judged OK on fresh frames.
+    if (DeviceLost())
+        s.lossForbids = 1;
+    if (s.lossForbids)
+        HoldLossForbids();
     io.io->FlashOut();
+}
+
+bool DetectionCycle::DeviceLost() const
+{
+    return io.io->LinkLost() || io.cameras->Lost();
+}
+
+void DetectionCycle::HoldLossForbids()
+{
+    const int sf = SystemFunction();
+    if (p.enable_ok_ng_pulse) {
+        // Outputs 0 and 1 report OK pairs here.
+        io.io->SetOut(0, false);
+        io.io->SetOut(1, false);
+        io.io->SetOut(2, true);
+    } else if (sf == 4) {
+        for (int j = 0; j < gDNum && j < 8; ++j) {
+            const int order = p.output_order[j];
+            if (order < 0 || order > 7 || p.custom_cut_mode[order] == 2)
+                continue;
+            if (j > 0 || p.enable_product_detect)
+                io.io->SetOut(PositionOutput(j, gDNum), true);
+        }
+    } else {
+        io.io->SetOut(0, true);
+        if (s.stageMask[0] != 0)
+            io.io->SetOut(1, true);
+    }
+}
+
+void DetectionCycle::EndLossForbids()
+{
+    if (!s.lossForbids || DeviceLost())
+        return;
+    s.lossForbids = 0;
+    // What only the loss switched on in the pulse mode; the level mode's forbids are
+    // released by the decisions that follow, as after any cycle.
+    if (p.enable_ok_ng_pulse)
+        SetOut(2, false);
+}
+
+void DetectionCycle::MarkFrames(int stage)
+{
+    if (stage < 0 || stage > 7)
+        return;
+    s.frameWaitUntilMs[stage] = 0;
+    for (int c = 0; c < 8; ++c)
+        s.frameMark[stage][c] = p.enable_ext_trigger ? s.cycleFrameMark[c] : s.frameCount[c];
+}
+
+void DetectionCycle::ArmResult(int camera, int stage)
+{
+    s.imageState[camera][stage] = 1;
+    s.statToCount[camera][stage] = 1;
 }
 
 void DetectionCycle::StoreCycleTime()
@@ -118,10 +175,10 @@ void DetectionCycle::NormalBranch(const bool edge[8], bool newFrame[8])
             io.timers->Start(TimerSafeDoor, 2000);
             for (int c = 0; c < CameraCount(); ++c) {
                 io.cameras->ClearAlarmHandled(c, 1);
-                s.imageState[c][1] = 1;
+                ArmResult(c, 1);
                 if (sf == 1 || sf == 2) {
                     io.cameras->ClearAlarmHandled(c, 3);
-                    s.imageState[c][3] = 1;
+                    ArmResult(c, 3);
                 }
             }
             if (sf == 2)
@@ -130,6 +187,7 @@ void DetectionCycle::NormalBranch(const bool edge[8], bool newFrame[8])
             const int last = LastStage(sf, gDNum);
             io.timers->Stop(TimerUp0 + last);
             s.stageCountdown[last] = 0;
+            MarkFrames(last);
             TimerUp(last);
             stopped = s.runState == 3;
         }
@@ -161,6 +219,11 @@ void DetectionCycle::NormalBranch(const bool edge[8], bool newFrame[8])
         if ((cTrigImage & all) == all) {
             cTrigImage = 0;
             s.latchedInput = 0;
+            // This cycle's frames are those since the trigger before it.
+            for (int c = 0; c < 8; ++c) {
+                s.cycleFrameMark[c] = s.extTriggerFrames[c];
+                s.extTriggerFrames[c] = s.frameCount[c];
+            }
         }
     }
 
@@ -230,23 +293,28 @@ bool DetectionCycle::ManualTrigger(bool busy)
     if (sf == 2)
         s.sideFlag = io.io->InState(0) ? 1 : 0;
     for (int c = 0; c < CameraCount(); ++c)
-        s.imageState[c][h] = 1;
-    // Judged at once, even if the stage's delay was counting.
+        ArmResult(c, h);
+    // Judged at once, even if the stage's delay was counting (as soon as every camera
+    // has a frame taken after the trigger).
     io.timers->Stop(TimerUp0 + h);
     s.stageCountdown[h] = 0;
+    s.manualJudging = h;
+    MarkFrames(h);
     TimerUp(h);
-    if (s.displayState == 2) {
-        if (sf == 4)
-            SetOut(PositionOutput(s.customPos, gDNum), true);
-        else if (!p.enable_ok_ng_pulse) {
-            if (Holds(OutputRule::ManualNgForcesClamp, p))
-                SetOut(0, true);
-            else if (Holds(OutputRule::EjectorControlled, p))
-                SetOut(1, true);
-        }
-        Publish();
-    }
     return true;
+}
+
+void DetectionCycle::ManualAlarmOutputs()
+{
+    if (SystemFunction() == 4)
+        SetOut(PositionOutput(s.customPos, gDNum), true);
+    else if (!p.enable_ok_ng_pulse) {
+        if (Holds(OutputRule::ManualNgForcesClamp, p))
+            SetOut(0, true);
+        else if (Holds(OutputRule::EjectorControlled, p))
+            SetOut(1, true);
+    }
+    Publish();
 }
 
 bool DetectionCycle::StartsCycle(int i) const
@@ -327,7 +395,7 @@ void DetectionCycle::CycleStart(int i)
             if (p.detect_enable[k])
                 s.stageMask[sf == 4 ? k : (k & 1)] |= 1 << c;
             io.cameras->ClearAlarmHandled(c, k);
-            s.imageState[c][k] = 1;
+            ArmResult(c, k);
             s.statPending[k] = 1;
         }
         s.countDetect[c] = 1;
@@ -501,6 +569,7 @@ int DetectionCycle::StageDelays(int i, bool newFrame[8])
         if (sf == 4)
             s.customPos = n;
         lastDelay = delay;
+        MarkFrames(n);
         if (delay > 0) {
             s.stageCountdown[n] = delay / 10.0f;
             io.timers->Start(TimerUp0 + n, 100);

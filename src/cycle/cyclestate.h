@@ -59,7 +59,23 @@ struct CycleState {
     int calibPending = 0;
     int screenOff = 0;
     int cameraCheckRequest = 0;
-    int frameCount[8] = {};
+    int cameraCheckSlots = 0;  // bit per slot its library reported gone; 0 unknown
+    int frameCount[8] = {};  // frames taken into each camera's work frame so far
+    // Per stage (the stage timer's number) and camera: frameCount when the stage was
+    // triggered. A camera is judged only on a frame taken after it.
+    int frameMark[8][8] = {};
+    // External trigger: frameCount when the trigger before the running cycle was taken,
+    // and when the running cycle's was. The cycle's frames are those after the former.
+    int cycleFrameMark[8] = {};
+    int extTriggerFrames[8] = {};
+    qint64 frameWaitUntilMs[8] = {};  // per stage: end of the wait for fresh frames; 0 none
+    int frameless[8] = {};            // camera was judged NG for want of a fresh frame
+    int freshVerdicts = 0;            // bit per camera whose verdict came from judging a fresh frame
+    // A camera or the board was lost: the forbids of a loss stay on the outputs until a
+    // stage is judged OK on fresh frames (the machine may have cycled unseen).
+    int lossForbids = 0;
+    int statToCount[8][8] = {};  // per camera and stage: this cycle's result still to be counted hourly
+    int manualJudging = -1;      // stage a manual trigger asked to judge; -1 none
     int lastFrameCount[8] = {};
     int fps[8] = {};
     int noFrameSeconds[8] = {};

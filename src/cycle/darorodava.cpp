@@ -306,6 +306,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     seams.net = cycle_net.get();
     seams.screen = cycle_screen.get();
     cycle = std::make_unique<DetectionCycle>(state, *gpWPara, seams);
+    MainWindowLink().holdOutputsForLoss = [this] { cycle->PublishOutputs(); };
     run_seams = std::make_unique<WindowRunControlSeams>(*this);
     run_control = std::make_unique<RunControl>(state, *gpWPara, *cycle, seams, *run_seams, *gates);
     cycle->StartDetect();
@@ -453,6 +454,7 @@ void DaRoRodava::LinkWindow()
     link.cameraOpen = camera_open;
     link.noFrameSeconds = state.noFrameSeconds;
     link.cameraDisconnected = &camera_disconnected;
+    link.disconnectedSlots = &disconnected_slots;
     link.serialDb = &serial_db;
     link.settingsWidget = &settings_widget;
     LinkViews();
@@ -619,6 +621,7 @@ void DaRoRodava::Run()
 {
     // The camera libraries report a connection change from their own threads.
     state.cameraCheckRequest = camera_disconnected.load() ? 1 : 0;
+    state.cameraCheckSlots = disconnected_slots.load();
     run_timer->start(polling->Pass());
 }
 

@@ -177,6 +177,7 @@ public:
     // Raised by the camera libraries' connection callbacks (any thread); the polling
     // loop takes it as its camera-check request.
     std::atomic<bool> camera_disconnected{false};
+    std::atomic<int> disconnected_slots{0};  // bit per slot its library reported gone
 
     QTimer* run_timer = nullptr;
     QTimer* lcd_timer = nullptr;

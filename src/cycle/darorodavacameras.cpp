@@ -18,6 +18,7 @@ void DaRoRodava::BuildCameraSlots()
         camera_widget[i] = new CammerWidget(this, i);
     }
     camera_disconnected = false;
+    disconnected_slots = 0;
 }
 
 void DaRoRodava::LinkViews()

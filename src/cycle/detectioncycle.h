@@ -63,6 +63,10 @@ public:
     void InCheck();
     void SlotClearNGAlarm();
 
+    // Publishes the outputs; while a camera or the board is lost, and after a loss until
+    // a stage is judged OK on fresh frames, with what the loss forbids (HoldLossForbids).
+    void PublishOutputs() { Publish(); }
+
     // Run control as the cycle uses it.
     void StartDetect();
     // Stops with the stop outputs (clamp and ejector as the stop settings say).
@@ -79,6 +83,26 @@ private:
     int CameraCount() const;
     void SetOut(int index, bool on);
     void Publish();
+    bool DeviceLost() const;
+    // What a lost device forbids: in the level mode the clamp (and the ejector while the
+    // product stage is armed), in system function 4 the position outputs its cut modes
+    // switch; in the pulse mode no OK pulse and the alarm output on.
+    void HoldLossForbids();
+    // A stage judged OK on fresh frames with every device there ends the loss forbids.
+    void EndLossForbids();
+    // Every camera has a frame taken after the stage's trigger, or the wait for one has
+    // run out (then the stage timer stops waiting); false while it waits.
+    bool FramesReady(int stage);
+    // The wait for a fresh frame: a few frame periods at the waiting cameras' own rate.
+    qint64 FrameWaitMs(int stage) const;
+    // frameCount of every camera noted as the stage's trigger (the cycle's, with the
+    // external trigger).
+    void MarkFrames(int stage);
+    bool WithoutFreshFrame(int camera, int judged) const;
+    // The stage's result image and statistics armed for this cycle.
+    void ArmResult(int camera, int stage);
+    // A manual trigger that raised an alarm forbids what the system function says.
+    void ManualAlarmOutputs();
     void StoreCycleTime();
     bool Busy() const;
     // Returns false when the pass leaves the input loop.
@@ -114,4 +138,12 @@ private:
     int originalRing = 0;      // raw-image ring number, shared by all cameras and stages
     int reshapeStages = 0;     // stages whose template the auto-update replaced
     bool callerRecordsAlarm = false;  // TimerUp / ReCheck write the alarm line themselves
+
+public:
+    // Ticks of a stage timer while its judging waits for fresh frames.
+    static constexpr int kFrameWaitTickMs = 3;
+    // Frame periods waited for, and the bounds of the wait.
+    static constexpr int kFrameWaitPeriods = 3;
+    static constexpr int kFrameWaitMinMs = 100;
+    static constexpr int kFrameWaitMaxMs = 3000;
 };

@@ -178,6 +178,9 @@ void DetectionCycle::ResetRun(int camera)
         if (camera != cameras && c != camera)
             continue;
         io.cameras->ResetResults(c, gDNum);
+        // A verdict put in by hand is no judging of a fresh frame.
+        s.freshVerdicts &= ~(1 << c);
+        s.frameless[c] = 0;
         for (int n = 0; n < gDNum && n < 8; ++n)
             s.stageCountdown[n] = 0;
     }

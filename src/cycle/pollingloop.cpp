@@ -33,8 +33,11 @@ int PollingLoop::Pass()
 
     const int cameras = std::clamp(io.cameras->Count(), 0, 8);
     if (s.cameraCheckRequest && p.enable_camera_check) {
+        // The slots the libraries named are checked; a loss then names the camera that
+        // went rather than the first one asked about.
         for (int i = 0; i < cameras; ++i)
-            io.cameras->Check(i);
+            if (s.cameraCheckSlots == 0 || (s.cameraCheckSlots & (1 << i)))
+                io.cameras->Check(i);
     }
 
     ++passes;
@@ -43,11 +46,10 @@ int PollingLoop::Pass()
             io.cameras->WhiteBalance(i);
     }
 
-    // The clamp stays forbidden while a camera is missing; the set is retried every 3 s.
+    // What a lost camera forbids stays on the outputs; the set is retried every 3 s.
     if (io.cameras->Lost()) {
         passesSinceLoss = 0;
-        io.io->SetOut(0, true);
-        io.io->FlashOut();
+        cycle.PublishOutputs();
         io.cameras->Restart();
         io.timers->Stop(TimerInCheck);
         return kLostPassMs;
@@ -80,7 +82,7 @@ int PollingLoop::Pass()
             }
         }
     }
-    io.io->FlashOut();
+    cycle.PublishOutputs();
     io.screen->RepaintIOStatus();
     return kPassMs;
 }

@@ -33,6 +33,9 @@ void DetectionCycle::CheckNG()
     if (!anyNg && stage == 1 && p.ignore_thimble_num)
         s.ejectorPulseCount = 0;
     s.lastStageNg = anyNg;
+    // A stage judged OK on fresh frames of every camera: the machine is seen again.
+    if (!anyNg && (s.freshVerdicts & ((1 << cameras) - 1)) == (1 << cameras) - 1)
+        EndLossForbids();
     if (anyNg && s.manualTrigger)
         s.manualNgCause = 1;
 
@@ -360,15 +363,25 @@ void DetectionCycle::ResultImages(int stage, int stageClass, bool stops)
     for (int c = 0; c < cameras; ++c) {
         int& st = s.imageState[c][stage];
         const bool ok = io.cameras->CameraOk(c);
-        if (st == 1 && !ok) {
+        const bool frameless = s.frameless[c] != 0;
+        // One result per camera and stage and cycle, once no re-check is left, whatever
+        // images are kept; a camera that had no frame is no result of the part.
+        if (s.statToCount[c][stage] && !frameless && (ok || s.recheckCount[stageClass] == 0)) {
+            s.statToCount[c][stage] = 0;
+            if (gisUseStatistics)
+                io.sinks->Statistics(hour, ok, c, stage);
+        }
+        if (st == 1 && !ok && frameless) {
+            // Nothing was seen: there is no NG image to keep.
+            if (s.recheckCount[stageClass] == 0)
+                st = 0;
+        } else if (st == 1 && !ok) {
             if (gPicNumNG < 1) {
                 if (gPicNumNG == 0)
                     st = 0;
             } else if (s.recheckCount[stageClass] == 0) {
                 st = (!stops || p.enable_ok_ng_pulse) ? 9 : 3;
                 io.cameras->SaveFailImage(c, stage, 0);
-                if (gisUseStatistics)
-                    io.sinks->Statistics(hour, false, c, stage);
             }
         } else if (st == 1) {
             if (gPicNumOK > 0) {
@@ -377,8 +390,6 @@ void DetectionCycle::ResultImages(int stage, int stageClass, bool stops)
                 } else {
                     st = 2;
                     io.cameras->SaveFailImage(c, stage, 1);
-                    if (gisUseStatistics)
-                        io.sinks->Statistics(hour, true, c, stage);
                 }
             } else if (gPicNumOK == 0 || stageClass == 0) {
                 st = 0;

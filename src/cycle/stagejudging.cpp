@@ -7,6 +7,9 @@
 #include "core/cycleglobals.h"
 #include "cycle/cyclerules.h"
 #include "vision/imageglobals.h"
+#include "core/appclock.h"
+
+#include <algorithm>
 
 
 void DetectionCycle::RecordAlarmLineIfRaised(int displayBefore)
@@ -41,7 +44,11 @@ void DetectionCycle::TimerUp(int stage)
             io.cameras->RepaintArea(c, area);
         return;
     }
+    if (!FramesReady(stage))
+        return;
     io.timers->Stop(TimerUp0 + stage);
+    const bool manual = s.manualJudging == stage;
+    s.manualJudging = -1;
     const int cameras = CameraCount();
     JudgeEveryCamera(stage);
     bool allOk = true;
@@ -52,6 +59,8 @@ void DetectionCycle::TimerUp(int stage)
     CheckNG();
     callerRecordsAlarm = false;
     s.countdownState = 2;
+    if (manual && s.displayState == 2)
+        ManualAlarmOutputs();
     if (s.displayState == 2) {
         RecordAlarmLineIfRaised(displayBefore);
     } else if (allOk && stage == last && !s.recheckPending && p.enable_template_update) {
@@ -63,6 +72,63 @@ void DetectionCycle::TimerUp(int stage)
         for (int c = 0; c < cameras; ++c)
             io.cameras->SaveReTrainImage(c, judged);
     }
+}
+
+qint64 DetectionCycle::FrameWaitMs(int stage) const
+{
+    // A few frame periods at the rate the camera kept over the last second; one that
+    // delivered nothing in it gets the longest wait.
+    qint64 wait = kFrameWaitMinMs;
+    for (int c = 0; c < CameraCount(); ++c) {
+        if (!io.cameras->HasCamera(c) || s.frameCount[c] != s.frameMark[stage][c])
+            continue;
+        const int fps = s.fps[c];
+        const qint64 periods = fps > 0 ? qint64(kFrameWaitPeriods) * 1000 / fps : kFrameWaitMaxMs;
+        wait = std::max(wait, std::min<qint64>(periods, kFrameWaitMaxMs));
+    }
+    return wait;
+}
+
+bool DetectionCycle::FramesReady(int stage)
+{
+    // A lost set has nothing to wait for: its cameras are judged NG without a frame.
+    if (io.cameras->Lost()) {
+        s.frameWaitUntilMs[stage] = 0;
+        return true;
+    }
+    int missing = -1;
+    for (int c = 0; c < CameraCount() && missing < 0; ++c)
+        if (io.cameras->HasCamera(c) && s.frameCount[c] == s.frameMark[stage][c])
+            missing = c;
+    const qint64 now = AppNow().toMSecsSinceEpoch();
+    if (missing < 0) {
+        s.frameWaitUntilMs[stage] = 0;
+        return true;
+    }
+    if (s.frameWaitUntilMs[stage] == 0) {
+        // The stage timer keeps running (the stage stays busy) and looks again each tick.
+        s.frameWaitUntilMs[stage] = now + FrameWaitMs(stage);
+        io.timers->Start(TimerUp0 + stage, kFrameWaitTickMs);
+        return false;
+    }
+    if (now < s.frameWaitUntilMs[stage])
+        return false;
+    s.frameWaitUntilMs[stage] = 0;
+    // No frame came in time: the camera is taken as lost (once, naming it).
+    io.cameras->DeclareLost(missing);
+    return true;
+}
+
+bool DetectionCycle::WithoutFreshFrame(int camera, int judged) const
+{
+    if (!io.cameras->HasCamera(camera))
+        return false;
+    if (io.cameras->Lost())
+        return true;
+    const int sf = SystemFunction();
+    // The stage timers of the two-mould functions are those of the pair's class.
+    const int timerStage = (sf == 1 || sf == 2) ? (judged & 1) : judged;
+    return s.frameCount[camera] == s.frameMark[timerStage][camera];
 }
 
 int DetectionCycle::BeginJudging(int camera, int stage)
@@ -125,7 +191,11 @@ void DetectionCycle::RunAlgorithm(int camera, int stage)
         Resample(camera, judged);
         return;
     }
-    io.cameras->Judge(camera, judged, ShowsCorrectedFrame());
+    s.frameless[camera] = WithoutFreshFrame(camera, judged) ? 1 : 0;
+    if (s.frameless[camera])
+        io.cameras->SetNoFrame(camera, judged);
+    else
+        io.cameras->Judge(camera, judged, ShowsCorrectedFrame());
     EndJudging(camera, judged);
 }
 
@@ -146,20 +216,28 @@ void DetectionCycle::JudgeCameras(const QList<int>& cameras, int stage)
         return;
     }
     QList<int> judging;
+    QList<int> decided;
     int judged = -1;
     for (int c : cameras) {
         const int k = BeginJudging(c, stage);
         if (k < 0)
             continue;
         judged = k;
-        judging << c;
+        decided << c;
+        // A camera without a frame taken after the trigger is NG without being judged.
+        s.frameless[c] = WithoutFreshFrame(c, k) ? 1 : 0;
+        if (s.frameless[c])
+            io.cameras->SetNoFrame(c, k);
+        else
+            judging << c;
     }
-    if (judging.isEmpty())
+    if (decided.isEmpty())
         return;
     // The engines of the cameras work side by side; their verdicts are taken in camera
     // order as if each camera had been judged alone.
-    io.cameras->JudgeStage(judging, judged, ShowsCorrectedFrame());
-    for (int c : judging)
+    if (!judging.isEmpty())
+        io.cameras->JudgeStage(judging, judged, ShowsCorrectedFrame());
+    for (int c : decided)
         EndJudging(c, judged);
 }
 
@@ -167,6 +245,10 @@ void DetectionCycle::EndJudging(int camera, int judged)
 {
     const int sf = SystemFunction();
     const int cls = StageClass(sf, judged);
+    if (s.frameless[camera])
+        s.freshVerdicts &= ~(1 << camera);
+    else
+        s.freshVerdicts |= 1 << camera;
     if (!io.cameras->CameraOk(camera)) {
         if (!p.enable_ok_ng_pulse) {
             const bool quietProduct = Holds(OutputRule::ProductStageDoesNotStop, p);
@@ -185,15 +267,18 @@ void DetectionCycle::EndJudging(int camera, int judged)
                 if (!quietProduct && s.recheckCount[0] == 0)
                     SetOut(2, true);
             } else if (cls == 1) {
+                // Whatever the pre-cut: it only forbids the clamp early, never allows a
+                // mould that was seen NG to close.
                 if (s.recheckCount[1] == 0 && Holds(OutputRule::MouldStageStops, p)) {
-                    if (!p.pre_cut_time)
-                        SetOut(0, true);
+                    SetOut(0, true);
                     SetOut(2, true);
                 }
             }
         }
         const int regions = io.cameras->RegionCount(camera, judged);
-        if (s.countNg[camera] && s.recheckCount[cls] == 0) {
+        // A camera without a frame is no defect of the part: not counted as one.
+        const bool frameless = s.frameless[camera] != 0;
+        if (s.countNg[camera] && s.recheckCount[cls] == 0 && !frameless) {
             gFailNum[camera] += 1;
             s.countNg[camera] = 0;
             for (int r = 0; r < regions; ++r)
@@ -211,7 +296,7 @@ void DetectionCycle::EndJudging(int camera, int judged)
                     s.cavityNg[cavity] = 1;
             }
         }
-        if (s.imageState[camera][judged] == 1 && s.recheckCount[cls] == 0)
+        if (s.imageState[camera][judged] == 1 && s.recheckCount[cls] == 0 && !frameless)
             io.cameras->PushNgFrame(camera, judged);
     }
     if (s.countDetect[camera]) {

@@ -228,6 +228,27 @@ void WindowCycleCameras::SetCameraOk(int camera, bool ok)
         w->slot_data->camera_ok = ok;
 }
 
+bool WindowCycleCameras::HasCamera(int camera)
+{
+    return gCameraID != CameraFamily::kNone && camera >= 0 && camera < Count();
+}
+
+void WindowCycleCameras::SetNoFrame(int camera, int stage)
+{
+    CammerWidget* w = Slot(camera, stage);
+    if (!w)
+        return;
+    w->slot_data->camera_ok = false;
+    for (int r = 0; r < 50; ++r)
+        w->slot_data->roi_ok[stage][r] = true;
+    w->update();
+}
+
+void WindowCycleCameras::DeclareLost(int camera)
+{
+    CameraLost(camera);
+}
+
 int WindowCycleCameras::RegionCount(int camera, int stage)
 {
     CammerWidget* w = Slot(camera);

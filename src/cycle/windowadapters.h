@@ -58,6 +58,9 @@ public:
     void JudgeStage(const QList<int>& cameras, int stage, bool showCorrected) override;
     bool CameraOk(int camera) override;
     void SetCameraOk(int camera, bool ok) override;
+    bool HasCamera(int camera) override;
+    void SetNoFrame(int camera, int stage) override;
+    void DeclareLost(int camera) override;
     int RegionCount(int camera, int stage) override;
     bool RegionOk(int camera, int stage, int region) override;
     int OutputPoint(int camera, int stage, int region) override;

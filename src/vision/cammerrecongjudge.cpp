@@ -183,10 +183,15 @@ void CammerRecong::Run(int stage)
     ctx.settings = JudgeSettingsOf(*gpWPara);
     ctx.collect = ctx.settings.cnt_net_enable != 0 && JudgingSeams::CycleTrigger() != 0;
     ctx.judged = GreyOf(widget->detect_frame);
+    // A frame that is not there, or not of the image size, shows nothing of the mould:
+    // never an OK.
+    if (ctx.judged.empty() || gImageW <= 0 || gImageH <= 0 ||
+        widget->defect_mask.size() < size_t(gImageW) * size_t(gImageH)) {
+        widget->camera_ok = false;
+        return;
+    }
     ctx.defect = cv::Mat(gImageH, gImageW, CV_8UC1, widget->defect_mask.data());
     ctx.defect.setTo(0);
-    if (ctx.judged.empty())
-        return;
     for (int i = 0; i < count; ++i)
         JudgeRegion(ctx, i);
 }

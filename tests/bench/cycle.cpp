@@ -45,6 +45,9 @@ public:
     }
     bool CameraOk(int camera) override { return ok[camera]; }
     void SetCameraOk(int camera, bool value) override { ok[camera] = value; }
+    bool HasCamera(int) override { return false; }  // frames are always there
+    void SetNoFrame(int camera, int) override { ok[camera] = false; }
+    void DeclareLost(int) override {}
     int RegionCount(int, int) override { return stage.rig.record->roi_count[0]; }
     bool RegionOk(int, int, int region) override { return stage.rig.slot->roi_ok[0][region]; }
     int OutputPoint(int, int, int) override { return 0; }

@@ -66,7 +66,8 @@ void TestCameraLoss::unplugHoldsTheClampAndReplugRestarts()
     QCOMPARE(rig.sim->Command("unplug 2"), 0);
     QTRY_VERIFY(gisLost == 1);
     QCOMPARE(gLost, 1);
-    QVERIFY(rig.records.contains(LanStr(332).arg(1).arg(1)));
+    // The loss names the camera that went, not the first one the check asked about.
+    QVERIFY2(rig.records.contains(LanStr(332).arg(1).arg(2)), qPrintable(rig.records.join('|')));
     QVERIFY(OutputZeroOn());
     QVERIFY(!rig.window->camera_widget[0]->IsOpen());
     QVERIFY(!rig.window->camera_widget[1]->IsOpen());

@@ -9,8 +9,10 @@
 
 namespace {
 
+// The cycle's camera slots and the pass's are the same cameras: one lost flag (gisLost).
 class FakePollingCameras : public PollingCameras {
 public:
+    explicit FakePollingCameras(bool& lost) : lost(lost) {}
     int Count() override { return count; }
     bool Lost() override { return lost; }
     void Check(int camera) override { calls << QString("check %1").arg(camera); }
@@ -30,7 +32,7 @@ public:
     void Refresh(int camera) override { calls << QString("refresh %1").arg(camera); }
 
     int count = 2;
-    bool lost = false;
+    bool& lost;
     bool replugged = false;
     bool frameWaiting[8] = {};
     QStringList calls;
@@ -58,7 +60,7 @@ public:
 
 struct LoopRig {
     CycleRig cycle;
-    FakePollingCameras cameras;
+    FakePollingCameras cameras{cycle.cameras.lost};
     FakePollingScreen screen;
     bool edges[8] = {};
     std::unique_ptr<PollingLoop> loop;

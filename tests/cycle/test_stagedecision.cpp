@@ -304,6 +304,7 @@ void TestStageDecision::resultImageStates()
     rig.Configure();
     rig.state.curStage = 1;
     rig.state.imageState[0][1] = before;
+    rig.state.statToCount[0][1] = before == 1;  // armed as a cycle start arms it
     rig.cameras.SetNg(0, 1, ng ? QList<int>{0} : QList<int>{});
     rig.cameras.Judge(0, 1, false);
     rig.cycle->CheckNG();
@@ -312,8 +313,8 @@ void TestStageDecision::resultImageStates()
     QStringList calls = rig.cameras.calls;
     calls.removeAll("");
     QCOMPARE(calls.filter("image"), images);
-    // Statistics count the result images rendered for a newly judged stage.
-    QCOMPARE(rig.sinks.statistics.size(), before == 1 ? images.filter("fail-image").size() : 0);
+    // A newly judged stage counts its result once, whether an image is kept or not.
+    QCOMPARE(rig.sinks.statistics.size(), before == 1 ? 1 : 0);
 }
 
 void TestStageDecision::pulseEnds_data()

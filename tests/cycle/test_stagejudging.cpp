@@ -23,6 +23,11 @@ private slots:
     void alarmLineOfADecisionAlone();
     void rawFramesShareOneRing();
     void cavityFlagsOfTheRightMould();
+    void judgedOnlyOnAFrameAfterTheTrigger_data();
+    void judgedOnlyOnAFrameAfterTheTrigger();
+    void lostSetJudgesNoCameraOk();
+    void hourlyStatisticsCountEveryResult_data();
+    void hourlyStatisticsCountEveryResult();
 };
 
 void TestStageJudging::preCutForbidsClampingBeforeTheMouldStage_data()
@@ -305,3 +310,157 @@ void TestStageJudging::cavityFlagsOfTheRightMould()
 
 QTEST_GUILESS_MAIN(TestStageJudging)
 #include "test_stagejudging.moc"
+
+// Each camera is judged on a frame taken after its stage's trigger: a late frame is
+// waited for (a few frame periods at the camera's rate), a camera that gives none is NG
+// for the stage without counting as a defect, and is taken as lost, named.
+void TestStageJudging::judgedOnlyOnAFrameAfterTheTrigger_data()
+{
+    QTest::addColumn<int>("delay");      // the stage's delay, 0.1 s
+    QTest::addColumn<int>("resumeMs");   // camera 2 delivers again this long after the trigger; -1 never
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint64>("judgedAtMs");  // after the trigger, within one pass
+    QTest::newRow("frames all along, delay 0.5 s") << 5 << 0 << true << qint64(500);
+    QTest::newRow("frames all along, judged at once") << 0 << 0 << true << qint64(40);
+    QTest::newRow("late frame waited for") << 5 << 560 << true << qint64(560);
+    QTest::newRow("late frame at once") << 0 << 90 << true << qint64(120);
+    QTest::newRow("no frame: NG after three periods") << 5 << -1 << false << qint64(620);
+    QTest::newRow("no frame at once") << 0 << -1 << false << qint64(120);
+}
+
+void TestStageJudging::judgedOnlyOnAFrameAfterTheTrigger()
+{
+    QFETCH(int, delay);
+    QFETCH(int, resumeMs);
+    QFETCH(bool, ok);
+    QFETCH(qint64, judgedAtMs);
+    CycleRig rig;
+    rig.para.enable_product_detect = 1;
+    rig.para.enable_statistics = 1;
+    rig.para.trigInDelay[0] = delay;
+    rig.para.trigInDelay[1] = 50;
+    rig.Configure(2);
+    rig.DeliverFrames(2, 40);
+    rig.Step(200);
+
+    rig.SetInput(0, true);
+    if (resumeMs != 0)
+        rig.Deliver(1, false);
+    const qint64 trigger = rig.Now();
+    if (resumeMs > 0) {
+        rig.Step(resumeMs);
+        rig.Deliver(1, true);
+    }
+    rig.Step(1000 - qMax(resumeMs, 0));
+    rig.SetInput(0, false);
+
+    // The stage is decided once, when camera 2's frame came or the wait ran out.
+    QCOMPARE(rig.state.stageMask[0], 0);
+    if (ok) {
+        const QList<qint64> judged = rig.JudgedAt(0);
+        QCOMPARE(judged.size(), 1);
+        QVERIFY2(qAbs(judged[0] - trigger - judgedAtMs) <= 45,
+                 qPrintable(QString("judged %1 ms after the trigger").arg(judged[0] - trigger)));
+        QVERIFY(rig.cameras.ok[1]);
+        QVERIFY(rig.cameras.declaredLost.isEmpty());
+        QVERIFY(!rig.Out(1));
+        QVERIFY(!rig.cameras.calls.contains("no-frame 1 0"));
+        QCOMPARE(rig.sinks.statistics, (QStringList{"10 OK 0 0", "10 OK 1 0"}));
+        return;
+    }
+    // NG as a camera NG forbids: ejector, clamp and alarm. Camera 2 is lost, named, and
+    // with the set lost no camera is judged on what it last held.
+    const qint64 decided = rig.ChangedAt(2, true, trigger);
+    QVERIFY2(qAbs(decided - trigger - judgedAtMs) <= 45,
+             qPrintable(QString("decided %1 ms after the trigger").arg(decided - trigger)));
+    QCOMPARE(rig.cameras.declaredLost, QList<int>{1});
+    QVERIFY(rig.cameras.calls.contains("no-frame 1 0"));
+    QVERIFY(rig.JudgedAt(0).isEmpty());
+    QVERIFY(!rig.cameras.ok[1]);
+    QVERIFY(rig.Out(0));
+    QVERIFY(rig.Out(1));
+    QVERIFY(rig.Out(2));
+    QCOMPARE(rig.state.displayState, 2);
+    // Nothing was seen: no defect counted, no NG image or frame kept.
+    QCOMPARE(gFailNum[1], 0);
+    QVERIFY(rig.sinks.statistics.isEmpty());
+    QVERIFY(rig.cameras.calls.filter("fail-image").isEmpty());
+    QVERIFY(rig.cameras.calls.filter("ng-frame").isEmpty());
+}
+
+// While the camera set is lost, a stage that comes due is NG for every camera, whatever
+// frame they last held, in the level mode and in the pulse mode alike.
+void TestStageJudging::lostSetJudgesNoCameraOk()
+{
+    for (int pulse = 0; pulse < 2; ++pulse) {
+        CycleRig rig;
+        rig.para.enable_product_detect = 1;
+        rig.para.enable_ok_ng_pulse = pulse;
+        rig.para.trigInDelay[0] = 5;
+        rig.Configure(4);
+        rig.DeliverFrames(4, 40);
+        rig.Step(200);
+        rig.Pulse(0, 100);
+        rig.cameras.lost = true;
+        rig.Step(600);
+        QCOMPARE(rig.JudgedAt(0).size(), 0);
+        for (int c = 0; c < 4; ++c)
+            QVERIFY(!rig.cameras.ok[c]);
+        if (pulse) {
+            // No pair reported OK; the alarm output is on.
+            QVERIFY(!rig.Out(0));
+            QVERIFY(!rig.Out(1));
+            QVERIFY(rig.Out(2));
+        } else {
+            QVERIFY(rig.Out(0));
+            QVERIFY(rig.Out(1));
+        }
+    }
+}
+
+// One result per camera and stage and cycle in the hourly statistics, after the last
+// re-check, whatever the keep counts of the result images hold.
+void TestStageJudging::hourlyStatisticsCountEveryResult_data()
+{
+    QTest::addColumn<int>("keepOk");
+    QTest::addColumn<int>("keepNg");
+    QTest::addColumn<int>("recheck");
+    QTest::addColumn<bool>("mouldNg");
+    QTest::addColumn<QStringList>("counted");
+    const QStringList ok = {"10 OK 0 0", "10 OK 0 1"};
+    const QStringList ng = {"10 OK 0 0", "10 NG 0 1"};
+    QTest::newRow("keep counts 0, OK") << 0 << 0 << 0 << false << ok;
+    QTest::newRow("keep counts 0, NG") << 0 << 0 << 0 << true << ng;
+    QTest::newRow("keep counts 5, OK") << 5 << 5 << 0 << false << ok;
+    QTest::newRow("keep counts 5, NG") << 5 << 5 << 0 << true << ng;
+    QTest::newRow("negative keep counts") << -1 << -1 << 0 << true << ng;
+    QTest::newRow("two re-checks, NG counted once") << 0 << 0 << 2 << true << ng;
+}
+
+void TestStageJudging::hourlyStatisticsCountEveryResult()
+{
+    QFETCH(int, keepOk);
+    QFETCH(int, keepNg);
+    QFETCH(int, recheck);
+    QFETCH(bool, mouldNg);
+    QFETCH(QStringList, counted);
+    CycleRig rig;
+    rig.para.enable_product_detect = 1;
+    rig.para.enable_statistics = 1;
+    rig.para.ok_record_max_num = keepOk;
+    rig.para.ng_max_num = keepNg;
+    rig.para.front_auto_check_time = recheck;
+    rig.para.trigInDelay[0] = 5;
+    rig.para.trigInDelay[1] = 5;
+    rig.Configure();
+    if (mouldNg)
+        rig.cameras.SetNg(0, 1, {0});
+    rig.Pulse(0, 100);
+    rig.Step(5000);
+    QCOMPARE(rig.sinks.statistics.join(", "), counted.join(", "));
+    // A re-detection of the alarm counts nothing more.
+    if (mouldNg) {
+        rig.ReDetect();
+        QCOMPARE(rig.sinks.statistics.join(", "), counted.join(", "));
+    }
+}

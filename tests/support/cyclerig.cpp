@@ -39,6 +39,22 @@ void FakeCameras::Judge(int camera, int stage, bool)
         regionOk[camera][stage][r] = !ngRegions[camera][stage].contains(r);
 }
 
+void FakeCameras::SetNoFrame(int camera, int stage)
+{
+    ok[camera] = false;
+    for (int r = 0; r < 50; ++r)
+        regionOk[camera][stage][r] = true;
+    Log("no-frame", camera, stage);
+}
+
+void FakeCameras::DeclareLost(int camera)
+{
+    if (lost)
+        return;
+    declaredLost << camera;
+    lost = true;
+}
+
 void FakeCameras::ResetResults(int camera, int dNum)
 {
     ok[camera] = true;
@@ -152,7 +168,7 @@ void CycleRig::Configure(int count)
     gPicNumOK = para.ok_record_max_num;
     gisUseStatistics = para.enable_statistics;
     DetectionCycle::Seams seams;
-    seams.io = &io;
+    seams.io = cycleIO;
     seams.cameras = &cameras;
     seams.timers = &timers;
     seams.sinks = &sinks;
@@ -162,16 +178,40 @@ void CycleRig::Configure(int count)
     screen.onReDetect = [this] { ReDetect(); };
 }
 
+void CycleRig::DeliverFrames(int count, int periodMs)
+{
+    for (int c = 0; c < count && c < 8; ++c) {
+        cameras.hasCamera[c] = true;
+        framePeriodMs[c] = periodMs;
+        delivering[c] = true;
+        nextFrameMs[c] = nowMs + periodMs;
+        state.fps[c] = periodMs > 0 ? 1000 / periodMs : 0;
+    }
+}
+
 void CycleRig::Pass()
 {
+    if (beforePass)
+        beforePass();
+    bool newFrame[8] = {};
+    for (int c = 0; c < 8; ++c) {
+        if (framePeriodMs[c] <= 0 || nowMs < nextFrameMs[c])
+            continue;
+        // Frames that came since the last pass: the newest is taken.
+        while (nextFrameMs[c] <= nowMs)
+            nextFrameMs[c] += framePeriodMs[c];
+        if (!delivering[c])
+            continue;
+        ++state.frameCount[c];
+        newFrame[c] = true;
+    }
     bool edge[8];
     for (int i = 0; i < 8; ++i) {
-        edge[i] = io.in[i] && !lastIn[i];
+        edge[i] = inputEdge ? inputEdge(i) : io.in[i] && !lastIn[i];
         lastIn[i] = io.in[i];
     }
-    bool newFrame[8] = {};
     cycle->Pass(edge, newFrame);
-    io.FlashOut();
+    cycle->PublishOutputs();
 }
 
 void CycleRig::Step(qint64 ms)
@@ -212,7 +252,7 @@ void CycleRig::ReDetect()
     for (int c = 0; c < cameras.count; ++c)
         cycle->RunAlgorithm(c, state.curStage);
     cycle->CheckNG();
-    io.FlashOut();
+    cycle->PublishOutputs();
 }
 
 qint64 CycleRig::ChangedAt(int output, bool on, qint64 fromMs) const

@@ -52,6 +52,9 @@ public:
     void Judge(int camera, int stage, bool showCorrected) override;
     bool CameraOk(int camera) override { return ok[camera]; }
     void SetCameraOk(int camera, bool value) override { ok[camera] = value; }
+    bool HasCamera(int camera) override { return hasCamera[camera]; }
+    void SetNoFrame(int camera, int stage) override;
+    void DeclareLost(int camera) override;
     int RegionCount(int camera, int stage) override { return regions[camera][stage]; }
     bool RegionOk(int camera, int stage, int region) override { return regionOk[camera][stage][region]; }
     int OutputPoint(int camera, int stage, int region) override { return outputPoint[camera][region]; }
@@ -76,6 +79,10 @@ public:
 
     int count = 1;
     bool lost = false;
+    // Slots with a camera behind them; the others are the simulation, never waited for.
+    bool hasCamera[8] = {};
+    // Cameras declared lost for want of a frame, in order.
+    QList<int> declaredLost;
     bool ok[8] = {true, true, true, true, true, true, true, true};
     int regions[8][8] = {};
     bool regionOk[8][8][50];
@@ -195,6 +202,11 @@ public:
     void Step(qint64 ms);
     // Sets an input on the board (seen at the next pass).
     void SetInput(int index, bool on) { io.in[index] = on; }
+    // Cameras with a camera behind them, delivering a frame every periodMs (taken into
+    // the work frame by the next pass).
+    void DeliverFrames(int cameras, int periodMs);
+    // A camera that stops (false) or goes on (true) delivering frames.
+    void Deliver(int camera, bool on) { delivering[camera] = on; }
     // An input pulse of the given length starting now.
     void Pulse(int index, qint64 lengthMs = 200);
     // The region editor's re-detection: every camera judges the current stage again and
@@ -219,8 +231,20 @@ public:
     FakeCycleScreen screen;
     std::unique_ptr<DetectionCycle> cycle;
 
+    // The cycle's I/O words: the fake board unless a rig puts a real link in before
+    // Configure.
+    CycleIO* cycleIO = &io;
+    // Runs at the start of every polling pass (a real link's pass).
+    std::function<void()> beforePass;
+    // Rising edge of input i in this pass; unset: from io.in.
+    std::function<bool(int i)> inputEdge;
+
 private:
     void Pass();
+
+    int framePeriodMs[8] = {};
+    bool delivering[8] = {};
+    qint64 nextFrameMs[8] = {};
 
     qint64 nowMs = 0;
     qint64 nextPass = 0;

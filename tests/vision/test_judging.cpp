@@ -81,6 +81,8 @@ private slots:
     void templateWithoutMemoryMakesTheStageNg();
     void trainingWithoutMemoryMakesTheStageNg_data();
     void trainingWithoutMemoryMakesTheStageNg();
+    void missingOrMisSizedFrameIsNg_data();
+    void missingOrMisSizedFrameIsNg();
 };
 
 void TestJudging::blackAreaOfExaminedPixels_data()
@@ -576,3 +578,33 @@ void TestJudging::trainingWithoutMemoryMakesTheStageNg()
 }
 
 #include "test_judging.moc"
+
+// A judged frame that is not there or not of the image size shows nothing of the mould:
+// the camera is NG, with or without regions, instead of passing untouched.
+void TestJudging::missingOrMisSizedFrameIsNg_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("region");
+    QTest::newRow("empty frame") << 0 << true;
+    QTest::newRow("empty frame, no region") << 0 << false;
+    QTest::newRow("frame short by one line") << 1 << true;
+    QTest::newRow("result mask short by one line") << 2 << true;
+}
+
+void TestJudging::missingOrMisSizedFrameIsNg()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, region);
+    JudgeRig rig;
+    if (region)
+        rig.SetRegion(0, 0, cv::Rect(20, 20, 100, 80), kFuncWhiteArea, 0, 200, 1000);
+    rig.Train();
+    rig.SetFrame(Flat(128));
+    rig.Judge(0);
+    QVERIFY(rig.slot->camera_ok);
+
+    std::vector<unsigned char>& broken = fault == 2 ? rig.slot->defect_mask : rig.slot->detect_frame;
+    broken.resize(fault == 0 ? 0 : broken.size() - W);
+    rig.engine->Run(0);
+    QVERIFY(!rig.slot->camera_ok);
+}
