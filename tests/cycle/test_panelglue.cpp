@@ -206,7 +206,6 @@ int main(int argc, char** argv)
 {
     // The program's own application object, whose filter sees every event first.
     MApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
     TestPanelGlue test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
