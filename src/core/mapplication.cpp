@@ -4,9 +4,17 @@
 
 #include <QThread>
 
-MApplication::MApplication(int& argc, char** argv) : QApplication(argc, argv)
+#include <utility>
+
+MApplication::MApplication(int& argc, char** argv)
+    : QApplication(argc, argv), sleep([](int ms) { QThread::msleep(ms); })
 {
     installEventFilter(this);
+}
+
+MApplication::Sleep MApplication::SetSleep(Sleep replacement)
+{
+    return std::exchange(sleep, std::move(replacement));
 }
 
 bool MApplication::eventFilter(QObject* watched, QEvent* event)
@@ -22,7 +30,7 @@ bool MApplication::eventFilter(QObject* watched, QEvent* event)
             if (MainWindowLink().flushAll)
                 MainWindowLink().flushAll();
         };
-        window.sleep = [](int ms) { QThread::msleep(ms); };
+        window.sleep = sleep;
         if (touchFilter.filter(window, watched, event))
             return true;
     }

@@ -242,10 +242,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     roi_widget = new DrawROIWidget(this, region_host.get());
     open_region_editor = [this] { roi_widget->Reset(false); };
     delete_templates = [this] { roi_widget->SlotTempDeleteAll(); };
-    DrawUserWidget::SetLeaveHook([this] {
-        state.displayState = 0;
-        update();
-    });
+    DrawUserWidget::SetLeaveHook([this] { LeaveAccountPage(); });
     scale_timer = NewTimer(this);
     connect(scale_timer, &QTimer::timeout, this, &DaRoRodava::MTimerScale);
     CreatePasswordBox();

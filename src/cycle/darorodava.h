@@ -117,6 +117,9 @@ public slots:
 
     void SlotSystemPara();
     void SlotAccount();
+    // Return on the account page: the status strip and the button bar back, the regions
+    // deselected, the page hidden and the region panels laid out again.
+    void LeaveAccountPage();
     void SlotHelp();
     void SlotCopy2DiskStateChange(bool inserted);
 

@@ -92,13 +92,20 @@ void DaRoRodava::SlotAdjustArea()
         io_status->hide();
     roi_widget->Reset(false);
     const int shown = state.shownCamera;
-    CammerWidget* view = shown >= 0 && shown < std::clamp(numCamera, 0, 8) ? camera_widget[shown] : nullptr;
-    if (!view || !view->IsFull())
+    CammerWidget* view = shown >= 0 && shown < 8 ? camera_widget[shown] : nullptr;
+    if (!view)
         return;
+    // Only a slot with its region records can have a region generated; the cavity
+    // boxes follow the setting whatever the slot.
     const int stage = std::clamp(RegionEdit().edit_stage, 0, CammerSingleton::kStages - 1);
-    if (view->edit_roi->roi_count[stage] == 0 && gpWPara->enable_auto_area && roi_widget->AskAutoRegion() &&
-        !SettingsVisible() && state.displayState != 2)
+    if (view->IsFull() && view->edit_roi && view->edit_roi->roi_count[stage] == 0 && gpWPara->enable_auto_area &&
+        roi_widget->AskAutoRegion()) {
+        // The question waited for the operator: the settings screen or an alarm may have
+        // taken the screen meanwhile.
+        if (SettingsVisible() || state.displayState == 2)
+            return;
         view->AutogenerationRegion(stage);
+    }
     if (gpWPara->enable_cavity_display) {
         view->SetCheckBoxState(1);
         view->ShowHideCheckBox(true);

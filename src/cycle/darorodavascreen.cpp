@@ -87,6 +87,29 @@ void DaRoRodava::SlotAccount()
         user_widget->Reset(false);
 }
 
+void DaRoRodava::LeaveAccountPage()
+{
+    if (io_status)
+        io_status->show();
+    state.displayState = 0;
+    const int opened = std::clamp(numCamera, 0, 8);
+    for (int c = 0; c < opened; ++c) {
+        if (camera_widget[c])
+            camera_widget[c]->DeselectROI();
+    }
+    if (index_button)
+        index_button->show();
+    if (user_widget)
+        user_widget->hide();
+    for (CammerWidget* view : camera_widget) {
+        if (!view)
+            continue;
+        view->ShowHideROIPara();
+        view->update();
+    }
+    update();
+}
+
 void DaRoRodava::SlotHelp()
 {
     if (help_widget)

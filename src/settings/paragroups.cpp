@@ -6,6 +6,7 @@
 #include "platform/host.h"
 #include "settings/settingstexts.h"
 #include "settings/systemactions.h"
+#include "vision/cammersingleton.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -186,7 +187,9 @@ bool ParaGroups::Backup(const QString& name)
     }
     if (!seam.Ask(LanStr(283)))
         return false;
-    seam.ConfirmSettings();
+    // A group holds the stored settings: refused or unstored edits stop it here.
+    if (!seam.ConfirmSettings())
+        return false;
     const bool exists = List().contains(name);
     if (exists && !seam.Ask(LanStr(284)))
         return false;
@@ -241,7 +244,10 @@ bool ParaGroups::Restore(const QString& name)
     RemoveEntry(aside);
     bool ok = CopyEntry(group, aside);
     if (ok) {
-        for (const QString& folder : TemplateFolders(seam.StageCount()))
+        // Every stage's templates go, not only those of the stages counted now: a
+        // higher stage's templates of another mould would otherwise be learned beside
+        // the group once the stage count rises.
+        for (const QString& folder : TemplateFolders(CammerSingleton::kStages))
             ok = RemoveEntry(folder) && ok;
         ok = ok && MoveInto(aside, QStringLiteral("."));
     }

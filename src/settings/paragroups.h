@@ -32,8 +32,8 @@ public:
     // up under name (the settings confirm step first); the group becomes the current one.
     // False when refused, declined or failed (told; an old group of that name is kept).
     bool Backup(const QString& name);
-    // Puts the group in place of the working directory's templates and PARAM.db and
-    // reboots. False when declined, refused (a broken group) or failed (told and
+    // Puts the group in place of the working directory's templates (those of every
+    // stage removed first) and PARAM.db and reboots. False when declined, refused (a broken group) or failed (told and
     // recorded; nothing reboots).
     bool Restore(const QString& name);
     // Removes the group; the current group's position follows its group (-1 when it was

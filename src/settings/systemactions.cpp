@@ -197,9 +197,11 @@ void SystemActions::ModifyTime()
         return;
     if (!seam.Ask(LanStr(402)))
         return;
+    // The edits are settled before the clock moves: refused ones leave the clock alone.
+    if (!seam.ConfirmSettings())
+        return;
     if (!seam.SetClock())
         return;
-    seam.ConfirmSettings();
     seam.Record(LanStr(401));
     StopFlushReboot(1000);
 }
@@ -210,17 +212,24 @@ void SystemActions::ChangeLan(int lan)
         return;
     if (!seam.Ask(LanStr(318)))
         return;
-    seam.Record(LanStr(319));
+    // Recorded in the language being left, once the switch is sure to happen.
+    const QString line = LanStr(319);
+    const int old = seam.Language();
     seam.SetLanguage(lan);
-    seam.ConfirmSettings();
+    if (!seam.ConfirmSettings()) {
+        seam.SetLanguage(old);
+        return;
+    }
+    seam.Record(line);
     StopFlushReboot(0);
 }
 
-void SystemActions::ShutDown()
+SystemActions::ActionEnd SystemActions::ShutDown()
 {
     if (!seam.Ask(LanStr(291)))
-        return;
-    seam.ConfirmSettings();
+        return ActionEnd::Declined;
+    if (!seam.ConfirmSettings())
+        return ActionEnd::Stopped;
     seam.Record(LanStr(292));
     seam.StopWTD();
     seam.FLushAll();
@@ -228,14 +237,16 @@ void SystemActions::ShutDown()
         Reboot();
     else
         Host::run(QStringLiteral("init"), {QStringLiteral("0")});
+    return ActionEnd::Done;
 }
 
 void SystemActions::Exit()
 {
     if (!seam.Ask(LanStr(294)))
         return;
+    if (!seam.ConfirmSettings())
+        return;
     seam.Record(LanStr(295));
-    seam.ConfirmSettings();
     seam.Tell(LanStr(296));
     seam.Exit(0);
 }

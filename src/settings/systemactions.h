@@ -15,8 +15,10 @@ public:
     // Shows a message and waits for its button.
     virtual void Tell(const QString& text) = 0;
     virtual void Record(const QString& text) = 0;
-    // The confirm step of the settings screen, then the record in force stored.
-    virtual void ConfirmSettings() = 0;
+    // The confirm step of the settings screen, then the record in force stored. False
+    // when the confirm refused the edits (the screen stays open with them) or the
+    // settings could not be stored (told): what was to follow must not go on.
+    virtual bool ConfirmSettings() = 0;
     virtual void StopWTD() = 0;
     virtual void FLushAll() = 0;
     virtual void Wait(int ms) = 0;
@@ -55,7 +57,10 @@ public:
     void Calibration();
     void ModifyTime();
     void ChangeLan(int lan);
-    void ShutDown();
+    // How the shut-down ended: declined at its question, stopped by the confirm step, or
+    // the machine told to reboot or power off.
+    enum class ActionEnd { Declined, Stopped, Done };
+    ActionEnd ShutDown();
     void Exit();
 
     // The pending update's name for an archive ("newupdate.tar.gz", ".tar.xz" or ".rar");

@@ -90,7 +90,7 @@ void WidgetChangeCamera::SlotOK()
     hide();
     SaveSN(0);
     if (settings)
-        settings->SlotShutDown();
+        settings->ShutDownAfterReordering();
 }
 
 void WidgetChangeCamera::showEvent(QShowEvent* event)

@@ -73,10 +73,10 @@ bool WizardParaWidget::NetworkEditsRefused()
     return false;
 }
 
-void WizardParaWidget::accept()
+WizardParaWidget::ConfirmResult WizardParaWidget::accept()
 {
     if (!gpWPara || !gpWParaBak)
-        return;
+        return ConfirmResult::Refused;
     SettingsEffects& fx = host->Effects();
     // An advanced login ends with the edit.
     if (fx.LoginLevel() == 2)
@@ -84,10 +84,10 @@ void WizardParaWidget::accept()
     ReadControlsForConfirm();
     if (!AnyDetectingFunction(*gpWParaBak)) {
         TellOperator(LanStr(232));
-        return;
+        return ConfirmResult::Refused;
     }
     if (NetworkEditsRefused())
-        return;
+        return ConfirmResult::Refused;
     // The values before and after, for the record line and the re-apply rules.
     const WizardPara old = *gpWPara;
     const WizardPara edited = *gpWParaBak;
@@ -95,6 +95,7 @@ void WizardParaWidget::accept()
         fx.RestartLinkClient();
         fx.ClearServerInfoChanged();
     }
+    bool stored = true;
     const bool netEdited = gpNet && (gpNet->netCardEdit.hostName != gpNet->netCard.hostName ||
                                      gpNet->netCardEdit.cards != gpNet->netCard.cards);
     if (!(old == edited) || netEdited) {
@@ -104,7 +105,7 @@ void WizardParaWidget::accept()
             answer = ExecDialog(gpChooseBox);
         }
         if (answer == 1)
-            ConfirmKeep(old);
+            stored = ConfirmKeep(old);
         else
             ConfirmDiscard(edited);
     }
@@ -114,6 +115,7 @@ void WizardParaWidget::accept()
     fx.ReSetCaptureMode();
     fx.RepaintCameraViews();
     gpWPara->inserterAllParam(2);
+    return stored ? ConfirmResult::Closed : ConfirmResult::NotStored;
 }
 
 void WizardParaWidget::ConfirmDiscard(const WizardPara& tuned)
@@ -125,7 +127,7 @@ void WizardParaWidget::ConfirmDiscard(const WizardPara& tuned)
     RestoreLiveTuning(host->Cameras(), *gpWPara, tuned);
 }
 
-void WizardParaWidget::ConfirmKeep(const WizardPara& old)
+bool WizardParaWidget::ConfirmKeep(const WizardPara& old)
 {
     SettingsEffects& fx = host->Effects();
     const QString line = SettingsChangeLine(old, *gpWParaBak);
@@ -153,7 +155,8 @@ void WizardParaWidget::ConfirmKeep(const WizardPara& old)
         gpNet && newHostNameWritten && gpNet->netCardEdit.hostName != gpNet->netCard.hostName;
     if (gpNet)
         gpNet->netCard = gpNet->netCardEdit;
-    if (!fx.SaveSettings()) {
+    const bool stored = fx.SaveSettings();
+    if (!stored) {
         LOG(ERROR) << "settings confirmed but not stored: the stored settings come back at the next start";
         host->Record(SettingsTr(SettingsText::NotStoredRecord));
         TellOperator(SettingsTr(SettingsText::NotStored));
@@ -176,6 +179,7 @@ void WizardParaWidget::ConfirmKeep(const WizardPara& old)
         }
     }
     Reapply(old, *gpWPara);
+    return stored;
 }
 
 void WizardParaWidget::Reapply(const WizardPara& old, const WizardPara& now)

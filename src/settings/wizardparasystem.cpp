@@ -8,6 +8,7 @@
 #include "core/wizardpara.h"
 #include "platform/host.h"
 #include "records/removabledisk.h"
+#include "settings/cameratuning.h"
 #include "settings/settingseffects.h"
 #include "settings/settingshost.h"
 #include "settings/settingstexts.h"
@@ -22,6 +23,8 @@
 #include "vision/imageglobals.h"
 
 #include <QFileDialog>
+
+#include <glog/logging.h>
 
 namespace {
 
@@ -38,10 +41,19 @@ public:
     }
     void Tell(const QString& text) override { TellOperator(text); }
     void Record(const QString& text) override { host->Record(text); }
-    void ConfirmSettings() override
+    bool ConfirmSettings() override
     {
-        screen->accept();
-        host->Effects().SaveSettings();
+        const WizardParaWidget::ConfirmResult result = screen->accept();
+        confirmRefused = result == WizardParaWidget::ConfirmResult::Refused;
+        if (result != WizardParaWidget::ConfirmResult::Closed)
+            return false;  // refused or not stored: already told
+        if (!host->Effects().SaveSettings()) {
+            LOG(ERROR) << "settings not stored before a system action: the action stops";
+            host->Record(SettingsTr(SettingsText::NotStoredRecord));
+            TellOperator(SettingsTr(SettingsText::NotStored));
+            return false;
+        }
+        return true;
     }
     // What StopWTD does, with its wait through the window's pause (tests pass through).
     void StopWTD() override
@@ -88,6 +100,9 @@ public:
     int CameraCount() const override { return host->CameraCount(); }
     int StageCount() const override { return gDNum; }
 
+    // The last confirm step refused the edits (the screen kept them).
+    bool confirmRefused = false;
+
 private:
     WizardParaWidget* screen;
     SettingsHost* host;
@@ -114,6 +129,22 @@ SYSTEM_ACTION(SlotCalibration, Calibration)
 SYSTEM_ACTION(SlotModifyTime, ModifyTime)
 SYSTEM_ACTION(SlotShutDown, ShutDown)
 SYSTEM_ACTION(SlotExit, Exit)
+
+void WizardParaWidget::ShutDownAfterReordering()
+{
+    ScreenActionSeam seam(this, host);
+    const SystemActions::ActionEnd end = SystemActions(seam).ShutDown();
+    if (isVisible() || !gpWPara || !gpWParaBak)
+        return;
+    if (end == SystemActions::ActionEnd::Declined) {
+        // Left hidden with nothing confirmed: the cameras go back to the settings in
+        // force, as when the screen is hidden for any other reason.
+        RestoreLiveTuning(host->Cameras(), *gpWPara, *gpWParaBak);
+    } else if (end == SystemActions::ActionEnd::Stopped && seam.confirmRefused) {
+        // The operator is to mend the refused edits: the screen comes back with them.
+        show();
+    }
+}
 
 void WizardParaWidget::SlotChangeLan(int index)
 {

@@ -56,6 +56,13 @@ public:
     // The questions, messages, records and window calls of the screen's actions.
     std::unique_ptr<SystemActionSeam> ActionSeam();
 
+    // How the confirm step ended.
+    enum class ConfirmResult {
+        Refused,    // the edits cannot be taken (told): the screen stays open with them
+        Closed,     // confirmed or thrown away, and the screen closed
+        NotStored,  // confirmed and closed, but the settings could not be stored (told)
+    };
+
     // The one-shot automatic exposure's time (tests shorten it).
     void SetAutoExposeInterval(int ms) { autoExposeMs = ms; }
 
@@ -137,6 +144,10 @@ public slots:
     void SlotCalibration();
     void SlotModifyTime();
     void SlotShutDown();
+    // The camera reordering's end, this screen hidden behind it: the shut-down action.
+    // Declined, the camera page's live tuning is put back; stopped by a refused confirm,
+    // the screen comes back with the edits.
+    void ShutDownAfterReordering();
     void SlotExit();
     void ResetTotal();
 
@@ -160,8 +171,10 @@ public slots:
     void UpdateRecord(QListWidgetItem* item);
 
     // The confirm step: asks, records, stores and re-applies the edits, or throws them
-    // away with the live tuning; then the screen closes.
-    void accept();
+    // away with the live tuning; then the screen closes. Refused edits (no detecting
+    // function, a host name or address the system cannot take) are told and the screen
+    // stays open with them, so whatever was to follow the confirm must not go on.
+    ConfirmResult accept();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -188,7 +201,8 @@ private:
     void OpenSideScreen(SideScreen which);
     // Confirm steps.
     void ReadControlsForConfirm();
-    void ConfirmKeep(const WizardPara& old);
+    // false when the confirmed settings could not be stored (told).
+    bool ConfirmKeep(const WizardPara& old);
     void ConfirmDiscard(const WizardPara& tuned);
     void Reapply(const WizardPara& old, const WizardPara& now);
     // The network page's part of the confirm.

@@ -27,8 +27,10 @@ public:
     // Where the column stands on a screen of the given size (the page's own geometry).
     static QRect ColumnRect(int screenW, int screenH);
 
-    // What leaving the page asks of the main window (display state, region selections,
-    // button bar, status strip, region panels); the main window installs it.
+    // What leaving the page by Return asks of the main window, in order: the status strip
+    // shown, the display state normal, the regions deselected, the button bar shown, the
+    // page hidden, the region panels laid out again and the views repainted. The main
+    // window installs it; without one the page only hides.
     using LeaveHook = std::function<void()>;
     static LeaveHook SetLeaveHook(LeaveHook hook);
 

@@ -203,6 +203,8 @@ void TestParaGroups::failedBackupKeepsTheOldGroup()
 void TestParaGroups::restorePutsTheGroupInPlaceAndReboots()
 {
     MakeJob("live");
+    Write("cammer88/template0.bmp", "c8s8 live");
+    Write("cammer91/template0.bmp", "no camera 9");
     Write("paraGroup/mouldB/cammer11/template0.bmp", "group c1s1");
     Write("paraGroup/mouldB/cammer21/template3.bmp", "group c2s1");
     MakeParamDb("paraGroup/mouldB/PARAM.db", "group");
@@ -216,10 +218,11 @@ void TestParaGroups::restorePutsTheGroupInPlaceAndReboots()
     QCOMPARE(Read("PARAM.db"), Read("paraGroup/mouldB/PARAM.db"));
     QCOMPARE(Read("cammer11/template0.bmp"), QByteArray("group c1s1"));
     QCOMPARE(Read("cammer21/template3.bmp"), QByteArray("group c2s1"));
-    // The templates of the stages in force that the group lacks are gone; stage 3 is kept.
-    for (const char* gone : {"cammer11/template1.bmp", "cammer12", "cammer21/template0.bmp"})
+    // Every template the group lacks is gone, also of stages beyond those in force: the
+    // other mould's stage 3 would be learned once the stage count rises.
+    for (const char* gone : {"cammer11/template1.bmp", "cammer12", "cammer21/template0.bmp", "cammer13", "cammer88"})
         QVERIFY2(!QFile::exists(gone), gone);
-    QCOMPARE(Read("cammer13/template0.bmp"), QByteArray("c1s3 live"));
+    QCOMPARE(Read("cammer91/template0.bmp"), QByteArray("no camera 9"));
     QCOMPARE(Snapshot("paraGroup"), group);
     QVERIFY(!QFile::exists(".paragroup-restore"));
     QCOMPARE(inForce->para_group, 1);

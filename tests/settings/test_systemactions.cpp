@@ -12,13 +12,50 @@
 #include "support/scriptedseam.h"
 #include "support/settingsrig.h"
 #include "support/workdir.h"
+#include "uikit/checkbox.h"
 #include "uikit/colorbutton.h"
 #include "uikit/edit.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The exit action ends the process with code 0, which would pass for a successful run:
+// while a guard is armed, a process ended that way reports the failure instead.
+std::atomic<bool> exitArmed{false};
+
+void FailAnEndedRun()
+{
+    if (exitArmed) {
+        std::fputs("FAIL! the exit action ended the program\n", stderr);
+        std::_Exit(1);
+    }
+}
+
+struct ExitGuard {
+    ExitGuard()
+    {
+        static const bool registered = std::atexit(FailAnEndedRun) == 0;
+        Q_UNUSED(registered);
+        exitArmed = true;
+    }
+    ~ExitGuard() { exitArmed = false; }
+};
+
+int Yes(QDialog*)
+{
+    return 1;
+}
+
+}  // namespace
 
 class TestSystemActions : public QObject {
     Q_OBJECT
@@ -46,6 +83,9 @@ private slots:
     void shutDownAndExit();
     void clockAndCalibration();
     void shutDownFromTheScreenConfirmsEditsFirst();
+    void refusedConfirmStopsTheAction_data();
+    void refusedConfirmStopsTheAction();
+    void unstoredSettingsStopTheAction();
 
 private:
     std::unique_ptr<WorkDir> wd;
@@ -176,8 +216,17 @@ void TestSystemActions::languageChange()
     yes.answers = {true};
     SystemActions(yes).ChangeLan(1);
     // The record is written in the language being left.
-    QCOMPARE(yes.Sequence(), (QStringList{"ask " + LanStr(318, 0), "record " + LanStr(319, 0), "language 1", "confirm",
+    QCOMPARE(yes.Sequence(), (QStringList{"ask " + LanStr(318, 0), "language 1", "confirm", "record " + LanStr(319, 0),
                                           "StopWTD", "FLushAll", "not-run reboot"}));
+
+    // Edits the confirm step refuses: the language stays, nothing is recorded.
+    ScriptedSeam refused;
+    refused.answers = {true};
+    refused.confirmed = false;
+    SystemActions(refused).ChangeLan(2);
+    QCOMPARE(refused.Sequence(),
+             (QStringList{"ask " + LanStr(318, 0), "language 2", "confirm refused", "language 0"}));
+    QCOMPARE(refused.lan, 0);
 }
 
 void TestSystemActions::shutDownAndExit()
@@ -199,8 +248,20 @@ void TestSystemActions::shutDownAndExit()
     exit.answers = {true};
     SystemActions(exit).Exit();
     // Leaving the program neither stops the watchdog nor closes the databases first.
-    QCOMPARE(exit.Sequence(), (QStringList{"ask " + LanStr(294), "record " + LanStr(295), "confirm",
+    QCOMPARE(exit.Sequence(), (QStringList{"ask " + LanStr(294), "confirm", "record " + LanStr(295),
                                            "tell " + LanStr(296), "exit 0"}));
+
+    // A refused confirm ends either action there.
+    ScriptedSeam offRefused;
+    offRefused.answers = {true, true};
+    offRefused.confirmed = false;
+    QCOMPARE(SystemActions(offRefused).ShutDown(), SystemActions::ActionEnd::Stopped);
+    QCOMPARE(offRefused.Sequence(), (QStringList{"ask " + LanStr(291), "confirm refused"}));
+    ScriptedSeam exitRefused;
+    exitRefused.answers = {true};
+    exitRefused.confirmed = false;
+    SystemActions(exitRefused).Exit();
+    QCOMPARE(exitRefused.Sequence(), (QStringList{"ask " + LanStr(294), "confirm refused"}));
 }
 
 void TestSystemActions::clockAndCalibration()
@@ -209,12 +270,19 @@ void TestSystemActions::clockAndCalibration()
     failed.answers = {true};
     failed.clockSet = false;
     SystemActions(failed).ModifyTime();
-    QCOMPARE(failed.Sequence(), (QStringList{"choose time", "ask " + LanStr(402), "set clock"}));
+    QCOMPARE(failed.Sequence(), (QStringList{"choose time", "ask " + LanStr(402), "confirm", "set clock"}));
+
+    // The edits are settled before the clock moves: refused ones leave it alone.
+    ScriptedSeam refusedEdits;
+    refusedEdits.answers = {true};
+    refusedEdits.confirmed = false;
+    SystemActions(refusedEdits).ModifyTime();
+    QCOMPARE(refusedEdits.Sequence(), (QStringList{"choose time", "ask " + LanStr(402), "confirm refused"}));
 
     ScriptedSeam set;
     set.answers = {true};
     SystemActions(set).ModifyTime();
-    QCOMPARE(set.Sequence(), (QStringList{"choose time", "ask " + LanStr(402), "set clock", "confirm",
+    QCOMPARE(set.Sequence(), (QStringList{"choose time", "ask " + LanStr(402), "confirm", "set clock",
                                           "record " + LanStr(401), "StopWTD", "FLushAll", "wait 1000",
                                           "not-run reboot"}));
 
@@ -244,6 +312,87 @@ void TestSystemActions::shutDownFromTheScreenConfirmsEditsFirst()
     QCOMPARE(rig.host.records.last(), LanStr(292));
     QCOMPARE(rig.kit.flushes, 1);
     QVERIFY(Read(Host::commandLogPath()).trimmed().endsWith("not-run init 0"));
+}
+
+void TestSystemActions::refusedConfirmStopsTheAction_data()
+{
+    // The questions each action asks before its confirm step, as catalogue entries (-1: a
+    // dialog of its own).
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QList<int>>("asked");
+    QTest::newRow("shut-down") << "shut-down" << QList<int>{291};
+    QTest::newRow("language") << "language" << QList<int>{318};
+    QTest::newRow("time") << "time" << QList<int>{-1, 402};
+    QTest::newRow("exit") << "exit" << QList<int>{294};
+    QTest::newRow("group backup") << "group backup" << QList<int>{283};
+}
+
+void TestSystemActions::refusedConfirmStopsTheAction()
+{
+    QFETCH(QString, action);
+    QFETCH(QList<int>, asked);
+    SettingsRig rig;
+    rig.inForce->factory_param = 1;
+    Write("PARAM.db", "param");  // what a backup would take
+    WizardParaWidget* w = rig.Build();
+    rig.Open();
+    auto* delay = static_cast<EditBox*>(w->Control("delay1"));
+    const int edited = delay->value() + 5;
+    delay->setValue(edited);
+    static_cast<ColorButton*>(w->Control("btnToCamera"))->click();
+    w->ControlAs<CheckBox>("defectDetect")->click();  // no detecting function left
+    const QByteArray commandsBefore = Read(Host::commandLogPath());
+    const int lan = gLan;
+    const int otherLan = lan == 2 ? 0 : 2;
+    ExitGuard armed;
+    {
+        DialogScript script({Yes, Yes, Yes, Yes});
+        if (action == "shut-down") {
+            w->SlotShutDown();
+        } else if (action == "language") {
+            w->SlotChangeLan(otherLan);
+        } else if (action == "time") {
+            w->SlotModifyTime();
+        } else if (action == "exit") {
+            w->SlotExit();
+        } else {
+            w->ControlAs<Edit>("groupName")->setText("mouldA");
+            w->SlotParaGroupBackup();
+        }
+        QStringList expected;
+        for (int entry : asked)
+            expected << (entry < 0 ? QString() : LanStr(entry));
+        // The confirm of a language switch speaks the language chosen.
+        expected << LanStr(232, action == "language" ? otherLan : lan);
+        QCOMPARE(script.texts, expected);
+    }
+    // Nothing rebooted, powered off, set the clock or ended; no group written.
+    QCOMPARE(Read(Host::commandLogPath()), commandsBefore);
+    QVERIFY(!QFileInfo::exists("paraGroup/mouldA"));
+    QCOMPARE(gLan, lan);
+    QVERIFY(rig.host.records.isEmpty());
+    QVERIFY(!rig.host.fx.calls.contains("SaveSettings"));
+    // The screen stays open with the edits.
+    QVERIFY(w->isVisible());
+    QCOMPARE(delay->value(), edited);
+    QVERIFY(!w->ControlAs<CheckBox>("defectDetect")->isChecked());
+    QCOMPARE(rig.inForce->enable_defect_detect, 1);
+}
+
+void TestSystemActions::unstoredSettingsStopTheAction()
+{
+    SettingsRig rig;
+    WizardParaWidget* w = rig.Build();
+    rig.Open();
+    rig.host.fx.save = [] { return false; };
+    const QByteArray commandsBefore = Read(Host::commandLogPath());
+    DialogScript script({Yes, Yes, Yes});
+    w->SlotShutDown();
+    // Nothing was edited: the confirm closes the screen; the store that follows fails.
+    QCOMPARE(script.texts, (QStringList{LanStr(291), SettingsTr(SettingsText::NotStored)}));
+    QCOMPARE(rig.host.records, QStringList{SettingsTr(SettingsText::NotStoredRecord)});
+    QCOMPARE(Read(Host::commandLogPath()), commandsBefore);
+    QCOMPARE(rig.kit.flushes, 0);
 }
 
 QTEST_MAIN(TestSystemActions)

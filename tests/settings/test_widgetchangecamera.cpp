@@ -4,6 +4,7 @@
 #include "camera/cameraglobals.h"
 #include "core/catalogue.h"
 #include "core/sysparam.h"
+#include "core/wizardpara.h"
 #include "cycle/darorodava.h"
 #include "cycle/settingswindow.h"
 #include "platform/host.h"
@@ -11,6 +12,9 @@
 #include "settings/wizardparawidget.h"
 #include "support/camerarig.h"
 #include "support/kitrig.h"
+#include "support/settingsrig.h"
+#include "uikit/checkbox.h"
+#include "uikit/edit.h"
 #include "uikit/colorbutton.h"
 #include "uikit/combobox.h"
 
@@ -65,11 +69,66 @@ class TestWidgetChangeCamera : public QObject {
     Q_OBJECT
 
 private slots:
+    void shutDownNotTakenPutsTheTuningBack_data();
+    void shutDownNotTakenPutsTheTuningBack();
     void repeatedTarget_data();
     void repeatedTarget();
     void threeCameras();
     void oneCamera();
 };
+
+void TestWidgetChangeCamera::shutDownNotTakenPutsTheTuningBack_data()
+{
+    QTest::addColumn<bool>("refusedEdits");
+    QTest::newRow("no at the shut-down question") << false;
+    QTest::newRow("yes, but the confirm refuses the edits") << true;
+}
+
+void TestWidgetChangeCamera::shutDownNotTakenPutsTheTuningBack()
+{
+    QFETCH(bool, refusedEdits);
+    auto restoreOrder = qScopeGuard([] {
+        for (int i = 0; i < 8; ++i)
+            gCamNO[i] = i;
+    });
+    SettingsRig rig;
+    rig.inForce->factory_param = 1;
+    numCamera = 1;
+    WizardParaWidget* settings = rig.Build();
+    WidgetChangeCamera order(nullptr, settings);
+    order.hide();
+    settings->SetSideScreen(WizardParaWidget::SideScreen::CameraOrder, &order);
+    rig.Open();
+    settings->ControlAs<ColorButton>("btnToCamera")->click();
+    settings->ControlAs<EditBox>("exposure")->setValue(45);  // tuned live on camera 1
+    if (refusedEdits)
+        settings->ControlAs<CheckBox>("defectDetect")->click();
+    settings->ControlAs<ColorButton>("btnReordering")->click();
+    QVERIFY(!settings->isVisible());
+    QVERIFY(order.isVisible());
+    rig.host.cameras.calls.clear();
+    {
+        DialogScript script({[=](QDialog*) { return refusedEdits ? 1 : 0; }});
+        order.ConfirmButton()->click();
+        QCOMPARE(script.texts, refusedEdits ? (QStringList{LanStr(291), LanStr(232)}) : QStringList{LanStr(291)});
+    }
+    QVERIFY(order.isHidden());
+    QVERIFY(!HostLog().contains("reboot"));
+    QVERIFY(!HostLog().contains("init"));
+    if (refusedEdits) {
+        // Back on the settings screen with the edits, which the camera keeps.
+        QVERIFY(settings->isVisible());
+        QCOMPARE(settings->ControlAs<EditBox>("exposure")->value(), 45);
+        for (const RecordingCameras::Call& call : rig.host.cameras.of("SetExposeTime"))
+            QCOMPARE(call.value, 45);
+    } else {
+        // Nothing confirmed: the camera judges with the settings in force again.
+        QVERIFY(!settings->isVisible());
+        const std::vector<RecordingCameras::Call> expected = {{"SetExposeTime", 0, 30}};
+        QCOMPARE(rig.host.cameras.calls, expected);
+    }
+    QCOMPARE(rig.inForce->expose_time[0], 30);
+}
 
 void TestWidgetChangeCamera::repeatedTarget_data()
 {

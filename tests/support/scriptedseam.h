@@ -43,7 +43,12 @@ public:
     }
     void Tell(const QString& text) override { Saw("tell " + text); }
     void Record(const QString& text) override { Saw("record " + text); }
-    void ConfirmSettings() override { Saw("confirm"); }
+    bool confirmed = true;  // the confirm step's answer
+    bool ConfirmSettings() override
+    {
+        Saw(confirmed ? "confirm" : "confirm refused");
+        return confirmed;
+    }
     void StopWTD() override { Saw("StopWTD"); }
     void FLushAll() override { Saw("FLushAll"); }
     void Wait(int ms) override { Saw("wait " + QString::number(ms)); }

@@ -51,6 +51,7 @@ class TestAutoRegion : public QObject {
 private slots:
     void regionAroundTheDifference_data();
     void regionAroundTheDifference();
+    void sensitivityTakesTheRawDifferenceOfTheBox();
     void refusals_data();
     void refusals();
 };
@@ -93,6 +94,47 @@ void TestAutoRegion::regionAroundTheDifference()
     const cv::Mat& mask = p.rig.slot->edit_mask[1][0];
     QCOMPARE(mask.size(), box.size());
     QCOMPARE(cv::countNonZero(mask(kBlob - box.tl())), kBlob.area());
+}
+
+void TestAutoRegion::sensitivityTakesTheRawDifferenceOfTheBox()
+{
+    // P1 = int(0.2 * ((m * w * h) / nz)) over the shape's bounding box of the raw
+    // difference: m its mean truncated, nz its non-zero pixels, the division an integer one.
+    auto p1 = [](int64_t sum, int64_t nz, const cv::Rect& box) {
+        const int64_t area = int64_t(box.width) * box.height;
+        return int(0.2 * double((sum / area) * area / nz));
+    };
+    const cv::Rect blob(150, 120, 40, 32);
+    cv::Mat b = Mould();
+    b(blob).setTo(90 + 150);
+    cv::Rect box;
+    {
+        Pair first(Mould(), b);
+        QCOMPARE(first.Generate(1), AutoRegion::Outcome::Made);
+        const RePolygon& poly = first.edit.polygon_shape[1][0];
+        box = cv::Rect(poly.left, poly.top, poly.right - poly.left + 1, poly.bottom - poly.top + 1);
+        QCOMPARE(first.edit.sensibility[1][0], p1(150 * int64_t(blob.area()), blob.area(), box));
+    }
+    // Patches that differ by exactly 50 in the box's corners: not above the threshold, so
+    // the shape stays the same and its polygon cuts them off; yet they count, as the
+    // sensitivity takes the raw difference over the whole box.
+    const int e = 6;
+    const cv::Rect patches[] = {{box.x, box.y, e, e},
+                                {box.br().x - e, box.y, e, e},
+                                {box.x, box.br().y - e, e, e},
+                                {box.br().x - e, box.br().y - e, e, e}};
+    for (const cv::Rect& patch : patches)
+        b(patch).setTo(90 + 50);
+    Pair p(Mould(), b);
+    QCOMPARE(p.Generate(1), AutoRegion::Outcome::Made);
+    const RePolygon& poly = p.edit.polygon_shape[1][0];
+    QCOMPARE(cv::Rect(poly.left, poly.top, poly.right - poly.left + 1, poly.bottom - poly.top + 1), box);
+    for (const cv::Rect& patch : patches)
+        QCOMPARE(cv::countNonZero(p.rig.slot->edit_mask[1][0](patch - box.tl())), 0);
+    const int64_t patchPixels = 4 * e * e;
+    const int withPatches = p1(150 * int64_t(blob.area()) + 50 * patchPixels, blob.area() + patchPixels, box);
+    QVERIFY2(withPatches != p1(150 * int64_t(blob.area()), blob.area(), box), "the fixture must tell them apart");
+    QCOMPARE(p.edit.sensibility[1][0], withPatches);
 }
 
 void TestAutoRegion::refusals_data()
