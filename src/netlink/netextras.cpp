@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -126,28 +125,6 @@ ReminderAnswer ParseReminders(const QString& answer)
         out.rows << row;
         if (!whole)
             break;
-    }
-    return out;
-}
-
-QByteArray WifiBlock(const QString& name, const QString& password)
-{
-    return "network={\r\n\tssid=\"" + name.toUtf8() + "\"\r\n\tpsk=\"" + password.toUtf8() +
-           "\"\r\n\tproto=RSN\r\n}\r\n";
-}
-
-QPair<QString, QString> ParseWifi(const QString& text)
-{
-    static const QRegularExpression ssid(QStringLiteral(".*ssid=\"(.*)\".*"));
-    static const QRegularExpression psk(QStringLiteral(".*psk=\"(.*)\".*"));
-    QPair<QString, QString> out;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const QRegularExpressionMatch s = ssid.match(line);
-        if (s.hasMatch())
-            out.first = s.captured(1);
-        const QRegularExpressionMatch p = psk.match(line);
-        if (p.hasMatch())
-            out.second = p.captured(1);
     }
     return out;
 }

@@ -3,12 +3,11 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 
 // The logic behind the network extras dialog, apart from its screen: the client's
-// product and reminder answers, the Wi-Fi file, the client's server table and the port
+// product and reminder answers, the client's server table and the port
 // traffic view.
 
 // The product names of a product answer ({"result": [{"product_name": ...}, ...]}). False
@@ -26,12 +25,6 @@ struct ReminderAnswer {
     QList<QStringList> rows;   // the rows to show, the last one possibly cut short
 };
 ReminderAnswer ParseReminders(const QString& answer);
-
-// The Wi-Fi block the dialog writes, UTF-8 with CRLF line ends; the texts go in as they
-// are (a quotation mark in them is not escaped).
-QByteArray WifiBlock(const QString& name, const QString& password);
-// Name and password of a Wi-Fi file: the last line of each that matches, empty when none.
-QPair<QString, QString> ParseWifi(const QString& text);
 
 // The four rows of the client's server table.
 struct ServerSettings {

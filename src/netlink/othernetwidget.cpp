@@ -6,6 +6,7 @@
 #include "netlink/linkjson.h"
 #include "netlink/linkseams.h"
 #include "netlink/network.h"
+#include "netlink/wififile.h"
 #include "uikit/checkbox.h"
 #include "uikit/colorbutton.h"
 #include "uikit/combobox.h"
@@ -14,6 +15,7 @@
 #include "uikit/editip.h"
 #include "uikit/kitglobals.h"
 #include "uikit/kitmetrics.h"
+#include "uikit/messagebox.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +57,16 @@ const ExtrasLayout& Layout()
     static const ExtrasLayout large{{1800, 950}, 40, 200, 80, 100, 300, 50, 90, 300, 70, 620, 500, 30, {1400, 700}, 300};
     static const ExtrasLayout small{{700, 500}, 10, 100, 50, 55, 150, 10, 50, 160, 40, 320, 250, 20, {500, 400}, 200};
     return LargeScreen() ? large : small;
+}
+
+// The refusal of a password the Wi-Fi file cannot hold, in the catalogue's three languages.
+QString WifiPasswordRefusedText(int lan)
+{
+    static const char* const texts[3] = {
+        "WiFi密码不能含有引号(\")或换行，\r\n请重新输入！",
+        "The wifi password cannot hold a quotation mark (\")\r\nor a line break, please input again!",
+        "WiFi密碼不能含有引號(\")或換行，\r\n請重新輸入！"};
+    return QString::fromUtf8(texts[lan == 1 || lan == 2 ? lan : 0]);
 }
 
 QRect Row(int row, int x, int width)
@@ -343,7 +355,7 @@ void OtherNetWidget::SlotWifi()
 {
     QFile file(Host::systemPath(QString::fromLatin1(kSystemWifiFile)));
     if (file.open(QIODevice::ReadOnly)) {
-        const QPair<QString, QString> wifi = ParseWifi(QString::fromUtf8(file.read(1 << 16)));
+        const QPair<QString, QString> wifi = WifiFile::Parse(QString::fromUtf8(file.read(1 << 16)));
         if (!wifi.first.isEmpty())
             wifiNameEdit->setText(wifi.first);
         if (!wifi.second.isEmpty())
@@ -447,6 +459,12 @@ void OtherNetWidget::SlotResetStatistics()
 
 void OtherNetWidget::SlotUpdateWifi()
 {
+    if (!WifiFile::PasswordFits(wifiPasswordEdit->text())) {
+        // The supplicant would read another password, or lines of the typist's making.
+        gpWarnBox->setText(WifiPasswordRefusedText(gLan));
+        ExecDialog(gpWarnBox);
+        return;
+    }
     gpChooseBox->setText(LanStr(448));
     if (ExecDialog(gpChooseBox) != 1)
         return;
@@ -455,7 +473,7 @@ void OtherNetWidget::SlotUpdateWifi()
         LOG(ERROR) << "open " << kWifiFile << ": " << file.errorString().toStdString();
         return;
     }
-    file.write(WifiBlock(wifiNameEdit->text(), wifiPasswordEdit->text()));
+    file.write(WifiFile::Block(wifiNameEdit->text(), wifiPasswordEdit->text()));
     file.close();
     // The system's Wi-Fi folder: /etc on the panel, the sandbox's etc elsewhere.
     const QString target = Host::systemPath(QString::fromLatin1(kSystemWifiFile));

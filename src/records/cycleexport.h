@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The cycle-time export: the viewer writes one query line per calendar day of the
 // chosen range into "sql.txt"; the export tool reads those lines back, takes the two
 // date-times out of each and writes the day's cycles to one sheet each of a workbook.
@@ -20,7 +22,11 @@ bool WriteCycleQueries(const QString& file, const QDateTime& start, const QDateT
 // CycleQueryLine; false for any other text.
 bool ParseCycleQueryLine(const QString& line, QString* from, QString* to);
 
-// Reads the query file, runs each range on "DetectCycle.db" and every archive of
-// "DetectCycle/" (read-only) and writes one sheet per line to workbook. Lines that are
-// not queries are skipped. False when the workbook could not be written.
-bool ExportCycleTimes(const QString& queryFile, const QString& workbook);
+// Told the name of each day file an export opens.
+using CycleFileOpened = std::function<void(const QString& file)>;
+
+// Reads the query file, takes the cycles of each range from "DetectCycle.db" and every
+// archive of "DetectCycle/" that can hold them (each opened once, read only) and writes
+// one sheet per line to workbook, the cycles in order of their start. Lines that are not
+// queries are skipped. False when the workbook could not be written.
+bool ExportCycleTimes(const QString& queryFile, const QString& workbook, const CycleFileOpened& opened = {});

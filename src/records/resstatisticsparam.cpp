@@ -29,7 +29,7 @@ const QString kEmptyFile = QStringLiteral("ResStatisticsNULL.db");
 const QString kTimeFile = QStringLiteral("restime.txt");
 const QString kArchiveDir = QStringLiteral("./ResStatistics");
 constexpr char kDateFormat[] = "yyyy-MM-dd";
-constexpr quint32 kDaySeconds = 86400;
+constexpr qint64 kDaySeconds = 86400;
 
 // A time before 08:00 belongs to the production day of the previous date.
 QDate productionDate(const QDateTime& now)
@@ -40,6 +40,21 @@ QDate productionDate(const QDateTime& now)
 quint32 dayStartOf(const QDate& date)
 {
     return quint32(QDateTime(date, QTime(8, 0)).toSecsSinceEpoch());
+}
+
+// Why a stored day start cannot be the start of a production day seen from now; empty
+// when it can. A day starts at a local 08:00, and never lies more than a day ahead (a
+// clock set back within that day ends the day at once instead).
+QString implausibleDayStart(quint32 stamp, const QDateTime& now)
+{
+    if (stamp == 0)
+        return QStringLiteral("zero");
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(stamp);
+    if (start.time() != QTime(8, 0))
+        return QStringLiteral("%1 is not 08:00").arg(start.toString(Qt::ISODate));
+    if (qint64(stamp) - now.toSecsSinceEpoch() > kDaySeconds)
+        return QStringLiteral("%1 lies more than a day ahead").arg(start.toString(Qt::ISODate));
+    return {};
 }
 
 
@@ -107,18 +122,28 @@ bool ResStatisticsParam::closeDay()
 
 void ResStatisticsParam::readTime()
 {
+    const QDateTime now = AppNow();
     QFile file(kTimeFile);
     bool known = false;
     if (file.open(QIODevice::ReadOnly)) {
         // Only a whole number is a day start: a file cut short by a full disk would
         // otherwise put the day in 1970 and archive today's counts under that date.
-        const quint32 stored = file.read(32).trimmed().toUInt(&known);
-        known = known && stored > 0;
-        if (known)
+        const QByteArray text = file.read(32).trimmed();
+        const quint32 stored = text.toUInt(&known);
+        // Nor is every number: one from elsewhere would archive today's counts under a
+        // made-up date (4294967295 is a day of 2106). Today's counts stay today's.
+        const QString wrong = known ? implausibleDayStart(stored, now) : QStringLiteral("not a number");
+        if (!wrong.isEmpty()) {
+            LOG(WARNING) << "statistics: day start \"" << text.left(20).toStdString() << "\" in "
+                         << kTimeFile.toStdString() << " not taken (" << wrong.toStdString()
+                         << "); the day starts by the clock";
+            known = false;
+        } else {
             m_dayStart = stored;
+        }
     }
     if (!known) {
-        m_dayStart = dayStartOf(productionDate(AppNow()));
+        m_dayStart = dayStartOf(productionDate(now));
         writeTime();
     }
     m_date = QDateTime::fromSecsSinceEpoch(m_dayStart).date().toString(QLatin1String(kDateFormat));
@@ -137,14 +162,17 @@ void ResStatisticsParam::writeTime()
 void ResStatisticsParam::checkDate()
 {
     const QDateTime now = AppNow();
-    // Unsigned, so that a clock set back before the day start also ends the day.
-    const quint32 elapsed = quint32(now.toSecsSinceEpoch()) - m_dayStart;
-    if (elapsed < kDaySeconds)
+    const qint64 seconds = now.toSecsSinceEpoch();
+    // The day ends at 08:00 of the next date, local time: 23 or 25 hours after its start
+    // when the clocks change in between. A clock set back before the start also ends it.
+    const QDate date = QDateTime::fromSecsSinceEpoch(m_dayStart).date();
+    const qint64 nextStart = QDateTime(date.addDays(1), QTime(8, 0)).toSecsSinceEpoch();
+    if (seconds >= qint64(m_dayStart) && seconds < nextStart)
         return;
-    const QDate date = productionDate(now);
-    if (!NextDay(date.toString(QLatin1String(kDateFormat))))
+    const QDate production = productionDate(now);
+    if (!NextDay(production.toString(QLatin1String(kDateFormat))))
         return;
-    m_dayStart = dayStartOf(date);
+    m_dayStart = dayStartOf(production);
     writeTime();
     if (dayChanged)
         dayChanged();

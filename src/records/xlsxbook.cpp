@@ -1,10 +1,20 @@
 #include "records/xlsxbook.h"
 
+#include <QFileInfo>
+
 #include <xlsxwriter.h>
 
-XlsxBook::XlsxBook(const QString& path)
+XlsxBook::XlsxBook(const QString& path, Rows rows)
 {
-    book = workbook_new(path.toLocal8Bit().constData());
+    lxw_workbook_options options{};
+    if (rows == Rows::InOrder) {
+        options.constant_memory = LXW_TRUE;
+        // The rows put out go beside the book, on the disk it is written to: the system's
+        // temporary folder may be held in memory.
+        tmpFolder = QFileInfo(path).absolutePath().toLocal8Bit();
+        options.tmpdir = tmpFolder.data();
+    }
+    book = workbook_new_opt(path.toLocal8Bit().constData(), &options);
     failed = !book;
 }
 
@@ -41,9 +51,13 @@ int XlsxBook::addSheet(const QString& name)
 
 void XlsxBook::writeText(int sheet, int row, int column, const QString& text)
 {
+    writeText(sheet, row, column, text.toUtf8().constData());
+}
+
+void XlsxBook::writeText(int sheet, int row, int column, const char* utf8)
+{
     if (lxw_worksheet* ws = sheetAt(sheet)) {
-        if (worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), nullptr) !=
-            LXW_NO_ERROR)
+        if (worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(column), utf8, nullptr) != LXW_NO_ERROR)
             failed = true;
     }
 }

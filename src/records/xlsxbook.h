@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVector>
 
@@ -11,7 +12,14 @@ struct lxw_worksheet;
 // book is never taken for a good one.
 class XlsxBook {
 public:
-    explicit XlsxBook(const QString& path);
+    // How the cells of a sheet come.
+    enum class Rows {
+        AnyOrder,  // any cell at any time; the whole book is held in memory until save
+        InOrder,   // each sheet written top to bottom: a row is put out to a temporary
+                   // file beside the book once a later row is begun, so memory stays small
+                   // however long the sheets; a cell above the row being written is refused
+    };
+    explicit XlsxBook(const QString& path, Rows rows = Rows::AnyOrder);
     ~XlsxBook();
     XlsxBook(const XlsxBook&) = delete;
     XlsxBook& operator=(const XlsxBook&) = delete;
@@ -20,6 +28,7 @@ public:
     // (at most 31 characters, none of []:*?/\) or already used.
     int addSheet(const QString& name);
     void writeText(int sheet, int row, int column, const QString& text);
+    void writeText(int sheet, int row, int column, const char* utf8);
     void writeNumber(int sheet, int row, int column, double value);
     void setColumnWidth(int sheet, int column, double width);
 
@@ -30,6 +39,7 @@ public:
 private:
     lxw_worksheet* sheetAt(int sheet);
 
+    QByteArray tmpFolder;
     lxw_workbook* book = nullptr;
     QVector<lxw_worksheet*> sheets;
     bool failed = false;

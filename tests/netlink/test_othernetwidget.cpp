@@ -4,6 +4,7 @@
 
 #include "support/kitrig.h"
 #include "support/linkrig.h"
+#include "support/zoneguard.h"
 
 #include "camera/cameraglobals.h"
 #include "core/catalogue.h"
@@ -11,6 +12,7 @@
 #include "core/wizardpara.h"
 #include "netlink/netextras.h"
 #include "netlink/othernetwidget.h"
+#include "netlink/wififile.h"
 #include "records/detectcyclesql.h"
 #include "uikit/checkbox.h"
 #include "uikit/combobox.h"
@@ -61,29 +63,6 @@ QString reminder(const char* op, qint64 created, const char* minutes, const char
         .arg(minutes ? QStringLiteral(",\"duration\":%1").arg(minutes) : QString())
         .arg(name);
 }
-
-// The local time zone for the duration of a test.
-struct ZoneGuard {
-    explicit ZoneGuard(const char* zone)
-    {
-        const char* old = std::getenv("TZ");
-        had = old != nullptr;
-        if (had)
-            saved = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneGuard()
-    {
-        if (had)
-            setenv("TZ", saved.constData(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    bool had;
-    QByteArray saved;
-};
 
 // The client's server table as a fixture.
 void serverTable(const QStringList& rowNames)
@@ -168,6 +147,9 @@ private slots:
     void wifiFile();
     void wifiReadBack_data();
     void wifiReadBack();
+    void wifiNameReadsBackAsTyped_data();
+    void wifiNameReadsBackAsTyped();
+    void wifiPasswordTheFileCannotHold();
     void serverTableRowsThatExist();
     void serverTableMissing();
     void statisticsReset();
@@ -281,11 +263,11 @@ void TestOtherNetWidget::wifiReadBack_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
-    QTest::newRow("written by the dialog") << WifiBlock("plant", "secret12") << "plant" << "secret12";
+    QTest::newRow("written by the dialog") << WifiFile::Block("plant", "secret12") << "plant" << "secret12";
     QTest::newRow("two ssid lines") << QByteArray("network={\n\tssid=\"first\"\n\tpsk=\"p1\"\n}\nnetwork={\n\tssid=\"second\"\n}\n")
                                     << "second" << "p1";
-    QTest::newRow("chinese name") << WifiBlock("车间二楼", "密码123") << "车间二楼" << "密码123";
-    QTest::newRow("empty fields keep what is shown") << WifiBlock("", "") << "shown" << "shown too";
+    QTest::newRow("chinese name") << WifiFile::Block("车间二楼", "密码123") << "车间二楼" << "密码123";
+    QTest::newRow("empty fields keep what is shown") << WifiFile::Block("", "") << "shown" << "shown too";
     QTest::newRow("no file") << QByteArray("-") << "shown" << "shown too";
 }
 
@@ -301,6 +283,59 @@ void TestOtherNetWidget::wifiReadBack()
     QCOMPARE(r.dialog->pageType, OtherNetWidget::Wifi);
     QTEST(r.dialog->wifiNameEdit->text(), "name");
     QTEST(r.dialog->wifiPasswordEdit->text(), "password");
+}
+
+// What the dialog writes, it reads back as typed, and a typed line break makes no
+// network block of its own in the system's file.
+void TestOtherNetWidget::wifiNameReadsBackAsTyped_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("quotation mark") << "hall \"2\"";
+    QTest::newRow("line break") << "plant\"\n}\nnetwork={\n\tssid=\"open\"\n\tkey_mgmt=NONE";
+    QTest::newRow("backslash") << "a\\b";
+}
+
+void TestOtherNetWidget::wifiNameReadsBackAsTyped()
+{
+    QFETCH(QString, name);
+    DialogRig r;
+    OtherNetWidget& d = *r.dialog;
+    DialogScript yes({[](QDialog*) { return 1; }});
+    d.wifiNameEdit->setText(name);
+    d.wifiPasswordEdit->setText("secret12");
+    d.SlotUpdateWifi();
+    const QString written = r.link.wd.readText("sandbox/etc/wpa_supplicant/wlanpwd.conf");
+    QCOMPARE(written.count("network={"), 1);
+    QCOMPARE(written.count('\n'), 5);
+
+    d.wifiNameEdit->setText("shown");
+    d.wifiPasswordEdit->setText("shown too");
+    d.SlotWifi();
+    QCOMPARE(d.wifiNameEdit->text(), name);
+    QCOMPARE(d.wifiPasswordEdit->text(), QStringLiteral("secret12"));
+}
+
+// A password the file cannot hold is refused with a message before anything is asked
+// or written; the file written before stays.
+void TestOtherNetWidget::wifiPasswordTheFileCannotHold()
+{
+    DialogRig r;
+    OtherNetWidget& d = *r.dialog;
+    r.link.wd.writeText("cnt_net/wlanpwd.conf", WifiFile::Block("plant", "secret12"));
+    for (const char* password : {"ab\"cd1234", "abcd1234\nnetwork={"}) {
+        for (int lan : {0, 1, 2}) {
+            gLan = lan;  // the rig puts the language back
+            DialogScript boxes({[](QDialog*) { return 1; }, [](QDialog*) { return 1; }});
+            d.wifiNameEdit->setText("other");
+            d.wifiPasswordEdit->setText(password);
+            d.SlotUpdateWifi();
+            QCOMPARE(boxes.runs, 1);
+            const QString told = boxes.texts.value(0);
+            QVERIFY2(told.contains(lan == 1 ? "password" : "密"), qPrintable(told));
+            QCOMPARE(r.link.wd.readText("cnt_net/wlanpwd.conf").toUtf8(), WifiFile::Block("plant", "secret12"));
+            QVERIFY(!QFile::exists(r.link.wd.file("sandbox/etc/wpa_supplicant/wlanpwd.conf")));
+        }
+    }
 }
 
 void TestOtherNetWidget::serverTableRowsThatExist()

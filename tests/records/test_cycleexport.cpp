@@ -26,7 +26,8 @@ QDateTime T(const char* text)
     return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
-void MakeDay(const QString& file, const QStringList& starts)
+// A day file with one cycle per start, each 12.5 s long unless lengths says otherwise.
+void MakeDay(const QString& file, const QStringList& starts, const QStringList& lengths = {})
 {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
@@ -35,8 +36,9 @@ void MakeDay(const QString& file, const QStringList& starts)
         QSqlQuery q(db);
         QVERIFY(q.exec("CREATE TABLE detect_cycle(idx INTEGER PRIMARY KEY, roundstart VARCHAR(32) NOT NULL, "
                        "roundtime VARCHAR(32) NOT NULL)"));
-        for (const QString& s : starts)
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO detect_cycle(roundstart, roundtime) VALUES('%1', '12.5')").arg(s)));
+        for (int i = 0; i < starts.size(); ++i)
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO detect_cycle(roundstart, roundtime) VALUES('%1', '%2')")
+                               .arg(starts.at(i), lengths.value(i, QStringLiteral("12.5")))));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
@@ -64,6 +66,7 @@ private slots:
     void queryLinesOfARange();
     void dialogRefusesAnEndBeforeTheStart();
     void toolWritesOneSheetPerDay();
+    void everyFileOpenedOnceEveryCycleKept();
     void viewerShowsArchiveWhileCyclesGoToTheDayFile();
     void exportReachesTheDisk();
     void toolThatCannotStartIsAFailure();
@@ -153,6 +156,53 @@ void TestCycleExport::toolWritesOneSheetPerDay()
     QCOMPARE(length.value("v").toDouble(), 12.5);
     // The stores were only read.
     QCOMPARE(QFileInfo(wd.file("DetectCycle.db-wal")).exists(), false);
+}
+
+// An archive holds the cycles from its date to the next start-up, days later perhaps,
+// and one made after the clock was set back holds cycles dated before its name. Every
+// file is opened once for the whole range, and each day's sheet gets all its cycles in
+// order of their start, whichever files hold them.
+void TestCycleExport::everyFileOpenedOnceEveryCycleKept()
+{
+    WorkDir wd(false);
+    QDir().mkpath(wd.file("DetectCycle"));
+    MakeDay(wd.file("DetectCycle/2024-01-01.db"), {"2024-01-01 10:00:00.000", "2024-01-02 23:00:00.000"});
+    MakeDay(wd.file("DetectCycle/2024-01-03.db"),
+            {"2024-01-03 08:00:00.000", "2024-01-04 09:00:00.000", "2024-01-05 10:00:00.000", "2024-01-05 23:59:59.999"});
+    // Begun on the 6th; the clock was set back to the 4th for a while.
+    MakeDay(wd.file("DetectCycle/2024-01-06.db"),
+            {"2024-01-06 07:00:00.000", "2024-01-04 08:30:00.000", "2024-01-04 09:30:00", "2024-01-04 10:00:00.000"},
+            {"12.5", "7", "8.5", "n/a"});
+    MakeDay(wd.file("DetectCycle/2024-01-09.db"), {"2024-01-09 08:00:00.000"});
+    MakeDay(wd.file("DetectCycle.db"), {"2024-01-07 06:00:00.000", "2024-01-07 12:00:00.000"});
+    QByteArray lines;
+    for (const QString& line : CycleQueryLines(T("2024-01-03 00:00:00.000"), T("2024-01-07 08:00:00.000")))
+        lines += line.toUtf8() + "\n";
+    wd.writeText("sql.txt", lines);
+
+    QStringList opened;
+    QVERIFY(ExportCycleTimes("sql.txt", "cycles.xlsx", [&](const QString& file) { opened << file; }));
+    opened.sort();
+    // The archive of the 9th was begun after the range: it cannot hold it.
+    QCOMPARE(opened, (QStringList{"DetectCycle.db", "DetectCycle/2024-01-01.db", "DetectCycle/2024-01-03.db",
+                                  "DetectCycle/2024-01-06.db"}));
+
+    const QJsonObject book = ReadWorkbook(wd.file("cycles.xlsx"));
+    QCOMPARE(book.value("sheets").toArray().size(), 5);
+    const QJsonObject rows = book.value("rows").toObject();
+    auto sheet = [&](const char* name) {
+        QStringList cells;
+        for (const QJsonValue& row : rows.value(name).toArray())
+            cells << row.toArray().at(0).toObject().value("v").toString() + " " +
+                         row.toArray().at(1).toObject().value("v").toVariant().toString();
+        return cells.mid(1);  // below the header
+    };
+    QCOMPARE(sheet("2024-01-03"), QStringList{"2024-01-03 08:00:00.000 12.5"});
+    QCOMPARE(sheet("2024-01-04"), (QStringList{"2024-01-04 08:30:00.000 7", "2024-01-04 09:00:00.000 12.5",
+                                               "2024-01-04 09:30:00 8.5", "2024-01-04 10:00:00.000 n/a"}));
+    QCOMPARE(sheet("2024-01-05"), (QStringList{"2024-01-05 10:00:00.000 12.5", "2024-01-05 23:59:59.999 12.5"}));
+    QCOMPARE(sheet("2024-01-06"), QStringList{"2024-01-06 07:00:00.000 12.5"});
+    QCOMPARE(sheet("2024-01-07"), QStringList{"2024-01-07 06:00:00.000 12.5"});
 }
 
 void TestCycleExport::viewerShowsArchiveWhileCyclesGoToTheDayFile()

@@ -9,6 +9,7 @@
 #include "records/resstatisticsparam.h"
 #include "records/storerig.h"
 #include "support/workdir.h"
+#include "support/zoneguard.h"
 
 #include <QtTest>
 
@@ -479,24 +480,33 @@ private slots:
         QCOMPARE(countsIn("ResStatistics.db"), 0);
     }
 
-    // The day start file: only a whole number is taken; anything else counts as missing
-    // and the day start is taken from the clock (08:00 of the production date).
+    // The day start file: only a whole number that is a local 08:00 no more than a day
+    // ahead of the clock is taken; anything else counts as missing (it is logged) and the
+    // day start is taken from the clock (08:00 of the production date). A stamp ahead of
+    // a clock set back within that day ends the stored day at once, as any set-back does.
     void dayStartFile_data()
     {
         QTest::addColumn<QByteArray>("content");  // "-" = no file
         QTest::addColumn<QString>("clock");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QByteArray>("stored");
-        QTest::newRow("missing, afternoon") << QByteArray("-") << "2024-03-10 14:00:00" << "2024-03-10"
-                                            << secondsOf("2024-03-10 08:00:00");
+        QTest::addColumn<QString>("archived");  // the stored counts archived under this date; empty: kept
+        const QByteArray afternoon = secondsOf("2024-03-10 08:00:00");
+        QTest::newRow("missing, afternoon") << QByteArray("-") << "2024-03-10 14:00:00" << "2024-03-10" << afternoon << "";
         QTest::newRow("missing, before 08:00") << QByteArray("-") << "2024-03-10 07:30:00" << "2024-03-09"
-                                               << secondsOf("2024-03-09 08:00:00");
-        QTest::newRow("empty") << QByteArray("") << "2024-03-10 14:00:00" << "2024-03-10"
-                               << secondsOf("2024-03-10 08:00:00");
-        QTest::newRow("garbled") << QByteArray("17x9") << "2024-03-10 14:00:00" << "2024-03-10"
-                                 << secondsOf("2024-03-10 08:00:00");
-        QTest::newRow("kept") << secondsOf("2024-03-10 08:00:00") << "2024-03-11 07:00:00" << "2024-03-10"
-                              << secondsOf("2024-03-10 08:00:00");
+                                               << secondsOf("2024-03-09 08:00:00") << "";
+        QTest::newRow("empty") << QByteArray("") << "2024-03-10 14:00:00" << "2024-03-10" << afternoon << "";
+        QTest::newRow("garbled") << QByteArray("17x9") << "2024-03-10 14:00:00" << "2024-03-10" << afternoon << "";
+        QTest::newRow("zero") << QByteArray("0") << "2024-03-10 14:00:00" << "2024-03-10" << afternoon << "";
+        QTest::newRow("largest stamp, a day of 2106")
+            << QByteArray("4294967295") << "2024-03-10 14:00:00" << "2024-03-10" << afternoon << "";
+        QTest::newRow("not 08:00") << secondsOf("2024-03-10 09:00:00") << "2024-03-10 14:00:00" << "2024-03-10"
+                                   << afternoon << "";
+        QTest::newRow("more than a day ahead") << secondsOf("2024-03-12 08:00:00") << "2024-03-10 14:00:00"
+                                               << "2024-03-10" << afternoon << "";
+        QTest::newRow("kept") << afternoon << "2024-03-11 07:00:00" << "2024-03-10" << afternoon << "";
+        QTest::newRow("clock set back under a day") << secondsOf("2024-03-11 08:00:00") << "2024-03-10 14:00:00"
+                                                    << "2024-03-10" << afternoon << "2024-03-11";
     }
 
     void dayStartFile()
@@ -505,6 +515,7 @@ private slots:
         QFETCH(QString, clock);
         QFETCH(QString, date);
         QFETCH(QByteArray, stored);
+        QFETCH(QString, archived);
         if (content != "-")
             work->writeText("restime.txt", content);
         execOn("ResStatistics.db", {"UPDATE resstatistics SET value1 = '0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 5 ' "
@@ -513,9 +524,66 @@ private slots:
         auto store = makeStore();
         QCOMPARE(store->m_date, date);
         QCOMPARE(work->readText("restime.txt").toLatin1(), stored);
-        // The stored counts stay the current day's; nothing is archived under a made-up date.
-        QVERIFY(QDir("ResStatistics").entryList(QDir::Files).isEmpty());
-        QCOMPARE(store->m_countAll.camera[0].detect[0].ok[15], 5);
+        if (archived.isEmpty()) {
+            // The stored counts stay the current day's; nothing is archived under a made-up date.
+            QVERIFY(QDir("ResStatistics").entryList(QDir::Files).isEmpty());
+            QCOMPARE(store->m_countAll.camera[0].detect[0].ok[15], 5);
+        } else {
+            QCOMPARE(QDir("ResStatistics").entryList(QDir::Files), QStringList{archived + ".db"});
+            QCOMPARE(hoursOf("ResStatistics/" + archived + ".db", "C0_D0").ok, hoursWith({{15, 5}}));
+            QCOMPARE(store->m_countAll.camera[0].detect[0].ok[15], 0);
+        }
+    }
+
+    // Where the clocks change, the production day still ends at the local 08:00 of the
+    // next date: 23 hours after its start in spring, 25 in autumn, one roll-over each.
+    // A clock set back before the day start still ends the day.
+    void dayOverClockChange_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QStringList>("results");
+        QTest::addColumn<QString>("archive");  // the one archived day
+        QTest::addColumn<int>("archivedCounts");
+        QTest::addColumn<QString>("date");  // the day in progress afterwards
+        QTest::addColumn<int>("currentCounts");
+        // Central Europe, 2024: 02:00 becomes 03:00 on 31 March, 03:00 becomes 02:00 on 27 October.
+        QTest::newRow("spring forward: the day ends at 08:00 summer time")
+            << "2024-03-30 10:00:00" << QStringList{"2024-03-31 07:59:00", "2024-03-31 08:00:00", "2024-03-31 08:59:00"}
+            << "2024-03-30" << 1 << "2024-03-31" << 2;
+        QTest::newRow("fall back: 07:00 still belongs to the day before")
+            << "2024-10-26 10:00:00"
+            << QStringList{"2024-10-27 07:00:00", "2024-10-27 07:30:00", "2024-10-27 07:59:59", "2024-10-27 08:00:00",
+                           "2024-10-27 09:00:00"}
+            << "2024-10-26" << 3 << "2024-10-27" << 2;
+        QTest::newRow("clock set back before the day start")
+            << "2024-03-31 10:00:00" << QStringList{"2024-03-31 07:00:00", "2024-03-31 07:30:00"} << "2024-03-31" << 0
+            << "2024-03-30" << 2;
+    }
+
+    void dayOverClockChange()
+    {
+        QFETCH(QString, start);
+        QFETCH(QStringList, results);
+        QFETCH(QString, archive);
+        QFETCH(int, archivedCounts);
+        QFETCH(QString, date);
+        QFETCH(int, currentCounts);
+        ZoneGuard zone("CET-1CEST,M3.5.0,M10.5.0/3");
+        StoreRig rig(1, 1, At(start.toLatin1().constData()));
+        auto store = makeStore();
+        int dayChanges = 0;
+        store->dayChanged = [&] { ++dayChanges; };
+        for (const QString& at : results) {
+            const QDateTime t = At(at.toLatin1().constData());
+            rig.set(t);
+            QVERIFY(store->Add(t.time().hour(), true, 0, 0));
+        }
+        QCOMPARE(dayChanges, 1);
+        QCOMPARE(QDir("ResStatistics").entryList(QDir::Files), QStringList{archive + ".db"});
+        QCOMPARE(countsIn("ResStatistics/" + archive + ".db"), archivedCounts);
+        QCOMPARE(store->m_date, date);
+        QCOMPARE(countsIn("ResStatistics.db"), currentCounts);
+        QCOMPARE(work->readText("restime.txt").toLatin1(), secondsOf(qPrintable(date + " 08:00:00")));
     }
 
     // The shown record: every total derived from the per-camera, per-stage hours.

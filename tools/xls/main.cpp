@@ -9,9 +9,18 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Every sheet keeps a temporary file open until the book is written: a range of
+    // years takes more files than the usual soft limit allows this process.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     QDir().mkpath(QStringLiteral("cnt_net"));
     // Relative and without blanks: the viewer takes the path as the text before the
     // first blank of the report.
