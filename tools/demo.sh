@@ -230,6 +230,22 @@ machine() {
   touch_at 964 206
   touch_at 402 429
   shot region-saved
+  sleep 2
+  # Camera 2 unplugged with the cycle signal: none of its frames comes after the trigger,
+  # so the stage forbids what a camera NG forbids and the loss names camera 2. Plugged
+  # back, the set restarts and the safety door's re-detection ends the alarm.
+  board "in 0x001"
+  cameras "unplug 2"
+  sleep 3
+  shot camera-lost-at-trigger
+  board "in 0x000"
+  cameras "replug 2"
+  sleep 5
+  board "in 0x002"
+  sleep 1
+  board "in 0x000"
+  sleep 2
+  shot camera-back
   while true; do ok_cycle; done
 }
 machine &
