@@ -53,7 +53,8 @@ void ColorButton::paintEvent(QPaintEvent*)
     QFont font(QStringLiteral("wqy-microhei"));
     font.setPixelSize(captionPixelSize());
     p.setFont(font);
-    p.drawText(QRect(0, 0, width(), height()), Qt::AlignCenter, text());
+    // A caption wider than the button goes on two lines rather than being cut.
+    p.drawText(QRect(0, 0, width(), height()), Qt::AlignCenter | Qt::TextWordWrap, text());
 }
 
 void ColorButton::mousePressEvent(QMouseEvent* event)
