@@ -221,7 +221,9 @@ void AddIOPage(std::vector<SettingsControl>& t, bool mode4)
     }
 
     // The combo column: the two synchronisation combos, then the initial states.
-    auto combo = [mode4](int i) { return std::pair{IOComboRect(i, mode4, false), IOComboRect(i, mode4, true)}; };
+    auto combo = [mode4](int i) {
+        return std::pair{IOComboColumn(i, mode4, false).combo, IOComboColumn(i, mode4, true).combo};
+    };
     auto [cc, cw] = combo(0);
     t.push_back(C("input4Sync", 3, K::Combo).edits("enable_output_thimble_pulse").entries({455, 404, 405, 406})
                     .at(cc, cw));
@@ -499,27 +501,20 @@ QRect AdvancedChecksArea()
     return R(345, 170, 345, 280);
 }
 
-QRect IOComboRect(int i, bool mode4, bool wide)
+IOComboPlace IOComboColumn(int i, bool mode4, bool wide)
 {
     if (!wide) {
-        const int col = i % 2;
-        return R(100 + 165 * col, 282 + 28 * (i / 2), 73, 26);
+        // Two pairs of label and combo to a row under the edit boxes.
+        const int x = 10 + 165 * (i % 2);
+        const int y = 282 + 28 * (i / 2);
+        return {R(x + 90, y, 73, 26), R(x, y, 88, 26)};
     }
     if (!mode4)
-        return R(765, 540 + 50 * i, 130, 45);
+        return {R(765, 540 + 50 * i, 130, 45), R(30, 540 + 49 * i, 300, 49)};
     // Eleven combos do not fit one column above the page bar: outputs 5 to 9 get a second.
-    return i < 6 ? R(335, 470 + 50 * i, 130, 47) : R(765, 470 + 50 * (i - 6), 130, 47);
-}
-
-QRect IOLabelRect(int i, bool mode4, bool wide)
-{
-    if (!wide) {
-        const int col = i % 2;
-        return R(10 + 165 * col, 282 + 28 * (i / 2), 88, 26);
-    }
-    if (!mode4)
-        return R(30, 540 + 49 * i, 300, 49);
-    return i < 6 ? R(30, 470 + 50 * i, 300, 47) : R(480, 470 + 50 * (i - 6), 280, 47);
+    const int y = 470 + 50 * (i % 6);
+    return i < 6 ? IOComboPlace{R(335, y, 130, 47), R(30, y, 300, 47)}
+                 : IOComboPlace{R(765, y, 130, 47), R(470, y, 290, 47)};
 }
 
 bool OutputHasInitialState(int output, int customDetectNum)
@@ -591,59 +586,30 @@ bool ControlShown(const SettingsControl& c, const ShowState& s)
 
 CommonRows MultiDetectionRows(int n, bool wide)
 {
+    const auto px = [wide](int compact, int large) { return wide ? large : compact; };
     CommonRows r;
-    if (wide) {
-        const int y = 155 + 53 * n;
-        if (y + 326 + 50 <= 845 - 5) {
-            r.reCheck = {30, y};
-            r.reCheckDelay = {30, y + 50};
-            r.continuousNg = {30, y + 153};
-            r.filterSize = {30, y + 266};
-            r.alarmArea = {30, y + 326};
-            // Each heading ends above the row it heads, its line just above the box.
-            r.redetectHeading = {30, y - 50};
-            r.alarmHeading = {30, r.continuousNg.y() - 55};
-            r.alarmLine = r.continuousNg.y() - 8;
-            r.filterHeading = {30, r.filterSize.y() - 55};
-            r.filterLine = r.filterSize.y() - 8;
-            return r;
-        }
-        r.redetectHeading = {930, 360};
-        r.reCheck = {920, 410};
-        r.reCheckDelay = {920, 470};
-        r.alarmHeading = {930, 540};
-        r.alarmLine = 590;
-        r.continuousNg = {920, 600};
-        r.filterHeading = {30, 110 + 53 * n};
-        r.filterLine = r.filterHeading.y() + 43;
-        r.filterSize = {30, 165 + 53 * n};
-        r.alarmArea = {30, 225 + 53 * n};
-        return r;
-    }
-    const int y = 93 + 35 * n;
-    if (y + 200 + 30 <= 455 - 5) {
+    const int y = px(93 + 35 * n, 155 + 53 * n);
+    if (y + px(200 + 30, 326 + 50) <= px(455, 845) - 5) {
         r.reCheck = {30, y};
-        r.reCheckDelay = {30, y + 30};
-        r.continuousNg = {30, y + 95};
-        r.filterSize = {30, y + 165};
-        r.alarmArea = {30, y + 200};
-        r.redetectHeading = {30, y - 28};
-        r.alarmHeading = {30, r.continuousNg.y() - 30};
-        r.alarmLine = r.continuousNg.y() - 6;
-        r.filterHeading = {30, r.filterSize.y() - 30};
-        r.filterLine = r.filterSize.y() - 6;
-        return r;
+        r.reCheckDelay = {30, y + px(30, 50)};
+        r.continuousNg = {30, y + px(95, 153)};
+        r.filterSize = {30, y + px(165, 266)};
+        r.alarmArea = {30, y + px(200, 326)};
+    } else {
+        // The re-check rows under the right-hand column's switches, the filter rows under
+        // the last delay.
+        r.reCheck = {px(380, 920), px(320, 410)};
+        r.reCheckDelay = r.reCheck + QPoint(0, px(32, 60));
+        r.continuousNg = r.reCheck + QPoint(0, px(100, 190));
+        r.filterSize = {30, px(102 + 35 * n, 165 + 53 * n)};
+        r.alarmArea = r.filterSize + QPoint(0, px(35, 60));
     }
-    r.redetectHeading = {380, 290};
-    r.reCheck = {380, 320};
-    r.reCheckDelay = {380, 352};
-    r.alarmHeading = {380, 384};
-    r.alarmLine = 414;
-    r.continuousNg = {380, 420};
-    r.filterHeading = {30, 65 + 35 * n};
-    r.filterLine = r.filterHeading.y() + 30;
-    r.filterSize = {30, 102 + 35 * n};
-    r.alarmArea = {30, 137 + 35 * n};
+    // Each heading ends above the row it heads, its line just above the row's box.
+    r.redetectHeading = r.reCheck - QPoint(0, px(28, 50));
+    r.alarmHeading = r.continuousNg - QPoint(0, px(30, 55));
+    r.alarmLine = r.continuousNg.y() - px(6, 8);
+    r.filterHeading = r.filterSize - QPoint(0, px(30, 55));
+    r.filterLine = r.filterSize.y() - px(6, 8);
     return r;
 }
 

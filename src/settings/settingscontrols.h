@@ -107,9 +107,11 @@ const SettingsControl* FindControl(bool mode4, const char* id);
 QRect AdvancedChecksArea();
 
 // The IO page's combo column: combo i (0 and 1 the synchronisation combos, 2.. the initial
-// states of outputs 1..9) and the rectangle of the label drawn beside it.
-QRect IOComboRect(int i, bool mode4, bool wide);
-QRect IOLabelRect(int i, bool mode4, bool wide);
+// states of outputs 1..9) and the label drawn beside it.
+struct IOComboPlace {
+    QRect combo, label;
+};
+IOComboPlace IOComboColumn(int i, bool mode4, bool wide);
 
 // Whether output k (1..9) has an initial state to set: outputs 1 to 4 always; in
 // multi-detection, output k from 5 on drives detection position k - 3, which exists

@@ -120,7 +120,7 @@ void IOPage(Painter& p)
     }
     // Beside their combos; the compact labels wrap onto a second line.
     for (int i = 0; i < labels.size(); ++i) {
-        p.label(labels[i], IOLabelRect(i, mode4, s.wide), p.px(11, 28));
+        p.label(labels[i], IOComboColumn(i, mode4, s.wide).label, p.px(11, 28));
         if (!s.wide)
             p.items.back().align |= Qt::TextWordWrap;
     }
