@@ -39,7 +39,7 @@ rm -rf "$run_dir" "$shots"
 cp -r build/layout "$run_dir"
 # The demo's panel is Xvfb's 1024x768 screen: its installation draws the help pages at
 # that size.
-build/tools/drawhelp "$run_dir" 1024x768
+QT_QPA_PLATFORM=offscreen build/tools/drawhelp "$run_dir" 1024x768
 # The program lives beside its files, as on the panel (its message log goes below it).
 cp build/mould "$run_dir/"
 mkdir -p "$shots"
