@@ -27,8 +27,12 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "drawing the pixmaps failed: ${rc}")
 endif()
 
-# The help pages, "help/" and "help-en/", drawn by our own tool as well.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${DRAWHELP} ${LAYOUT}
+# The help pages, "help/" and "help-en/", drawn by our own tool as well, at the panel's
+# display size: the help screen shows each page at its own size from the top-left corner.
+if(NOT PANEL_SIZE)
+  set(PANEL_SIZE 1920x1080)
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${DRAWHELP} ${LAYOUT} ${PANEL_SIZE}
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "drawing the help pages failed: ${rc}")

@@ -37,6 +37,9 @@ run_dir=$top/demo-run
 shots=$top/demo-screenshots
 rm -rf "$run_dir" "$shots"
 cp -r build/layout "$run_dir"
+# The demo's panel is Xvfb's 1024x768 screen: its installation draws the help pages at
+# that size.
+QT_QPA_PLATFORM=offscreen build/tools/drawhelp "$run_dir" 1024x768
 # The program lives beside its files, as on the panel (its message log goes below it).
 cp build/mould "$run_dir/"
 mkdir -p "$shots"
@@ -73,24 +76,21 @@ echo "kit gallery: $(ls "$shots" | wc -l) pictures in $shots (run build/tools/ga
 build/tools/viewshots/viewshots "$shots" >/dev/null 2>&1 || echo "the camera view pictures could not be drawn"
 echo "camera view pictures: $(ls "$shots" | grep -c -e '^view-' -e '^ngimage-' -e '^region-') in $shots"
 
-# The settings screen's six pages (wide layout), its Common page in the compact layout and
-# in Chinese, and the camera page's simple display.
+# The settings screen's six pages in both layouts (1920x1080 and 1024x768), its Common page
+# in Chinese, and the camera page's simple display; in multi-detection the Common and IO
+# pages and the I/O mapping, terminal-name and cavity-name screens; the hardware display
+# over description files of our own (the program reads them too), the camera reordering
+# screen with three cameras and the help screen's alarm page.
 # A confirmed change (a delay and camera 1's exposure) shows its question and records
 # one line. The network page over a fixture panel shows its cards and a connection test.
 # Two more changes go into the demo's record file, a parameter group is backed up from
 # the Advanced page (the program then starts on it) and the Op-Record page shows today's
 # lines.
+cp tools/settingsshots/fixtures/conf.txt tools/settingsshots/fixtures/confnext.txt "$run_dir/"
 (cd "$run_dir" && QT_QPA_PLATFORM=offscreen "$top/build/tools/settingsshots" "$shots" >"$run_dir/settingsshots.log") ||
   echo "the settings screen pictures could not be drawn"
 echo "settings screen pictures: $(ls "$shots" | grep -c '^settings-') in $shots"
 grep '^record: ' "$run_dir/settingsshots.log" || true
-
-# The hardware display over description files of our own (the program reads them too),
-# the camera reordering screen with three cameras, and the help screen's alarm page.
-cp tools/hardwareshots/fixtures/conf.txt tools/hardwareshots/fixtures/confnext.txt "$run_dir/"
-(cd "$run_dir" && QT_QPA_PLATFORM=offscreen "$top/build/tools/hardwareshots" "$shots" >/dev/null) ||
-  echo "the hardware, reordering and help pictures could not be drawn"
-echo "hardware, reordering and help pictures: $(ls "$shots" | grep -c -e '^hardware-' -e '^reorder-' -e '^help-') in $shots"
 
 export MOULD_RUN_MS=$((seconds * 1000))
 
@@ -192,6 +192,15 @@ machine() {
   shot main-one-camera
   touch_at 900 150
   shot main-grid
+  # The settings screen opened from the bar's "System Param" on the demo's 1024x768 panel:
+  # its Common and Camera pages (the pages behind the password are pictured by
+  # settingsshots), then its Confirm with nothing changed closes it.
+  touch_at 904 320
+  shot settings-running-common
+  touch_at 342 609
+  shot settings-running-camera
+  touch_at 802 609
+  shot settings-running-closed
   board "in 0x000"
   cameras "show all 1"  # the library runs the lines written after it started
   sleep 1

@@ -9,6 +9,7 @@
 #include "uikit/colorbutton.h"
 #include "uikit/combobox.h"
 #include "uikit/kitmetrics.h"
+#include "vision/imageglobals.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -32,11 +33,28 @@ QString CustomTerminalName(const char* const table[8][2], int position, int lan)
 
 namespace {
 
+// The cells of the eight columns: on a display up to 1024 pixels wide they shrink so that
+// the screen, confirm button included, fits the display.
+bool SmallCells()
+{
+    return gShowW <= 1024;
+}
+
+QSize CellSize()
+{
+    return SmallCells() ? QSize((gShowW - 20 - 7 * 10) / 8, 40) : QSize(180, 60);
+}
+
+QFont CellFont()
+{
+    return KitFont(SmallCells() ? 15 : 30);
+}
+
 QLabel* TerminalLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setFixedSize(180, 60);
-    label->setFont(KitFont(30));
+    label->setFixedSize(CellSize());
+    label->setFont(CellFont());
     label->setAlignment(Qt::AlignCenter);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, Qt::yellow);
@@ -47,8 +65,8 @@ QLabel* TerminalLabel(const QString& text, QWidget* parent)
 ComboBox* FunctionCombo(const char* const table[][3], int rows, QWidget* parent)
 {
     auto* combo = new ComboBox(parent);
-    combo->setFixedSize(180, 60);
-    combo->setFont(KitFont(30));
+    combo->setFixedSize(CellSize());
+    combo->setFont(CellFont());
     for (int i = 0; i < rows; ++i)
         combo->addItem(QString::fromUtf8(table[i][gLan >= 0 && gLan <= 2 ? gLan : 0]));
     return combo;
@@ -61,6 +79,8 @@ CustomIONameWidget::CustomIONameWidget(QWidget* mainWindow, WizardParaWidget* se
 {
     grid = new QGridLayout(this);
     grid->setSpacing(10);
+    if (SmallCells())
+        grid->setContentsMargins(10, 10, 10, 10);
     grid->setSizeConstraint(QLayout::SetFixedSize);
     for (int t = 0; t < 8; ++t) {
         inputLabels[t] = TerminalLabel(CustomTerminalName(gCustomInputName, t, gLan), this);
@@ -73,7 +93,7 @@ CustomIONameWidget::CustomIONameWidget(QWidget* mainWindow, WizardParaWidget* se
         grid->addWidget(outputs[t], 3, t);
     }
     confirmButton = new ColorButton(LanStr(121), this, 3);
-    confirmButton->setFixedSize(180, 70);
+    confirmButton->setFixedSize(CellSize().width(), SmallCells() ? 50 : 70);
     grid->addWidget(confirmButton, 4, 7);
     connect(confirmButton, &QPushButton::clicked, this, &CustomIONameWidget::accept);
 }

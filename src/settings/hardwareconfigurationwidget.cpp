@@ -12,16 +12,32 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kWidth = 1500;
 constexpr int kHeight = 800;
 
+// On a display up to 1024 pixels wide the screen keeps a margin of the display and its
+// texts, buttons and page margins shrink with it.
+bool SmallDisplay()
+{
+    return gShowW <= 1024;
+}
+
+QRect ScreenRect()
+{
+    const int w = SmallDisplay() ? std::min(kWidth, gShowW - 40) : kWidth;
+    const int h = SmallDisplay() ? std::min(kHeight, gShowH - 40) : kHeight;
+    return QRect(gShowW / 2 - w / 2, gShowH / 2 - h / 2, w, h);
+}
+
 QLabel* EntryLabel(const QString& text, const QColor& colour, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     QFont font(QStringLiteral("wqy-microhei"));
-    font.setPixelSize(30);
+    font.setPixelSize(SmallDisplay() ? 18 : 30);
     label->setFont(font);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, colour);
@@ -32,7 +48,7 @@ QLabel* EntryLabel(const QString& text, const QColor& colour, QWidget* parent)
 ColorButton* PageButton(int entry, QWidget* parent)
 {
     auto* button = new ColorButton(LanStr(entry), parent, 3);
-    button->setFixedSize(150, 50);
+    button->setFixedSize(SmallDisplay() ? QSize(120, 40) : QSize(150, 50));
     return button;
 }
 
@@ -41,7 +57,7 @@ ColorButton* PageButton(int entry, QWidget* parent)
 HardwareConfigurationWidget::HardwareConfigurationWidget(QWidget* mainWindow, WizardParaWidget* settingsScreen)
     : QWidget(mainWindow, Qt::CustomizeWindowHint), settings(settingsScreen)
 {
-    setGeometry(gShowW / 2 - kWidth / 2, gShowH / 2 - kHeight / 2, kWidth, kHeight);
+    setGeometry(ScreenRect());
 
     QList<QPair<QString, QString>> entries;
     loadConfiguration(entries);
@@ -65,7 +81,8 @@ QWidget* HardwareConfigurationWidget::BuildPage(const QList<QPair<QString, QStri
     page->setGeometry(rect());
     auto* layout = new QGridLayout(page);
     layout->setSpacing(spacing);
-    layout->setContentsMargins(50, 50, 50, 50);
+    const int margin = SmallDisplay() ? 20 : 50;
+    layout->setContentsMargins(margin, margin, margin, margin);
     int row = 0;
     for (const auto& entry : entries) {
         const QColor colour = IsConfigurationHeading(entry) ? Qt::cyan : Qt::yellow;

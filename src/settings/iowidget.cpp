@@ -17,7 +17,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace {
 
@@ -101,29 +105,46 @@ void IOCheckComBO::Show(const IOMapping& m, int lan)
 
 IOWidget::IOWidget(WizardParaWidget* parent) : QWidget(parent), settings(parent)
 {
-    setGeometry((parent->width() - 1800) / 2, (parent->height() - 950) / 2, 1800, 950);
+    // As large as the settings screen lets it be: on a compact screen the trigger rows
+    // are wider and taller than the screen and scroll inside their own area.
+    const int w = std::min(1800, parent->width());
+    const int h = std::min(950, parent->height());
+    compact = w < 1800;
+    setGeometry((parent->width() - w) / 2, (parent->height() - h) / 2, w, h);
     count = new ComboBox(this);
-    count->setGeometry(40, 70, 150, 40);
-    count->setFont(KitFont(32));
+    count->setGeometry(compact ? QRect(20, 42, 150, 36) : QRect(40, 70, 150, 40));
+    count->setFont(KitFont(compact ? 20 : 32));
     count->setItemHeight(40);
     for (int entry = 501; entry <= 507; ++entry)
         count->addItem(LanStr(entry));
     count->setCurrentIndex(6);
     notSequential = new CheckBox(this, LanStr(593));
-    notSequential->setGeometry(280, 70, 450, 40);
+    notSequential->setGeometry(compact ? QRect(190, 42, 300, 36) : QRect(280, 70, 450, 40));
+    grid = new QScrollArea(this);
+    grid->setFrameShape(QFrame::NoFrame);
+    grid->setGeometry(compact ? QRect(10, 86, w - 20, h - 86 - 62) : QRect(30, 140, w - 60, 700));
+    grid->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical{width:30px;}"));
+    grid->horizontalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:horizontal{height:30px;}"));
+    auto* rowsArea = new QWidget;
     for (int r = 0; r < IOMapping::kRows; ++r) {
         rows[r] = new IOCheckComBO(this, QString(), 8, r);
-        rows[r]->move(30, 140 + 70 * r);
+        rows[r]->setParent(rowsArea);
+        rows[r]->move(0, 70 * r);
         connect(rows[r], &IOCheckComBO::clickeCheckBox, this, &IOWidget::SlotClickCheckBox);
         connect(rows[r], &IOCheckComBO::changeTrigin, this, &IOWidget::SlotChangeTrigin);
         connect(rows[r], &IOCheckComBO::changeCutMode, this, [this](int row, int mode) {
             mapping.ChangeCutMode(row, mode);
         });
     }
+    rowsArea->resize(rows[0]->sizeHint().width(), 70 * (IOMapping::kRows - 1) + rows[0]->sizeHint().height());
+    grid->setWidget(rowsArea);
+    // The screen's background shows through the scrolled rows.
+    grid->viewport()->setAutoFillBackground(false);
+    rowsArea->setAutoFillBackground(false);
     resetButton = new ColorButton(LanStr(497), this, 3);
-    resetButton->setGeometry(1320, 855, 200, 75);
+    resetButton->setGeometry(compact ? QRect(w - 350, h - 55, 160, 45) : QRect(1320, 855, 200, 75));
     confirmButton = new ColorButton(LanStr(121), this, 3);
-    confirmButton->setGeometry(1550, 855, 200, 75);
+    confirmButton->setGeometry(compact ? QRect(w - 180, h - 55, 160, 45) : QRect(1550, 855, 200, 75));
     connect(count, &QComboBox::currentIndexChanged, this, &IOWidget::SlotChangeDetectNum);
     connect(notSequential, &QCheckBox::clicked, this, [this](bool on) { mapping.SetNotSequential(on); });
     connect(resetButton, &QPushButton::clicked, this, &IOWidget::reset);
@@ -152,6 +173,11 @@ void IOWidget::Sync()
     for (int r = 0; r < IOMapping::kRows; ++r) {
         rows[r]->setVisible(r < mapping.DetectNum());
         rows[r]->Show(mapping, gLan);
+    }
+    // The rows area ends with the last row shown.
+    if (QWidget* area = grid->widget()) {
+        const int shown = std::max(mapping.DetectNum(), 1);
+        area->resize(area->width(), 70 * (shown - 1) + rows[0]->sizeHint().height());
     }
 }
 
@@ -217,7 +243,8 @@ void IOWidget::paintEvent(QPaintEvent*)
     if (gpPixmapBG)
         p.drawPixmap(rect(), *gpPixmapBG);
     p.setPen(QColor(0, 255, 255));
-    p.setFont(KitFont(35));
+    p.setFont(KitFont(compact ? 22 : 35));
     const int x = gShowW == 800 ? 0 : (width() - 300) / 2;
-    p.drawText(QRect(x, 20, 300, 50), Qt::AlignVCenter | Qt::TextDontClip, LanStr(499));
+    p.drawText(compact ? QRect(x, 4, 300, 34) : QRect(x, 20, 300, 50), Qt::AlignVCenter | Qt::TextDontClip,
+               LanStr(499));
 }

@@ -10,6 +10,7 @@ class ComboBox;
 class IOWidget;
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class WizardParaWidget;
 
 // One trigger row of the I/O mapping screen: its start input, a box per detection and
@@ -79,4 +80,6 @@ private:
     ColorButton* confirmButton;
     IOCheckComBO* rows[8] = {};
     CheckBox* notSequential;
+    QScrollArea* grid;
+    bool compact = false;
 };

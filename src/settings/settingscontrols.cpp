@@ -74,8 +74,11 @@ void AddCommonPage(std::vector<SettingsControl>& t, bool mode4)
     t.push_back(C("alarmArea", 0, K::Box).cap(24).edits("minimum_area").range(0, 1000).show(S::kNoDetail)
                     .at(R(30, 373, 320, 30), R(30, 635, 900, 50)));
 
+    // Compact: one column under the tools, so that every caption shows whole; wide: two
+    // sub-columns that end before the tools.
     auto check = [](int r, int col) {
-        return std::pair{R(380 + 165 * col, 65 + 35 * r, 165, 30), R(930 + 440 * col, 115 + 60 * r, 440, 50)};
+        return std::pair{R(380, 102 + 30 * (2 * r + col), 310, 28),
+                         col == 0 ? R(930, 115 + 60 * r, 425, 50) : R(1360, 115 + 60 * r, 275, 50)};
     };
     auto [pc, pw] = check(0, 0);
     t.push_back(C("productDetect", 0, K::Check).cap(175, 510).edits("enable_product_detect").at(pc, pw));
@@ -89,15 +92,15 @@ void AddCommonPage(std::vector<SettingsControl>& t, bool mode4)
     t.push_back(C("enablePassword", 0, K::Check).cap(170).edits("is_psw_used").at(pc, pw));
 
     t.push_back(C("cameraPair", 0, K::Combo).edits("camera_pair").texts({"一号 二号", "一号 三号", "一号 四号"})
-                    .at(R(380, 170, 150, 30), R(930, 295, 150, 50)));
+                    .at(R(380, 256, 150, 30), R(930, 295, 150, 50)));
     t.push_back(C("cameraPairOutput", 0, K::Combo).edits("camera_pair_output").texts({"合模", "顶针"})
-                    .at(R(560, 170, 150, 30), R(1110, 295, 150, 50)));
+                    .at(R(540, 256, 150, 30), R(1110, 295, 150, 50)));
     t.push_back(C("btnResetCount", 0, K::Button).cap(172).act(A::ResetTotal)
-                    .at(R(615, 35, 80, 30), R(1640, 110, 150, 55)));
+                    .at(R(590, 35, 100, 30), R(1640, 110, 150, 55)));
     t.push_back(C("language", 0, K::Combo).rule(ValueRule::Language)
-                    .at(R(530, 35, 80, 30), R(1640, 175, 150, 55)));
+                    .at(R(485, 35, 100, 30), R(1640, 175, 150, 55)));
     t.push_back(C("btnShutDown", 0, K::Button).cap(209).act(A::ShutDown)
-                    .at(R(445, 35, 80, 30), R(1640, 240, 150, 55)));
+                    .at(R(380, 35, 100, 30), R(1640, 240, 150, 55)));
 }
 
 void AddCameraPage(std::vector<SettingsControl>& t)
@@ -113,7 +116,7 @@ void AddCameraPage(std::vector<SettingsControl>& t)
     t.push_back(C("btnReordering", 1, K::Button).cap(396).act(A::TuneCamera).show(S::kNotSimple)
                     .at(R(585, 35, 110, 30), R(1580, 60, 200, 55)));
 
-    auto box = [](int r) { return std::pair{R(30, 63 + 35 * r, 320, 30), R(30, 120 + 60 * r, 900, 50)}; };
+    auto box = [](int r) { return std::pair{R(30, 70 + 32 * r, 300, 28), R(30, 120 + 60 * r, 900, 50)}; };
     auto [bc, bw] = box(0);
     t.push_back(C("exposure", 1, K::Box).cap(164).edits("expose_time", kTuneCamera).range(1, 100).at(bc, bw));
     std::tie(bc, bw) = box(1);
@@ -142,10 +145,11 @@ void AddCameraPage(std::vector<SettingsControl>& t)
         {"defectDetect", 196, "enable_defect_detect", 0}, {"spotDetect", 197, "enable_spot_detect", 0},
         {"ignoreArea", 198, "enable_ignore_area", 0},     {"manualEdit", 199, "enable_manual_edit", 0},
     };
+    // Compact: the first list on the right, the second under the value boxes.
     for (int r = 0; r < int(std::size(first)); ++r)
         t.push_back(C(first[r].id, 1, K::Check).cap(first[r].entry).edits(first[r].field)
                         .show(S::kFactory | S::kNotSimple)
-                        .at(R(380, 65 + 35 * r, 320, 30), R(930, 70 + 60 * r, 870, 50)));
+                        .at(R(345, 68 + 29 * r, 345, 26), R(930, 70 + 60 * r, r == 0 ? 640 : r <= 8 ? 440 : 870, 50)));
     const Row second[] = {
         {"verticalMirror", 566, "vertical_mirror", kTuneCamera},
         {"horizontalMirror", 565, "horizontal_mirror", kTuneCamera},
@@ -157,18 +161,18 @@ void AddCameraPage(std::vector<SettingsControl>& t)
         const int r = i + 1;
         t.push_back(C(second[i].id, 1, K::Check).cap(second[i].entry).edits(second[i].field, second[i].element)
                         .show(S::kFactory | S::kNotSimple)
-                        .at(R(555, 65 + 35 * r, 320, 30), R(1380, 70 + 60 * r, 870, 50)));
+                        .at(R(30, 272 + 22 * i, 300, 22), R(1380, 70 + 60 * r, 420, 50)));
     }
 }
 
 void AddNetworkPage(std::vector<SettingsControl>& t)
 {
     t.push_back(C("linkEnable", 2, K::Check).cap(358).edits("cnt_net_enable")
-                    .at(R(30, 35, 350, 30), R(30, 60, 460, 50)));
-    t.push_back(C("card", 2, K::Combo).rule(ValueRule::None).at(R(250, 35, 100, 30), R(520, 60, 150, 50)));
+                    .at(R(30, 35, 240, 30), R(30, 60, 460, 50)));
+    t.push_back(C("card", 2, K::Combo).rule(ValueRule::None).at(R(275, 35, 100, 30), R(520, 60, 150, 50)));
     t.push_back(C("serialPort", 2, K::Combo).edits("serial_port")
                     .texts({"  COM1", "  COM2", "  COM3", "  COM4", "  COM5", "  COM6", "  COM7", "  COM8"})
-                    .show(S::kFactory).at(R(375, 35, 100, 30), R(930, 60, 150, 50)));
+                    .show(S::kFactory).at(R(405, 35, 100, 30), R(930, 60, 150, 50)));
     t.push_back(C("address", 2, K::IpField).cap(329).rule(ValueRule::None)
                     .at(R(20, 105, 350, 30), R(30, 180, 650, 50)));
     t.push_back(C("mask", 2, K::IpField).cap(330).rule(ValueRule::None).at(R(20, 140, 350, 30), R(30, 240, 650, 50)));
@@ -192,7 +196,6 @@ void AddNetworkPage(std::vector<SettingsControl>& t)
 
 void AddIOPage(std::vector<SettingsControl>& t, bool mode4)
 {
-    const int compactPitch = mode4 ? 50 : 55;
     const int widePitch = mode4 ? 50 : 60;
     struct BoxRow { const char* id; int entry; const char* field; int hi; bool tenths; };
     const BoxRow boxes[] = {
@@ -204,7 +207,7 @@ void AddIOPage(std::vector<SettingsControl>& t, bool mode4)
     };
     for (int r = 0; r < 8; ++r) {
         C box = C(boxes[r].id, 3, K::Box).cap(boxes[r].entry).edits(boxes[r].field)
-                    .at(R(30, 50 + compactPitch * r, 900, 50), R(30, 50 + widePitch * r, 900, 50));
+                    .at(R(10, 38 + 30 * r, 300, 28), R(30, 50 + widePitch * r, 900, 50));
         if (boxes[r].tenths)
             box.tenths(boxes[r].hi);
         else
@@ -219,9 +222,7 @@ void AddIOPage(std::vector<SettingsControl>& t, bool mode4)
 
     // The combo column: the two synchronisation combos, then the initial states.
     auto combo = [mode4](int i) {
-        if (mode4)
-            return std::pair{R(250, 465 + 42 * i, 100, 47), R(765, 470 + 42 * i, 130, 47)};
-        return std::pair{R(250, 500 + 45 * i, 100, 45), R(765, 540 + 50 * i, 130, 45)};
+        return std::pair{IOComboColumn(i, mode4, false).combo, IOComboColumn(i, mode4, true).combo};
     };
     auto [cc, cw] = combo(0);
     t.push_back(C("input4Sync", 3, K::Combo).edits("enable_output_thimble_pulse").entries({455, 404, 405, 406})
@@ -254,9 +255,11 @@ void AddIOPage(std::vector<SettingsControl>& t, bool mode4)
         {"cutThimbleAlarm", 515, "enable_cut_thimble_alarm"},
         {"cutMoldAlarm", 562, "enable_cut_mold_alarm"},
     };
+    // Compact: one column of all the boxes; wide: the first column's rows beside the
+    // second end where it begins.
     for (int r = 0; r < int(std::size(first)); ++r)
         t.push_back(C(first[r].id, 3, K::Check).cap(first[r].entry).edits(first[r].field)
-                        .at(R(380, 60 + 55 * r, 320, 50), R(930, 60 + 60 * r, 870, 50)));
+                        .at(R(350, 38 + 22 * r, 340, 22), R(930, 60 + 60 * r, r < 4 ? 340 : 870, 50)));
     const CheckRow second[] = {
         {"stopThimble", 643, "enable_stop_thimble"},
         {"okNgPulse", 202, "enable_ok_ng_pulse"},
@@ -265,9 +268,9 @@ void AddIOPage(std::vector<SettingsControl>& t, bool mode4)
     };
     for (int r = 0; r < int(std::size(second)); ++r)
         t.push_back(C(second[r].id, 3, K::Check).cap(second[r].entry).edits(second[r].field)
-                        .at(R(455, 60 + 55 * r, 320, 50), R(1280, 60 + 60 * r, 870, 50)));
+                        .at(R(350, 38 + 22 * (13 + r), 340, 22), R(1280, 60 + 60 * r, 340, 50)));
 
-    auto side = [](int r) { return std::pair{R(530, 60 + 55 * r, 160, 50), R(1630, 60 + 60 * r, 160, 50)}; };
+    auto side = [](int r) { return std::pair{R(350 + 115 * r, 416, 110, 30), R(1630, 60 + 60 * r, 160, 50)}; };
     std::tie(cc, cw) = side(0);
     t.push_back(C("systemFunction", 3, K::Combo).edits("system_function_set").entries({384, 385, 386, 399, 472})
                     .at(cc, cw));
@@ -296,7 +299,7 @@ void AddAdvancedPage(std::vector<SettingsControl>& t)
     for (int r = 0; r < int(std::size(boxes)); ++r) {
         const int compactRow = std::max(r - 1, 0);
         C box = C(boxes[r].id, 4, K::Box).cap(boxes[r].entry).edits(boxes[r].field).range(boxes[r].lo, boxes[r].hi)
-                    .at(R(30, 263 + 55 * compactRow, 320, 50), R(30, 300 + 60 * r, 870, 50));
+                    .at(R(30, 136 + 30 * compactRow, 300, 28), R(30, 300 + 60 * r, 870, 50));
         if (boxes[r].secs)
             box.secs();
         box.c.use0 = boxes[r].use0;
@@ -305,19 +308,22 @@ void AddAdvancedPage(std::vector<SettingsControl>& t)
         t.push_back(box);
     }
 
-    C group = C("groupName", 4, K::TextField).rule(ValueRule::None).at(R(30, 225, 200, 50), R(30, 110, 250, 50));
+    C group = C("groupName", 4, K::TextField).rule(ValueRule::None).at(R(30, 66, 150, 28), R(30, 110, 250, 50));
     group.c.keypad = 6;
     t.push_back(group);
     t.push_back(C("btnBackup", 4, K::Button).cap(182).act(A::ParaGroupBackup)
-                    .at(R(235, 225, 100, 50), R(290, 110, 150, 50)));
-    t.push_back(C("group", 4, K::Combo).rule(ValueRule::None).at(R(30, 280, 200, 50), R(30, 170, 250, 50)));
+                    .at(R(30, 98, 98, 28), R(290, 110, 150, 50)));
+    t.push_back(C("group", 4, K::Combo).rule(ValueRule::None).at(R(185, 66, 145, 28), R(30, 170, 250, 50)));
     t.push_back(C("btnGroupRestore", 4, K::Button).cap(183).act(A::ParaGroupRestore)
-                    .at(R(235, 280, 100, 50), R(290, 170, 150, 50)));
+                    .at(R(131, 98, 98, 28), R(290, 170, 150, 50)));
     t.push_back(C("btnGroupDelete", 4, K::Button).cap(184).act(A::ParaGroupDelete)
-                    .at(R(235, 335, 100, 50), R(290, 230, 150, 50)));
+                    .at(R(232, 98, 98, 28), R(290, 230, 150, 50)));
 
+    // Compact: the grid's first two columns under the value boxes, its third beside the
+    // side-screen buttons on the right.
     auto grid = [](int col, int row) {
-        return std::pair{R(340 + 105 * col, 105 + 55 * row, 100, 50), R(450 + 160 * col, 110 + 60 * row, 150, 50)};
+        const QRect compact = col < 2 ? R(30 + 101 * row, 380 + 34 * col, 98, 32) : R(345, 102, 112, 30);
+        return std::pair{compact, R(450 + 160 * col, 110 + 60 * row, 150, 50)};
     };
     struct Action { const char* id; int entry; SettingsAction action; int col, row; };
     const Action actions[] = {
@@ -331,19 +337,23 @@ void AddAdvancedPage(std::vector<SettingsControl>& t)
         t.push_back(C(a.id, 4, K::Button).cap(a.entry).act(a.action).at(gc, gw));
     }
 
-    for (const auto& [id, c, w] : {std::tuple{"newPassword", R(444, 70, 93, 50), R(1020, 120, 250, 50)},
-                                   std::tuple{"confirmPassword", R(604, 70, 93, 50), R(1370, 120, 250, 50)}}) {
+    for (const auto& [id, c, w] : {std::tuple{"newPassword", R(383, 66, 78, 28), R(1020, 120, 250, 50)},
+                                   std::tuple{"confirmPassword", R(527, 66, 73, 28), R(1370, 120, 250, 50)}}) {
         C field = C(id, 4, K::TextField).rule(ValueRule::None).at(c, w);
         field.c.keypad = 5;
         field.c.hiddenEcho = true;
         t.push_back(field);
     }
     t.push_back(C("btnChangePassword", 4, K::Button).cap(171).act(A::ChangePwd)
-                    .at(R(707, 70, 150, 50), R(1630, 120, 150, 50)));
+                    .at(R(604, 66, 86, 28), R(1630, 120, 150, 50)));
 
+    // Compact: one column in the scrolled area (coordinates inside it), the second list
+    // after the first. Wide: the second column's rows beside the side-screen buttons end
+    // before them.
     auto check = [](int col, int r, int extra = 0) {
-        return std::pair{R(380 + 175 * col, 125 + 55 * r, 145 + extra, 50),
-                         R(930 + 450 * col, 175 + 55 * r, 420 + extra, 50)};
+        const int wideWidth = col == 1 && r >= 1 && r <= 4 ? 240 : 420 + extra;
+        return std::pair{R(0, 30 * (12 * col + r), AdvancedChecksArea().width() - 35, 28),
+                         R(930 + 450 * col, 175 + 55 * r, wideWidth, 50)};
     };
     struct CheckRow { const char* id; int entry; const char* text; const char* field; };
     const CheckRow first[] = {
@@ -391,7 +401,10 @@ void AddAdvancedPage(std::vector<SettingsControl>& t)
         t.push_back(box);
     }
 
-    auto side = [](int r) { return std::pair{R(530, 125 + 55 * r, 150, 50), R(1630, 175 + 55 * r, 150, 50)}; };
+    auto side = [](int r) {
+        // Compact: slots 1..4 of the right-hand rows, after the grid's third column.
+        return std::pair{R(345 + 115 * (r % 3), 102 + 34 * (r / 3), 112, 30), R(1630, 175 + 55 * r, 150, 50)};
+    };
     struct Side { const char* id; int entry; const char* text; SettingsAction action; };
     const Side sides[] = {
         {"btnFactoryReset", 551, nullptr, A::RestoreFactorySet},
@@ -412,7 +425,7 @@ void AddRecordPage(std::vector<SettingsControl>& t)
 {
     t.push_back(C("recordDates", 5, K::DateList).rule(ValueRule::None).at(R(5, 32, 115, 420), R(5, 50, 200, 795)));
     t.push_back(C("recordTable", 5, K::RecordTable).rule(ValueRule::None)
-                    .at(R(120, 32, 575, 420), R(205, 50, 1600, 795)));
+                    .at(R(120, 32, 575, 420), R(205, 50, 1590, 795)));
 }
 
 void AddPageBar(std::vector<SettingsControl>& t)
@@ -481,6 +494,27 @@ const SettingsControl* FindControl(bool mode4, const char* id)
             return &c;
     }
     return nullptr;
+}
+
+QRect AdvancedChecksArea()
+{
+    return R(345, 170, 345, 280);
+}
+
+IOComboPlace IOComboColumn(int i, bool mode4, bool wide)
+{
+    if (!wide) {
+        // Two pairs of label and combo to a row under the edit boxes.
+        const int x = 10 + 165 * (i % 2);
+        const int y = 282 + 28 * (i / 2);
+        return {R(x + 90, y, 73, 26), R(x, y, 88, 26)};
+    }
+    if (!mode4)
+        return {R(765, 540 + 50 * i, 130, 45), R(30, 540 + 49 * i, 300, 49)};
+    // Eleven combos do not fit one column above the page bar: outputs 5 to 9 get a second.
+    const int y = 470 + 50 * (i % 6);
+    return i < 6 ? IOComboPlace{R(335, y, 130, 47), R(30, y, 300, 47)}
+                 : IOComboPlace{R(765, y, 130, 47), R(470, y, 290, 47)};
 }
 
 bool OutputHasInitialState(int output, int customDetectNum)
@@ -552,12 +586,31 @@ bool ControlShown(const SettingsControl& c, const ShowState& s)
 
 CommonRows MultiDetectionRows(int n, bool wide)
 {
-    if (wide) {
-        const int y = 155 + 53 * n;
-        return {y, y + 50, y + 153, y + 266, y + 326};
+    const auto px = [wide](int compact, int large) { return wide ? large : compact; };
+    CommonRows r;
+    const int y = px(93 + 35 * n, 155 + 53 * n);
+    if (y + px(200 + 30, 326 + 50) <= px(455, 845) - 5) {
+        r.reCheck = {30, y};
+        r.reCheckDelay = {30, y + px(30, 50)};
+        r.continuousNg = {30, y + px(95, 153)};
+        r.filterSize = {30, y + px(165, 266)};
+        r.alarmArea = {30, y + px(200, 326)};
+    } else {
+        // The re-check rows under the right-hand column's switches, the filter rows under
+        // the last delay.
+        r.reCheck = {px(380, 920), px(320, 410)};
+        r.reCheckDelay = r.reCheck + QPoint(0, px(32, 60));
+        r.continuousNg = r.reCheck + QPoint(0, px(100, 190));
+        r.filterSize = {30, px(102 + 35 * n, 165 + 53 * n)};
+        r.alarmArea = r.filterSize + QPoint(0, px(35, 60));
     }
-    const int y = 93 + 35 * n;
-    return {y, y + 30, y + 95, y + 165, y + 200};
+    // Each heading ends above the row it heads, its line just above the row's box.
+    r.redetectHeading = r.reCheck - QPoint(0, px(28, 50));
+    r.alarmHeading = r.continuousNg - QPoint(0, px(30, 55));
+    r.alarmLine = r.continuousNg.y() - px(6, 8);
+    r.filterHeading = r.filterSize - QPoint(0, px(30, 55));
+    r.filterLine = r.filterSize.y() - px(6, 8);
+    return r;
 }
 
 QStringList ParseCardNames(const QByteArray& content)

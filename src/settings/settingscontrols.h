@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -101,6 +102,17 @@ constexpr int kTuneCamera = -1;
 const std::vector<SettingsControl>& SettingsControls(bool mode4);
 const SettingsControl* FindControl(bool mode4, const char* id);
 
+// On the compact Advanced page its check boxes scroll in this area of the screen; their
+// compact places are inside it.
+QRect AdvancedChecksArea();
+
+// The IO page's combo column: combo i (0 and 1 the synchronisation combos, 2.. the initial
+// states of outputs 1..9) and the label drawn beside it.
+struct IOComboPlace {
+    QRect combo, label;
+};
+IOComboPlace IOComboColumn(int i, bool mode4, bool wide);
+
 // Whether output k (1..9) has an initial state to set: outputs 1 to 4 always; in
 // multi-detection, output k from 5 on drives detection position k - 3, which exists
 // when custom_detect_num >= k - 1 (the label and the combo both follow this rule).
@@ -128,9 +140,14 @@ struct ShowState {
 };
 bool ControlShown(const SettingsControl& c, const ShowState& s);
 
-// The Common page's rows below the delay boxes in multi-detection with n delays.
+// The Common page's rows below the delay boxes in multi-detection with n delays (top-left
+// corners), and the headings drawn over them with the lines under two of them. Under
+// the delays while they fit above the page bar; with more delays the re-check rows go
+// to the right-hand column and the filter rows stay under the delays.
 struct CommonRows {
-    int reCheck, reCheckDelay, continuousNg, filterSize, alarmArea;
+    QPoint reCheck, reCheckDelay, continuousNg, filterSize, alarmArea;
+    QPoint redetectHeading, alarmHeading, filterHeading;
+    int alarmLine, filterLine;  // y; x as their heading's
 };
 CommonRows MultiDetectionRows(int n, bool wide);
 

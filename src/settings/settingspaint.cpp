@@ -51,33 +51,32 @@ void CommonPage(Painter& p)
     const SettingsPaintState& s = p.s;
     p.heading(LanStr(219), 30, p.px(35, 60));
     if (s.systemFunction != 4) {
+        // Each heading ends above the row it heads, its line just above the row's box.
         p.line(30, p.px(65, 110));
-        p.heading(LanStr(222), 30, p.px(140, 235));
-        p.heading(LanStr(1001), 30, p.px(250, 420));
-        p.line(30, p.px(280, 470));
+        p.heading(LanStr(222), 30, p.px(135, 225));
+        p.heading(LanStr(1001), 30, p.px(238, 400), p.px(320, 870));
+        p.line(30, p.px(262, 447));
         if (!s.detailChecked) {
-            p.heading(LanStr(333), 30, p.px(320, 535), p.px(320, 870));
-            p.line(30, p.px(350, 585));
+            p.heading(LanStr(333), 30, p.px(308, 520), p.px(340, 870));
+            p.line(30, p.px(332, 567));
         }
-        p.heading(LanStr(228), p.px(380, 930), p.px(35, 60));
-        p.line(p.px(380, 930), p.px(65, 110));
+        // Compact: under the tools' row.
+        p.heading(LanStr(228), p.px(380, 930), p.px(68, 60));
+        p.line(p.px(380, 930), p.px(98, 110));
         return;
     }
-    // Multi-detection: the left headings follow the delay boxes.
-    const int n = s.customDetectNum;
+    // Multi-detection: the headings follow the rows they head.
+    const CommonRows rows = MultiDetectionRows(s.customDetectNum, s.wide);
     p.line(30, p.px(65, 103));
-    const int redetect = p.px(70 + 35 * n, 115 + 53 * n);
-    p.heading(LanStr(222), 30, redetect);
-    const int alarm = redetect + p.px(105, 159);
-    p.heading(LanStr(1001), 30, alarm);
-    p.line(30, alarm + p.px(30, 43));
+    p.heading(LanStr(222), rows.redetectHeading.x(), rows.redetectHeading.y());
+    p.heading(LanStr(1001), rows.alarmHeading.x(), rows.alarmHeading.y(), p.px(320, 870));
+    p.line(rows.alarmHeading.x(), rows.alarmLine);
     if (!s.detailChecked) {
-        const int filter = alarm + p.px(70, 108);
-        p.heading(LanStr(333), 30, filter, p.px(320, 870));
-        p.line(30, filter + p.px(30, 43));
+        p.heading(LanStr(333), rows.filterHeading.x(), rows.filterHeading.y(), p.px(340, 870));
+        p.line(rows.filterHeading.x(), rows.filterLine);
     }
-    p.heading(LanStr(228), p.px(380, 930), p.px(35, 53));
-    p.line(p.px(380, 930), p.px(65, 103));
+    p.heading(LanStr(228), p.px(380, 930), p.px(68, 53));
+    p.line(p.px(380, 930), p.px(98, 103));
 }
 
 void CameraPage(Painter& p)
@@ -92,7 +91,7 @@ void NetworkPage(Painter& p)
 {
     const SettingsPaintState& s = p.s;
     if (s.usbCardNames.contains(s.cardText))
-        p.add(SettingsPaintItem::Dot, s.wide ? QRect(700, 75, 20, 20) : QRect(400, 40, 20, 20), {}, kNote, 0, 0);
+        p.add(SettingsPaintItem::Dot, s.wide ? QRect(700, 75, 20, 20) : QRect(380, 40, 20, 20), {}, kNote, 0, 0);
     const int size = p.px(18, 30);
     p.label(QStringLiteral("MAC:         %1").arg(s.cardMacText),
             s.wide ? QRect(40, 130, 500, 50) : QRect(30, 70, 320, 30), size);
@@ -111,8 +110,6 @@ void IOPage(Painter& p)
 {
     const SettingsPaintState& s = p.s;
     const bool mode4 = s.systemFunction == 4;
-    const int top = s.wide ? (mode4 ? 500 : 540) : 210;
-    const int pitch = s.wide ? (mode4 ? 46 : 49) : 35;
     QStringList labels = {LanStr(203), LanStr(334)};
     if (s.factoryChecked) {
         labels << LanStr(273) << LanStr(274) << LanStr(275) << LanStr(281);
@@ -121,21 +118,32 @@ void IOPage(Painter& p)
                 labels << LanStr(496).arg(k);
         }
     }
-    for (int i = 0; i < labels.size(); ++i)
-        p.label(labels[i], QRect(30, top + pitch * i, p.px(200, 300), p.px(30, 49)), p.px(14, 28));
+    // Beside their combos; the compact labels wrap onto a second line.
+    for (int i = 0; i < labels.size(); ++i) {
+        p.label(labels[i], IOComboColumn(i, mode4, s.wide).label, p.px(11, 28));
+        if (!s.wide)
+            p.items.back().align |= Qt::TextWordWrap;
+    }
 }
 
 void AdvancedPage(Painter& p)
 {
     p.heading(LanStr(261), 30, p.px(35, 60));
-    p.line(30, p.px(65, 110));
-    p.line(30, p.px(170, 310));
-    p.heading(LanStr(225), p.px(380, 930), p.px(35, 60));
-    p.line(p.px(380, 930), p.px(65, 110));
+    p.line(30, p.px(62, 110));
+    p.line(30, p.px(129, 310));
+    p.heading(LanStr(225), p.px(345, 930), p.px(35, 60));
     const int size = p.px(14, 25);
-    p.label(LanStr(226), QRect(p.px(380, 930), p.px(72, 117), p.px(200, 300), p.px(30, 50)), size);
-    p.label(LanStr(227), QRect(p.px(550, 1280), p.px(72, 117), p.px(200, 300), p.px(30, 50)), size);
-    p.line(p.px(380, 930), p.px(102, 170));
+    if (p.s.wide) {
+        p.line(930, 110);
+        p.label(LanStr(226), QRect(930, 117, 300, 50), size);
+        p.label(LanStr(227), QRect(1280, 117, 300, 50), size);
+        p.line(930, 170);
+        return;
+    }
+    // Compact: the labels sit between the fields of the one password row.
+    p.label(LanStr(226), QRect(345, 66, 36, 28), size);
+    p.label(LanStr(227), QRect(463, 66, 62, 28), size);
+    p.add(SettingsPaintItem::Line, QRect(345, 97, 345, 4), {}, {}, 0, 0);
 }
 
 }  // namespace

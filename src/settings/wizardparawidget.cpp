@@ -24,11 +24,13 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -59,6 +61,7 @@ int ComboItemHeight(const SettingsControl& c, bool wide)
         return 50;
     return wide ? 50 : 30;
 }
+
 
 }  // namespace
 
@@ -114,11 +117,35 @@ void WizardParaWidget::BuildControls()
 {
     const std::vector<SettingsControl>& table = SettingsControls(mode4);
     widgets.reserve(table.size());
+    // The compact Advanced page has more check boxes than rows: they scroll in an area
+    // of their own.
+    QWidget* checksArea = nullptr;
+    QRect checksBounds;
+    if (!wide) {
+        advancedChecks = new QScrollArea(this);
+        advancedChecks->setFrameShape(QFrame::NoFrame);
+        advancedChecks->setGeometry(AdvancedChecksArea());
+        advancedChecks->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        advancedChecks->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical{width:30px;}"));
+        advancedChecks->hide();
+        checksArea = new QWidget;
+    }
     for (const SettingsControl& c : table) {
         QWidget* w = MakeControl(c);
+        if (checksArea && c.page == 4 && c.kind == ControlKind::Check) {
+            w->setParent(checksArea);
+            checksBounds |= c.compact;
+        }
         w->hide();
         widgets.push_back(w);
         ConnectControl(c, w);
+    }
+    FitCommonCaptions();
+    if (checksArea) {
+        checksArea->resize(checksBounds.right() + 1, checksBounds.bottom() + 1);
+        advancedChecks->setWidget(checksArea);
+        advancedChecks->viewport()->setAutoFillBackground(false);
+        checksArea->setAutoFillBackground(false);
     }
 }
 
@@ -148,7 +175,10 @@ QWidget* WizardParaWidget::MakeControl(const SettingsControl& c)
         }
         for (const ComboItem& item : c.items)
             combo->addItem(ComboItemText(item));
+        // The compact IO page's combo column is narrow: its items take a smaller font.
+        const bool ioColumn = c.page == 3 && !Is(c, "systemFunction") && !Is(c, "moldSide");
         combo->setFont(ScreenFont(Is(c, "card") || Is(c, "videoType") || Is(c, "videoFps") ? (wide ? 30 : 16)
+                                  : ioColumn && !wide                                     ? 13
                                                                                           : (wide ? 25 : 16)));
         combo->setItemHeight(ComboItemHeight(c, wide));
         combo->setGeometry(r);
@@ -161,6 +191,8 @@ QWidget* WizardParaWidget::MakeControl(const SettingsControl& c)
     }
     case ControlKind::IpField: {
         auto* ip = new EditIP(caption, this);
+        // The page's rows are closer than the kit's field height: the field takes its row's.
+        ip->setFixedHeight(r.height());
         ip->setGeometry(r.x(), r.y(), r.width(), r.height());
         return ip;
     }
@@ -377,6 +409,8 @@ void WizardParaWidget::ApplyVisibility()
     const std::vector<SettingsControl>& table = SettingsControls(mode4);
     for (size_t i = 0; i < table.size(); ++i)
         widgets[i]->setVisible(ControlShown(table[i], s));
+    if (advancedChecks)
+        advancedChecks->setVisible(curPage == 4);
     if (curPage == 0 && mode4 && gpWParaBak)
         ResetEBoxTrigDelayPos(gpWParaBak->custom_detect_num);
 }
@@ -433,14 +467,34 @@ void WizardParaWidget::SlotChangeSysFun(int item)
     }
 }
 
+void WizardParaWidget::FitCommonCaptions()
+{
+    // The Common page's boxes show their captions whole, all with one caption width so
+    // that their buttons stay in columns; they may grow up to the right-hand column (or
+    // the screen's edge, for the rows that move there in multi-detection).
+    std::vector<EditBox*> boxes;
+    int least = 0;
+    for (const SettingsControl& c : SettingsControls(mode4)) {
+        if (c.page != 0 || c.kind != ControlKind::Box)
+            continue;
+        auto* box = static_cast<EditBox*>(Control(c.id));
+        boxes.push_back(box);
+        least = std::max(least, box->CaptionNeed(ControlCaption(c, mode4)));
+        if (mode4 && std::strcmp(c.id, "reCheck") == 0)
+            least = std::max(least, box->CaptionNeed(LanStr(511).arg(LanStr(484))));
+    }
+    for (EditBox* box : boxes)
+        box->setCaptionRoom(wide ? 876 : 317, least);
+}
+
 void WizardParaWidget::ResetEBoxTrigDelayPos(int n)
 {
     const CommonRows rows = MultiDetectionRows(n, wide);
-    Control("reCheck")->move(30, rows.reCheck);
-    Control("reCheckDelay")->move(30, rows.reCheckDelay);
-    Control("continuousNg")->move(30, rows.continuousNg);
-    Control("filterSize")->move(30, rows.filterSize);
-    Control("alarmArea")->move(30, rows.alarmArea);
+    Control("reCheck")->move(rows.reCheck);
+    Control("reCheckDelay")->move(rows.reCheckDelay);
+    Control("continuousNg")->move(rows.continuousNg);
+    Control("filterSize")->move(rows.filterSize);
+    Control("alarmArea")->move(rows.alarmArea);
 }
 
 void WizardParaWidget::ResetReCheck1Text(const QString& text)

@@ -18,6 +18,7 @@ class ChooseCaliNumWidget;
 class IOWidget;
 class ModifyTimeWidget;
 class QListWidgetItem;
+class QScrollArea;
 class QSqlTableModel;
 class OtherNetWidget;
 class QTimer;
@@ -188,6 +189,7 @@ private:
     enum class HideReason { Other, Confirm, SideScreen };
 
     void BuildControls();
+    void FitCommonCaptions();
     QWidget* MakeControl(const SettingsControl& c);
     void ConnectControl(const SettingsControl& c, QWidget* w);
     void RunAction(SettingsAction action);
@@ -218,5 +220,6 @@ private:
     int autoExposeMs = 2000;
     HideReason hideReason = HideReason::Other;
     std::vector<QWidget*> widgets;  // parallel to the control table
+    QScrollArea* advancedChecks = nullptr;  // compact layout: the Advanced page's check boxes
     QWidget* sideScreens[4] = {};
 };

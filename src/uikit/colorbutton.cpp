@@ -5,6 +5,7 @@
 #include "uikit/kitmetrics.h"
 #include "uikit/repeattimer.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -53,7 +54,13 @@ void ColorButton::paintEvent(QPaintEvent*)
     QFont font(QStringLiteral("wqy-microhei"));
     font.setPixelSize(captionPixelSize());
     p.setFont(font);
-    p.drawText(QRect(0, 0, width(), height()), Qt::AlignCenter, text());
+    // A caption wider than the button goes on two lines, where two lines fit, rather than
+    // being cut.
+    const QFontMetrics metrics(font);
+    int flags = Qt::AlignCenter;
+    if (metrics.horizontalAdvance(text()) > width() && height() >= 2 * metrics.lineSpacing())
+        flags |= Qt::TextWordWrap;
+    p.drawText(QRect(0, 0, width(), height()), flags, text());
 }
 
 void ColorButton::mousePressEvent(QMouseEvent* event)

@@ -235,6 +235,9 @@ EditBox::EditBox(int lo, int hi, QWidget* parent, const QString& labelString, co
     label->setPalette(pal);
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(m.boxLabel);
+    // The small class's caption has room for two lines: a long one wraps rather than
+    // being cut at both ends.
+    label->setWordWrap(!LargeScreen());
 
     auto caption = [this](const char* sign, int step) {
         return QStringLiteral("%1 %2").arg(QLatin1String(sign)).arg(QString::number(double(step) / scale, 'g', 6));
@@ -272,6 +275,30 @@ EditBox::EditBox(int lo, int hi, QWidget* parent, const QString& labelString, co
 void EditBox::setUse0(bool use)
 {
     use0 = use;
+}
+
+void EditBox::setCaptionRoom(int boxWidth, int least)
+{
+    captionRoom = boxWidth;
+    captionLeast = least;
+    FitCaption();
+}
+
+int EditBox::CaptionNeed(const QString& text) const
+{
+    return label->fontMetrics().horizontalAdvance(text) + 6;
+}
+
+void EditBox::FitCaption()
+{
+    const int kitWidth = Kit().boxLabel.width();
+    if (captionRoom <= 0) {
+        label->setFixedWidth(kitWidth);
+        return;
+    }
+    const int others = layout->sizeHint().width() - label->minimumWidth();
+    const int needed = std::max(CaptionNeed(labelText), captionLeast);
+    label->setFixedWidth(std::clamp(needed, kitWidth, std::max(kitWidth, captionRoom - others)));
 }
 
 bool EditBox::InRange(qint64 v) const
@@ -365,6 +392,7 @@ void EditBox::setText(const QString& text)
 {
     labelText = text;
     label->setText(text);
+    FitCaption();
 }
 
 void EditBox::setSampleShow()

@@ -85,6 +85,12 @@ public:
     EditBox(int min, int max, QWidget* parent, const QString& label, const QString& unit, int type, int scale);
 
     void setUse0(bool use);
+    // The box may grow to boxWidth so that its caption shows whole: the caption's label
+    // widens to at least `least` (never below the kit's size) and as far as its text needs,
+    // now and whenever the caption changes.
+    void setCaptionRoom(int boxWidth, int least = 0);
+    // The caption width a text needs in this box.
+    int CaptionNeed(const QString& text) const;
     int getType() const { return type; }
     EditParam* edit() const { return editField; }
 
@@ -116,6 +122,7 @@ protected:
 private:
     bool InRange(qint64 v) const;
     void Show(qint64 v);
+    void FitCaption();
 
     EditParam* editField;
     ColorButton* addOne;
@@ -127,6 +134,8 @@ private:
     int min, max;
     int boxValue = 0;
     bool use0 = false;
+    int captionRoom = 0;  // the widest the box may become; 0: the kit's size
+    int captionLeast = 0;
     int scale;
     int type;
     QString labelText;

@@ -1,16 +1,22 @@
-// Pictures of the settings screen's pages, as the operator sees them over the main
-// screen, without a machine: no cameras, every password gate open.
-//   settingsshots <folder>     every page in the wide layout (1920x1080, English), the
-//                              Common page in the compact layout (1024x768) and in Chinese,
-//                              and a confirmed change: its question box, its record line
-//                              printed as "record: <line>"; in multi-detection with three
-//                              detections the I/O mapping and terminal-name screens; a
-//                              parameter group backed up from the Advanced page and the
-//                              Op-Record page with the lines written into ./RECORD.db; the
-//                              network page in both layouts over a panel of sandbox
-//                              fixtures (in the folder network-page of the working
-//                              directory) after a connection test
-// Run it in a working directory laid out like the installation (it reads ./images/).
+// Pictures of the settings screen's pages and side screens, as the operator sees them over
+// the main screen, without a machine: no cameras, every password gate open.
+//   settingsshots <folder>     every page in both layouts (1920x1080 and 1024x768, English,
+//                              factory view), the Common page in Chinese, and a confirmed
+//                              change: its question box, its record line printed as
+//                              "record: <line>"; in multi-detection with eight detections
+//                              the Common and IO pages, the I/O mapping, terminal-name and
+//                              cavity-name screens in both layouts; the hardware display's
+//                              two pages (from ./conf.txt and ./confnext.txt, two cameras in
+//                              use), the camera reordering screen with three cameras and
+//                              the help screen's alarm page (its pages drawn for the
+//                              display) in both layouts; a parameter
+//                              group backed up from the Advanced page and the Op-Record page
+//                              with the lines written into ./RECORD.db; the network page in
+//                              both layouts over a panel of sandbox fixtures (in the folder
+//                              network-page of the working directory) after a connection test
+// Run it in a working directory laid out like the installation (it reads ./images/); the
+// help pages are drawn for each display by drawhelp beside it; fixtures/ beside this file
+// holds description files to show.
 
 #include "camera/cameraglobals.h"
 #include "core/appclock.h"
@@ -24,9 +30,12 @@
 #include "settings/cameratuning.h"
 #include "settings/customionamewidget.h"
 #include "settings/editcavitywidget.h"
+#include "settings/hardwareconfigurationwidget.h"
+#include "settings/helpwidget.h"
 #include "settings/iowidget.h"
 #include "settings/settingseffects.h"
 #include "settings/settingshost.h"
+#include "settings/widgetchangecamera.h"
 #include "settings/wizardparawidget.h"
 #include "uikit/checkbox.h"
 #include "uikit/colorbutton.h"
@@ -44,6 +53,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
@@ -82,14 +92,25 @@ private:
 const char* const kLanguageNames[3] = {"zh-Hans", "en", "zh-Hant"};
 const char* const kPageNames[6] = {"common", "camera", "network", "io", "advanced", "record"};
 
-// The screen over a plain main screen of the whole display.
-QImage Shot(WizardParaWidget& screen)
+// A screen over a plain main screen of the whole display; side screens of the main
+// window centre themselves on it.
+QImage Shot(QWidget& screen, bool centred = false)
 {
+    QApplication::processEvents();
     QImage image(gShowW, gShowH, QImage::Format_RGB32);
     image.fill(QColor(0x20, 0x28, 0x30));
     QPainter p(&image);
-    p.drawImage(screen.pos(), screen.grab().toImage());
+    const QPoint at = centred ? QPoint((gShowW - screen.width()) / 2, (gShowH - screen.height()) / 2) : screen.pos();
+    p.drawImage(at, screen.grab().toImage());
     return image;
+}
+
+QString Name(const char* what, QSize display = {gShowW, gShowH}, const char* language = "en")
+{
+    return QStringLiteral("settings-%1x%2-%3-%4.png")
+        .arg(display.width())
+        .arg(display.height())
+        .arg(QLatin1String(language), QLatin1String(what));
 }
 
 bool Save(const QImage& image, const QString& path)
@@ -175,7 +196,7 @@ bool Confirmed(const QString& folder)
     static_cast<EditBox*>(screen.Control("exposure"))->setValue(45);
     bool ok = true;
     const DialogAnswerer previous = SetDialogAnswerer([&](QDialog* box) {
-        ok &= SaveWithBox(screen, box, QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-confirm-question.png")));
+        ok &= SaveWithBox(screen, box, QDir(folder).filePath(Name("confirm-question")));
         return 1;  // yes: the box closes with it
     });
     Press(screen, "btnConfirm");
@@ -200,7 +221,7 @@ bool TimeBox(const QString& folder)
     bool ok = true;
     bool shown = false;
     const DialogAnswerer previous = SetDialogAnswerer([&](QDialog* box) {
-        ok &= SaveWithBox(screen, box, QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-time-box.png")));
+        ok &= SaveWithBox(screen, box, QDir(folder).filePath(Name("time-box")));
         shown = true;
         return 0;
     });
@@ -209,24 +230,25 @@ bool TimeBox(const QString& folder)
     return ok && shown;
 }
 
-// Multi-detection with three detections: the I/O mapping screen over the IO page, and
-// the terminal-name screen over the main screen.
-bool MultiDetection(const QString& folder)
+// Multi-detection with eight detections: the Common and IO pages (factory view), the I/O
+// mapping screen over the IO page, the terminal-name screen and the cavity editor of two
+// cameras over the main screen, cavity 2 being renamed.
+bool MultiDetection(const QString& folder, QSize display)
 {
-    gShowW = 1920;
-    gShowH = 1080;
+    gShowW = display.width();
+    gShowH = display.height();
     gLan = 1;
     CreateMessageBoxes();
     CreateChooseBoxAndKeypads();
     const WizardPara saved = *gpWPara;
     gpWPara->system_function = gpWPara->system_function_set = 4;
-    gpWPara->custom_detect_num = 3;
+    gpWPara->custom_detect_num = 8;
     gpWPara->factory_param = 1;
-    const int rows[8] = {0, 1, 1, -1, -1, -1, -1, -1};
-    const int inputs[8] = {0, 2, 0, 0, 0, 0, 0, 0};
+    // Detection 0 on the first input, 1 and 2 on the second, one row each after that.
+    const int rows[8] = {0, 1, 1, 2, 3, 4, 5, 6};
     for (int i = 0; i < 8; ++i) {
         gpWPara->output_detect[i] = rows[i];
-        gpWPara->custom_input[i] = inputs[i];
+        gpWPara->custom_input[i] = i;
         gpWPara->input_name_order[i] = i;
         gpWPara->output_name_order[i] = i;
     }
@@ -234,44 +256,35 @@ bool MultiDetection(const QString& folder)
     ShotHost host;
     bool ok = true;
     {
+        QWidget main;
+        main.resize(display);
         WizardParaWidget screen(nullptr, &host);
-        CustomIONameWidget names(nullptr, &screen, screen.ioWidget);
+        CustomIONameWidget names(&main, &screen, screen.ioWidget);
         names.init();
         screen.show();
-        QApplication::processEvents();
+        ok &= Save(Shot(screen), QDir(folder).filePath(Name("common-multidetection")));
         Press(screen, "btnToIO");
-        ok &= Save(Shot(screen), QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-io-multidetection.png")));
+        ok &= Save(Shot(screen), QDir(folder).filePath(Name("io-multidetection")));
         Press(screen, "btnCustomIO");
-        ok &= Save(Shot(screen), QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-io-mapping.png")));
+        ok &= Save(Shot(screen), QDir(folder).filePath(Name("io-mapping")));
         names.show();
-        QApplication::processEvents();
-        QImage image(gShowW, gShowH, QImage::Format_RGB32);
-        image.fill(QColor(0x20, 0x28, 0x30));
-        QPainter p(&image);
-        p.drawImage((gShowW - names.width()) / 2, (gShowH - names.height()) / 2, names.grab().toImage());
-        p.end();
-        ok &= Save(image, QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-terminal-names.png")));
+        ok &= Save(Shot(names, true), QDir(folder).filePath(Name("terminal-names")));
+        names.hide();
 
-        // The cavity editor of two cameras, over a database of its own, cavity 2 being renamed.
         QTemporaryDir work;
         const QString previous = QDir::currentPath();
         QDir::setCurrent(work.path());
         const int cameras = numCamera;
         numCamera = 2;
         {
-            EditCavitywidget cavities(nullptr, &screen);
+            EditCavitywidget cavities(&main, &screen);
             cavities.Databaseinit();
             screen.SetSideScreen(WizardParaWidget::SideScreen::Cavity, &cavities);
             screen.show();
+            Press(screen, "btnToAdvance");
             Press(screen, "btnEditCavity");
             cavities.field(1)->setText(QStringLiteral("左上"));
-            QApplication::processEvents();
-            image.fill(QColor(0x20, 0x28, 0x30));
-            p.begin(&image);
-            p.drawImage((gShowW - cavities.width()) / 2, (gShowH - cavities.height()) / 2,
-                        cavities.grab().toImage());
-            p.end();
-            ok &= Save(image, QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-cavity-names.png")));
+            ok &= Save(Shot(cavities, true), QDir(folder).filePath(Name("cavity-names")));
             cavities.Accept();
             ok &= cavities.getResult(0, 1) == QStringLiteral("左上") && screen.isVisible();
         }
@@ -279,6 +292,64 @@ bool MultiDetection(const QString& folder)
         QDir::setCurrent(previous);
     }
     *gpWPara = saved;
+    return ok;
+}
+
+// The hardware display's two pages (two cameras in use), the camera reordering screen with
+// three cameras (the first going to the third view) and the help screen's alarm page.
+bool OtherSideScreens(const QString& folder, QSize display, int lan)
+{
+    gShowW = display.width();
+    gShowH = display.height();
+    gLan = lan;
+    const char* language = kLanguageNames[lan];
+    bool ok = true;
+    gCameraID = 7;
+    numCamera = 2;
+    {
+        HardwareConfigurationWidget hardware(nullptr, nullptr);
+        hardware.show();
+        ok &= Save(Shot(hardware), QDir(folder).filePath(Name("hardware-1", display, language)));
+        if (!hardware.NextPageButton(1)->isHidden()) {
+            hardware.NextPageButton(1)->click();
+            ok &= Save(Shot(hardware), QDir(folder).filePath(Name("hardware-2", display, language)));
+        }
+    }
+    numCamera = 3;
+    {
+        WidgetChangeCamera order(nullptr, nullptr);
+        const int targets[3] = {2, 0, 1};
+        for (int i = 0; i < 3; ++i)
+            order.Combo(i)->setCurrentIndex(targets[i]);
+        order.show();
+        ok &= Save(Shot(order), QDir(folder).filePath(Name("camera-order", display, language)));
+    }
+    {
+        // The help pages as the installation for this display draws them, beside this tool.
+        QTemporaryDir pages;
+        QProcess draw;
+        draw.start(QCoreApplication::applicationDirPath() + QStringLiteral("/drawhelp"),
+                   {pages.path(), QStringLiteral("%1x%2").arg(display.width()).arg(display.height())});
+        if (!draw.waitForFinished(60000) || draw.exitStatus() != QProcess::NormalExit || draw.exitCode() != 0) {
+            std::fprintf(stderr, "the help pages could not be drawn\n");
+            return false;
+        }
+        // The screen reads its pages from the working directory when it shows them.
+        const QString back = QDir::currentPath();
+        QDir::setCurrent(pages.path());
+        HelpWidget help(nullptr);
+        if (help.PageCount() == 0) {
+            std::fprintf(stderr, "no help pages in %s\n", qPrintable(HelpFolder(lan)));
+            QDir::setCurrent(back);
+            return false;
+        }
+        help.show();
+        help.Button(2)->click();
+        ok &= Save(Shot(help), QDir(folder).filePath(Name("help-alarm", display, language)));
+        QDir::setCurrent(back);
+    }
+    numCamera = 1;
+    gCameraID = 0;
     return ok;
 }
 
@@ -332,9 +403,9 @@ bool GroupsAndRecord(const QString& folder)
     Press(screen, "btnBackup");
     open();
     Press(screen, "btnToAdvance");
-    bool ok = Save(Shot(screen), QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-advanced-group.png")));
+    bool ok = Save(Shot(screen), QDir(folder).filePath(Name("advanced-group")));
     Press(screen, "btnRecord");
-    ok &= Save(Shot(screen), QDir(folder).filePath(QStringLiteral("settings-1920x1080-en-record-today.png")));
+    ok &= Save(Shot(screen), QDir(folder).filePath(Name("record-today")));
     SetDialogAnswerer(previous);
     screen.hide();
     return ok;
@@ -440,11 +511,15 @@ int main(int argc, char** argv)
     const QString folder = QDir(args.at(1)).absolutePath();
     QDir().mkpath(folder);
     bool ok = Pages(folder, {1920, 1080}, 1, true);
-    ok &= Pages(folder, {1024, 768}, 1, false);
+    ok &= Pages(folder, {1024, 768}, 1, true);
     ok &= Pages(folder, {1024, 768}, 0, false);
     ok &= Pages(folder, {1920, 1080}, 0, false);
     ok &= Confirmed(folder);
-    ok &= MultiDetection(folder);
+    for (const QSize display : {QSize(1920, 1080), QSize(1024, 768)}) {
+        ok &= MultiDetection(folder, display);
+        ok &= OtherSideScreens(folder, display, 1);
+    }
+    ok &= OtherSideScreens(folder, {1920, 1080}, 0);
     ok &= TimeBox(folder);
     ok &= GroupsAndRecord(folder);
     ok &= NetworkPage(folder, {1920, 1080});
