@@ -107,11 +107,22 @@ int CBroadcastSocket::send(const void* data, int length)
 
 int CBroadcastSocket::recv(void* buffer, int size)
 {
-    if (recvSocket < 0)
+    if (recvSocket < 0 || sendSocket < 0)
         return -1;
-    pollfd p{recvSocket, POLLIN, 0};
-    if (poll(&p, 1, kReceiveWaitMs) <= 0 || !(p.revents & POLLIN))
+    // A device may answer by broadcast or to the asking address (the discovery flag
+    // only permits the broadcast): both sockets are heard. When both hold a datagram
+    // they are taken in turn, so a stream on one cannot starve the other.
+    pollfd p[2] = {{recvSocket, POLLIN, 0}, {sendSocket, POLLIN, 0}};
+    if (poll(p, 2, kReceiveWaitMs) <= 0)
         return 0;
-    const ssize_t n = ::recv(recvSocket, buffer, size_t(size), 0);
-    return n > 0 ? int(n) : 0;
+    const int first = preferSendSocket ? 1 : 0;
+    for (int k = 0; k < 2; ++k) {
+        const pollfd& ready = p[(first + k) % 2];
+        if (!(ready.revents & POLLIN))
+            continue;
+        preferSendSocket = ready.fd == recvSocket;
+        const ssize_t n = ::recv(ready.fd, buffer, size_t(size), 0);
+        return n > 0 ? int(n) : 0;
+    }
+    return 0;
 }

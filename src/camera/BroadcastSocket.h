@@ -5,9 +5,10 @@
 
 // The pair of UDP sockets under a GigE discovery client or address sender: one bound
 // to the interface address, which sends broadcasts to 255.255.255.255 at the given
-// port, and one bound to 255.255.255.255 at the same (random) local port, which
-// receives the cameras' broadcast answers. Cameras outside the interface's subnet
-// can only answer that way.
+// port and receives the answers sent to the asking address, and one bound to
+// 255.255.255.255 at the same (random) local port, which receives the answers sent by
+// broadcast. A camera chooses how it answers, in and out of the interface's subnet, so
+// both are read.
 class CBroadcastSocket {
 public:
     // localIp in host order; port is where the commands go (3956).
@@ -19,8 +20,8 @@ public:
     // The sendto result, or -1 without a send socket or where the program may not
     // send on this network (the sandbox).
     int send(const void* data, int length);
-    // Bytes of one datagram (at most size), 0 when nothing came within 200 ms or the
-    // read failed, -1 without a receive socket.
+    // Bytes of one datagram (at most size) from either socket, 0 when nothing came
+    // within 200 ms or the read failed, -1 without the sockets.
     int recv(void* buffer, int size);
 
     bool isOpen() const { return sendSocket >= 0 && recvSocket >= 0; }
@@ -38,4 +39,5 @@ private:
     uint32_t localIp = 0;
     uint16_t port = 0;
     uint16_t boundPort = 0;
+    bool preferSendSocket = false;
 };

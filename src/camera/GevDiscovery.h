@@ -100,6 +100,7 @@ public:
     int BroadCastRecv(void* buffer, int size) { return socket.recv(buffer, size); }
 
     bool isOpen() const { return socket.isOpen(); }
+    uint16_t localPort() const { return socket.localPort(); }
     // Asks the threads to end without waiting for them (the destructor waits); lets
     // an owner of many clients end them all within one receive wait.
     void RequestStop() { stop = 1; }

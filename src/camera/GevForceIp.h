@@ -6,7 +6,8 @@
 
 // Sends the camera maker's address command 0xF008 by broadcast to a camera's MAC
 // address and waits for its 0xF009 acknowledge. Works whatever address the camera has
-// now, since both the command and the answer are broadcast.
+// now: the command is broadcast, and the answer is heard whether the camera broadcasts
+// it or sends it to the asking address.
 class CGevForceIp {
 public:
     // localIp: the interface to send on, host order.

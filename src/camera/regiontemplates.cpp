@@ -34,6 +34,20 @@ int LibrarySize(const CameraSlotData& d, int stage)
     return static_cast<int>(d.temp_valid[stage].size());
 }
 
+// The recent NG frame shown for the stage, or null when the stage has none (no NG
+// since start-up, or its buffer could not be made).
+const std::vector<unsigned char>* RecentNgFrame(const CammerWidget* c, int stage)
+{
+    if (stage < 0 || stage >= 8)
+        return nullptr;
+    const int stored = std::min(c->ng_count[stage], 3);
+    const auto& ring = c->ng_image[stage];
+    if (c->ng_index < 0 || c->ng_index >= stored || c->ng_index >= static_cast<int>(ring.size()))
+        return nullptr;
+    const std::vector<unsigned char>& frame = ring[static_cast<size_t>(c->ng_index)];
+    return frame.size() >= static_cast<size_t>(std::max(gColorLen, 0)) ? &frame : nullptr;
+}
+
 }  // namespace
 
 void DrawROIWidget::GetTempTIme(int camera, int stage, int slot)
@@ -89,6 +103,12 @@ void DrawROIWidget::SlotAddTemp()
         Warn(258);
         return;
     }
+    // A stage without a recent NG frame has nothing to learn from: an empty frame taken
+    // as a template would widen the stage's band and hide defects.
+    if (!live && gSource == 2 && !RecentNgFrame(c, RegionEdit().edit_stage)) {
+        Warn(1014);
+        return;
+    }
     if (Para().enable_template_protect && host->CheckPassword() == 0)
         return;
     if (!Ask(LanStr(108)))
@@ -97,27 +117,23 @@ void DrawROIWidget::SlotAddTemp()
     // Templates come from the live alarm image or a recent NG frame only.
     if ((display == 3 && gSource != 2) || (display == 2 && gSource != 1 && gSource != 2))
         return;
+    CameraSlotData& d = *c->slot_data;
+    const size_t bytes = static_cast<size_t>(std::max(gColorLen, 0));
+    const std::vector<unsigned char>* from = live ? &d.detect_frame : RecentNgFrame(c, RegionEdit().edit_stage);
+    if (!from || from->size() < bytes)
+        return;
     host->Record(LanStr(109).arg(c->camera_slot + 1));
 
-    CameraSlotData& d = *c->slot_data;
     const int slot = TemplateSlotFor(c, a);
     if (slot < 0)
         return;
-    const size_t bytes = static_cast<size_t>(std::max(gColorLen, 0));
-    const std::vector<unsigned char>* from = nullptr;
-    const int s = RegionEdit().edit_stage;
-    if (live)
-        from = &d.detect_frame;
-    else if (s >= 0 && s < 8 && c->ng_index >= 0 && c->ng_index < static_cast<int>(c->ng_image[s].size()))
-        from = &c->ng_image[s][c->ng_index];
     std::vector<unsigned char>* templ = d.TemplateBuffer(a, slot);
     if (!templ) {
         // No memory for it: the slot stays as it was and the stage is judged NG.
         LOG(ERROR) << "camera " << c->camera_slot + 1 << ": no memory for template " << slot;
         return;
     }
-    if (from && from->size() >= bytes)
-        std::copy_n(from->begin(), bytes, templ->begin());
+    std::copy_n(from->begin(), bytes, templ->begin());
     if (!d.temp_valid[a][slot]) {
         d.temp_valid[a][slot] = 1;
         ++d.temp_count[a];

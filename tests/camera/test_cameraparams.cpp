@@ -26,6 +26,8 @@ class TestCameraParams : public QObject {
     Q_OBJECT
 private slots:
     void gxMapping();
+    void automaticExposureAndWdr_data();
+    void automaticExposureAndWdr();
     void settingsScreenDrivesTheCamera();
     void hikvisionSpeed_data();
     void hikvisionSpeed();
@@ -62,6 +64,52 @@ void TestCameraParams::gxMapping()
     gpWPara->expose_time[0] = 80;
     w->SetExposeTime();
     QCOMPARE(GxFloat(w, GxFeature::kExposureTime), 250.0);
+}
+
+void TestCameraParams::automaticExposureAndWdr_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("ae");
+    QTest::addColumn<int>("wdr");
+    for (int family : {4, 6}) {
+        const char* name = family == 4 ? "GX" : "MindVision";
+        QTest::addRow("%s automatic, wide range", name) << family << 1 << 1;
+        QTest::addRow("%s automatic, no wide range", name) << family << 1 << 0;
+        QTest::addRow("%s fixed, wide range", name) << family << 0 << 1;
+        QTest::addRow("%s fixed, no wide range", name) << family << 0 << 0;
+    }
+}
+
+void TestCameraParams::automaticExposureAndWdr()
+{
+    // What the camera is told: continuous automatic exposure (the time it had is left
+    // alone) or the time of the setting, and wide dynamic range on or off.
+    QFETCH(int, family);
+    QFETCH(int, ae);
+    QFETCH(int, wdr);
+    CameraRig rig({{family, family == 4 ? "GX0000001" : "MV0000001", {UniformImage(kSize, 100)}}});
+    CammerWidget* w = rig.window->camera_widget[0];
+    QVERIFY(w->IsOpen());
+    gpWPara->enable_auto_exposure = 0;
+    gpWPara->enable_auto_wdr = 1 - wdr;
+    gpWPara->expose_time[0] = 25;
+    w->SetExposeTime();
+    gpWPara->enable_auto_exposure = ae;
+    gpWPara->enable_auto_wdr = wdr;
+    gpWPara->expose_time[0] = 80;
+    w->SetExposeTime();
+    if (family == 4) {
+        // The simulated camera's exposure range is (0, 1000).
+        QCOMPARE(rig.sim->Feature(1, QString::number(GxFeature::kExposureAuto)), double(ae));
+        QCOMPARE(rig.sim->Feature(1, QString::number(GxFeature::kWideDynamicRange)), double(wdr));
+        QCOMPARE(GxFloat(w, GxFeature::kExposureTime), ae ? 250.0 : 800.0);
+    } else {
+        QCOMPARE(rig.sim->Feature(1, "ae"), double(ae));
+        QCOMPARE(rig.sim->Feature(1, "set_awdr_enable"), double(wdr));
+        double us = 0;
+        Mind()->CameraGetExposureTime(w->mv_handle, &us);
+        QCOMPARE(us, ae ? 25000.0 : 80000.0);
+    }
 }
 
 void TestCameraParams::settingsScreenDrivesTheCamera()

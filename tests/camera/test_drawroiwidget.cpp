@@ -49,6 +49,8 @@ private slots:
     }
     void addToFullLibrary_data();
     void addToFullLibrary();
+    void addWithoutRecentNgLearnsNothing_data();
+    void addWithoutRecentNgLearnsNothing();
     void deleteOneAndAll();
     void alarmClearing_data();
     void alarmClearing();
@@ -103,6 +105,52 @@ void TestDrawRoiWidget::addToFullLibrary()
     if (!gone.isEmpty())
         QVERIFY(!QFile::exists(QFileInfo(CameraSlotData::TemplatePath(0, 0, 0)).path() + "/" + gone));
     QCOMPARE(rig.views[0]->slot_data->temp_count[0], size);
+}
+
+void TestDrawRoiWidget::addWithoutRecentNgLearnsNothing_data()
+{
+    QTest::addColumn<int>("display");
+    QTest::addColumn<int>("ngCount");  // NG frames kept for the stage since start-up
+    QTest::addColumn<int>("ngIndex");  // ring place shown
+    QTest::newRow("editing, no NG yet") << 3 << 0 << 0;
+    QTest::newRow("alarm, no NG yet") << 2 << 0 << 0;
+    QTest::newRow("editing, place beyond the one NG kept") << 3 << 1 << 2;
+}
+
+void TestDrawRoiWidget::addWithoutRecentNgLearnsNothing()
+{
+    QFETCH(int, display);
+    QFETCH(int, ngCount);
+    QFETCH(int, ngIndex);
+    RegionScreenRig rig(4, 1);
+    rig.WriteTemplate(0, 0, 0, 10, 100);
+    rig.Build();
+    rig.host.displayState = display;
+    rig.host.curStage = 0;
+    rig.host.shownCamera = 0;
+    rig.views[0]->slot_data->camera_ok = false;
+    rig.host.failState[0][0] = 3;
+    rig.screen->Reset(false);
+    rig.screen->setSource(2);
+    QCOMPARE(gSource, 2);
+    // Ring buffers of black frames, as a stage's ring holds before its first NG.
+    rig.views[0]->ng_image[0].assign(3, std::vector<unsigned char>(static_cast<size_t>(gColorLen), 0));
+    rig.views[0]->ng_count[0] = ngCount;
+    rig.views[0]->ng_index = ngIndex;
+
+    {
+        DialogScript answers({Yes, Yes});
+        rig.screen->SlotAddTemp();
+        QCOMPARE(answers.texts, QStringList{LanStr(1014)});
+    }
+    const CameraSlotData& d = *rig.views[0]->slot_data;
+    QCOMPARE(d.temp_count[0], 1);
+    QCOMPARE(d.temp_valid[0], (std::vector<int>{1, 0, 0, 0}));
+    QCOMPARE(QDir(QFileInfo(CameraSlotData::TemplatePath(0, 0, 0)).path()).entryList({"template*"}, QDir::Files),
+             QStringList{"template0.bmp"});
+    QCOMPARE(rig.host.records, QStringList{});
+    QCOMPARE(rig.host.judged, QStringList{});
+    QCOMPARE(rig.host.failState[0][0], 3);
 }
 
 void TestDrawRoiWidget::deleteOneAndAll()

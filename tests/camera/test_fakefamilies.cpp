@@ -127,6 +127,7 @@ DvpSdk FakeDvp()
 struct DvpState {
     int32_t stream = DvpConst::kStreamStopped;
     std::map<std::string, double> set;
+    std::map<std::string, std::string> config;  // dvpSetConfigString
 } dvpState;
 
 DvpSdk WorkingDvp()
@@ -140,8 +141,11 @@ DvpSdk WorkingDvp()
     t.dvpSetSharpnessState = ok1;
     t.dvpSetTriggerState = ok1;
     t.dvpSetTargetFormat = [](uint32_t, int32_t) { return 1; };
-    t.dvpSetConfigString = [](uint32_t, const char*, const char*) { return 1; };
-    t.dvpSetAeOperation = [](uint32_t, int32_t) { return 1; };
+    t.dvpSetConfigString = [](uint32_t, const char* key, const char* value) {
+        dvpState.config[key] = value;
+        return 1;
+    };
+    t.dvpSetAeOperation = [](uint32_t, int32_t v) { dvpState.set["ae"] = v; return 1; };
     t.dvpSetTriggerSource = [](uint32_t, int32_t) { return 1; };
     t.dvpSetRoi = [](uint32_t, DvpRegion) { return 1; };
     t.dvpRegisterStreamCallback = [](uint32_t, DvpStreamCallback, int32_t, void*) { return 1; };
@@ -175,6 +179,8 @@ private slots:
     void imvSlotsTakeFreeCamerasAndRestoreFromTheMinimum();
     void dvpOpenThatFailsIsNoCamera();
     void dvpSkipAndRestore();
+    void dvpAutomaticExposureAndHdr_data();
+    void dvpAutomaticExposureAndHdr();
 };
 
 void TestFakeFamilies::imvSlotsTakeFreeCamerasAndRestoreFromTheMinimum()
@@ -278,6 +284,44 @@ void TestFakeFamilies::dvpSkipAndRestore()
         QCOMPARE(gpWParaBak->contrast[0], 100);    // 0 on -100..100
         QCOMPARE(gpWParaBak->gamma[0], 100);       // 200 on 0..500
         QCOMPARE(dvpState.stream, DvpConst::kStreamStarted);
+    }
+    OverrideDvp(nullptr);
+}
+
+void TestFakeFamilies::dvpAutomaticExposureAndHdr_data()
+{
+    QTest::addColumn<int>("ae");
+    QTest::addColumn<int>("wdr");
+    QTest::newRow("automatic, HDR") << 1 << 1;
+    QTest::newRow("automatic, no HDR") << 1 << 0;
+    QTest::newRow("fixed, HDR") << 0 << 1;
+    QTest::newRow("fixed, no HDR") << 0 << 0;
+}
+
+void TestFakeFamilies::dvpAutomaticExposureAndHdr()
+{
+    // Continuous automatic exposure is operation 2 and leaves the time alone; a fixed
+    // exposure is operation 0 and the time in us. HDR follows the wide-range setting.
+    QFETCH(int, ae);
+    QFETCH(int, wdr);
+    dvpState = DvpState{};
+    const DvpSdk table = WorkingDvp();
+    OverrideDvp(&table);
+    {
+        CameraRig rig({});
+        CammerWidget* w = rig.window->camera_widget[0];
+        QVERIFY(w->IsOpen());
+        gpWPara->enable_auto_exposure = 0;
+        gpWPara->enable_auto_wdr = 1 - wdr;
+        gpWPara->expose_time[0] = 25;
+        w->SetExposeTime();
+        gpWPara->enable_auto_exposure = ae;
+        gpWPara->enable_auto_wdr = wdr;
+        gpWPara->expose_time[0] = 80;
+        w->SetExposeTime();
+        QCOMPARE(dvpState.set["ae"], ae ? 2.0 : 0.0);
+        QCOMPARE(dvpState.set["exposure"], ae ? 25000.0 : 80000.0);
+        QCOMPARE(QString::fromStdString(dvpState.config["HdrEnable"]), QString(wdr ? "true" : "false"));
     }
     OverrideDvp(nullptr);
 }

@@ -6,7 +6,10 @@
 
 #include <QtTest>
 
+#include <arpa/inet.h>
 #include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +59,7 @@ private slots:
     void ackTableRefusesWhatItCannotUse();
     void ackTableHoldsAtMost250();
     void ageingMarksSilentDevicesAndAnswerAgainIsNewEntry();
+    void answersToTheAskingAddressAreHeard();
 };
 
 void TestGevDiscovery::discoveryCommandCountsItsRequestIds()
@@ -202,6 +206,33 @@ void TestGevDiscovery::ageingMarksSilentDevicesAndAnswerAgainIsNewEntry()
     now += 3001;
     table.Age();
     QCOMPARE(table.count(), 0);
+}
+
+void TestGevDiscovery::answersToTheAskingAddressAreHeard()
+{
+    // A camera may answer the address the command came from instead of broadcasting:
+    // that answer reaches the socket bound to the interface address. Loopback only.
+    WorkDir wd(false);
+    CGevDiscovery client("F622", 0x7F000001u, false);
+    QVERIFY(client.isOpen());
+    const int camera = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    QVERIFY(camera >= 0);
+    sockaddr_in asker{};
+    asker.sin_family = AF_INET;
+    asker.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    asker.sin_port = htons(client.localPort());
+    auto answer = [&](const SimCamera& cam) {
+        const Bytes ack = MakeDiscoveryAck(cam, 1);
+        return sendto(camera, ack.data(), ack.size(), 0, reinterpret_cast<const sockaddr*>(&asker), sizeof asker) ==
+               ssize_t(ack.size());
+    };
+    // The maker's filter still holds for these answers.
+    QVERIFY(answer(Camera(2, 0xC0A8070Au, "XYZ other maker")));
+    QVERIFY(answer(Camera(1, 0xC0A80709u)));
+    std::vector<gvcp_discovery_ack_s> out(GevAckTable::kMaxDevices);
+    QTRY_COMPARE(client.GetDiscoveryList(out.data()), 1);
+    QCOMPARE(Gvcp::AckIp(out[0]), 0xC0A80709u);
+    close(camera);
 }
 
 QTEST_MAIN(TestGevDiscovery)

@@ -1,8 +1,12 @@
 // GigE discovery and address repair end to end: the program's side runs in this test
-// process, moved into a network namespace of its own; the simulated GigE camera runs
-// in a second namespace of its own; a veth pair made here joins them. Nothing reaches
+// process, moved into a network namespace of its own; the simulated GigE cameras run
+// in a second namespace of their own; a veth pair made here joins them. Nothing reaches
 // the host's network: both namespaces end with their processes, and the veth pair is
 // deleted after every test, whether its checks passed or not.
+//
+// A camera may answer the asking address or, where the command allows it, broadcast:
+// one camera of each kind stands outside the interface's subnet and one of each inside
+// it, beside another maker's camera that is never listed.
 
 #include "buildpaths.h"
 
@@ -14,10 +18,12 @@
 #include "support/lineprocess.h"
 #include "support/workdir.h"
 
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -35,8 +41,51 @@ constexpr uint32_t kMask = 0xFFFFFF00u;
 // answers are long only so that a busy machine cannot make a round miss it.
 constexpr uint32_t kAnswerWaitMs = 1000;
 constexpr int kArpAnswerWaitMs = 2000;
-const char* const kCameraMac = "02:00:00:00:07:09";
+struct SimGige {
+    const char* mac;
+    const char* ip;
+    const char* answer;  // how it answers: "sender" or "broadcast"
+};
+// The repair's candidates have host bytes of 10 and more, so the cameras inside the
+// subnet are never offered as a free address.
+const SimGige kCameras[] = {
+    {"02:00:00:00:07:09", "192.168.7.9", "sender"},
+    {"02:00:00:00:07:0b", "192.168.7.11", "broadcast"},
+    {"02:00:00:00:00:02", "10.0.0.2", "sender"},
+    {"02:00:00:00:00:03", "10.0.0.3", "broadcast"},
+};
+constexpr int kCameraCount = int(sizeof kCameras / sizeof kCameras[0]);
 const char* const kOtherMac = "02:00:00:00:07:0a";
+
+uint32_t IpOf(const char* text)
+{
+    uint32_t ip = 0;
+    ParseIp(text, &ip);
+    return ip;
+}
+
+bool InSubnet(uint32_t ip)
+{
+    return (ip & kMask) == (kNic & kMask);
+}
+
+QStringList SimArgs()
+{
+    QStringList args;
+    for (const SimGige& c : kCameras)
+        args << "--answer" << c.answer << "--camera" << QString("%1/%2/255.255.255.0/F622 sim camera").arg(c.mac, c.ip);
+    args << "--camera" << QString(kOtherMac) + "/192.168.7.10/255.255.255.0/XYZ other maker";
+    return args;
+}
+
+// The listed cameras' addresses, in list order.
+QList<uint32_t> ListedIps(const CIpConfig& config)
+{
+    QList<uint32_t> ips;
+    for (int i = 0; i < config.deviceCount(); ++i)
+        ips << Gvcp::AckIp(config.device(i));
+    return ips;
+}
 
 bool InterfaceFlags(const char* name, short* flags)
 {
@@ -64,32 +113,34 @@ bool InterfaceMac(const char* name, unsigned char mac[6])
 
 // Discovery and its answers are single UDP datagrams: one lost on a link just brought
 // up, or on a loaded machine, loses that round, not the camera. A round that listed
-// nothing at all is sent again, at most three times; what a round does list is checked
-// exactly by the caller.
+// fewer cameras than are there is sent again, at most three times; what the last round
+// lists is checked exactly by the caller.
 constexpr int kDiscoveryRounds = 3;
 
-int ListCameras(CIpConfig& config)
+int ListCameras(CIpConfig& config, int expected)
 {
+    int listed = 0;
     for (int round = 1; round <= kDiscoveryRounds; ++round) {
-        const int listed = config.RefreshDevList();
-        if (listed != 0)
+        listed = config.RefreshDevList();
+        if (listed >= expected)
             return listed;
-        qWarning("discovery round %d of %d listed nothing", round, kDiscoveryRounds);
+        qWarning("discovery round %d of %d listed %d of %d", round, kDiscoveryRounds, listed, expected);
     }
-    return 0;
+    return listed;
 }
 
-// The repair does nothing else when its discovery round lists nothing, so a round lost
-// the same way may be repeated.
-int RepairCameras(const GevRepairOptions& options)
+// A repair round re-addresses only the cameras it listed; one that missed a camera that
+// way is followed by another, which finds the ones already repaired valid. Returns the
+// cameras repaired in all.
+int RepairCameras(const GevRepairOptions& options, int expected)
 {
-    for (int round = 1; round <= kDiscoveryRounds; ++round) {
-        const int repaired = RepairAllCameraIP(options);
-        if (repaired != 0)
-            return repaired;
-        qWarning("repair round %d of %d repaired nothing", round, kDiscoveryRounds);
+    int repaired = 0;
+    for (int round = 1; round <= kDiscoveryRounds && repaired < expected; ++round) {
+        repaired += std::max(RepairAllCameraIP(options), 0);
+        if (repaired < expected)
+            qWarning("repair round %d of %d: %d of %d repaired", round, kDiscoveryRounds, repaired, expected);
     }
-    return 0;
+    return repaired;
 }
 
 }  // namespace
@@ -100,8 +151,9 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void everyKindOfAnswerIsHeard();
     void repairReaddressesAroundAClaimedAddress();
-    void activeClientFindsTheCameraByItself();
+    void activeClientFindsTheCamerasByItself();
     void arpProbeTellsHeldFromSilent();
     void interfaceListsStayBounded();
 
@@ -147,9 +199,7 @@ QString TestGigeNetns::Ip(const QStringList& args, const QByteArray& input)
 void TestGigeNetns::init()
 {
     workDir = new WorkDir(false);
-    QVERIFY(sim.Start(QStringLiteral(MOULD_TOOLS_DIR "/gigesim"),
-                      {"--camera", QString(kCameraMac) + "/192.168.7.9/255.255.255.0/F622 sim camera",
-                       "--camera", QString(kOtherMac) + "/192.168.7.10/255.255.255.0/XYZ other maker"}));
+    QVERIFY(sim.Start(QStringLiteral(MOULD_TOOLS_DIR "/gigesim"), SimArgs()));
     const QString netns = sim.WaitForLine(QStringLiteral("netns "), 5000);
     QVERIFY2(!netns.isEmpty(), "the simulated camera has no namespace");
     QString error = Ip({"link", "add", "veth-pc", "type", "veth", "peer", "name", "veth-cam", "netns", netns.mid(6)});
@@ -192,65 +242,109 @@ void TestGigeNetns::cleanup()
     workDir = nullptr;
 }
 
+void TestGigeNetns::everyKindOfAnswerIsHeard()
+{
+    CIpConfig found;
+    found.SetAnswerWait(kAnswerWaitMs);
+    QCOMPARE(found.DeviceEnumeInit(), 1);  // veth-pc; 127.0.0.1 is not kept
+    QCOMPARE(QString(found.nic(0).name), QStringLiteral("veth-pc"));
+    // Every camera of the maker, however it answered; the other maker's is not listed.
+    QCOMPARE(ListCameras(found, kCameraCount), kCameraCount);
+    QList<uint32_t> listed = ListedIps(found);
+    std::sort(listed.begin(), listed.end());
+    QList<uint32_t> expected;
+    for (const SimGige& c : kCameras)
+        expected << IpOf(c.ip);
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(listed, expected);
+    for (int i = 0; i < found.deviceCount(); ++i)
+        QCOMPARE(found.IsDevIPValid(i), InSubnet(Gvcp::AckIp(found.device(i))));
+
+    // The twin answered as each camera does: the discovery command allows a broadcast.
+    QMap<QString, QString> answered;
+    for (int i = 0; i < kCameraCount + 1; ++i) {
+        const QStringList words = sim.WaitForLine(QStringLiteral("answer "), 2000).split(' ');
+        QCOMPARE(words.size(), 3);
+        answered[words[1]] = words[2];
+    }
+    for (const SimGige& c : kCameras)
+        QCOMPARE(answered.value(c.mac), QString(c.answer));
+}
+
 void TestGigeNetns::repairReaddressesAroundAClaimedAddress()
 {
-    {
-        CIpConfig found;
-        found.SetAnswerWait(kAnswerWaitMs);
-        QCOMPARE(found.DeviceEnumeInit(), 1);  // veth-pc; 127.0.0.1 is not kept
-        QCOMPARE(QString(found.nic(0).name), QStringLiteral("veth-pc"));
-        QCOMPARE(ListCameras(found), 1);  // the other maker's camera is not listed
-        QCOMPARE(Gvcp::AckIp(found.device(0)), 0xC0A80709u);
-        QVERIFY(!found.IsDevIPValid(0));
-    }
-    // The repair's first candidate is taken by another device on the wire: the camera
-    // must get the next one.
+    // The repair's first candidate is taken by another device on the wire: the first
+    // camera re-addressed gets the next one, the second the one after (every camera's
+    // draw starts from the same seed, and the first now holds the second candidate).
     const uint32_t seed = 20240611;
     std::minstd_rand random(seed);
     const uint32_t taken = DrawIpCandidate(kNic, kMask, random);
     const uint32_t next = DrawIpCandidate(kNic, kMask, random);
+    const uint32_t third = DrawIpCandidate(kNic, kMask, random);
     sim.Send("claim " + QString::fromStdString(IpText(taken)));
     QVERIFY(!sim.WaitForLine("claimed", 2000).isEmpty());
 
+    // Both cameras outside the subnet acknowledge their new address, the one that
+    // answers the asker as well as the one that broadcasts.
     GevRepairOptions options;
     options.seed = seed;
     options.answerWaitMs = kAnswerWaitMs;
-    QCOMPARE(RepairCameras(options), 1);
+    QCOMPARE(RepairCameras(options, 2), 2);
     QCOMPARE(sim.WaitForLine("arp ", 2000), "arp " + QString::fromStdString(IpText(taken)) + " answered");
     QCOMPARE(sim.WaitForLine("arp ", 2000), "arp " + QString::fromStdString(IpText(next)) + " silent");
-    QCOMPARE(sim.WaitForLine("forceip ", 2000),
-             QString("forceip %1 %2 255.255.255.0 0.0.0.0").arg(kCameraMac, QString::fromStdString(IpText(next))));
-    sim.Send(QStringLiteral("status"));
-    QCOMPARE(sim.WaitForLine("camera ", 2000),
-             QString("camera %1 %2 255.255.255.0 0.0.0.0 F622 sim camera")
-                 .arg(kCameraMac, QString::fromStdString(IpText(next))));
-    QVERIFY(sim.WaitForLine("camera ", 2000).startsWith(QString("camera %1 192.168.7.10 ").arg(kOtherMac)));
+    QCOMPARE(sim.WaitForLine("forceip ", 2000).section(' ', 2, -1),
+             QString("%1 255.255.255.0 0.0.0.0").arg(QString::fromStdString(IpText(next))));
 
-    // Found again at its new address, now valid; a second repair has nothing to do.
+    QMap<QString, QString> now;  // MAC -> "IP MASK GATEWAY INFO"
+    sim.Send(QStringLiteral("status"));
+    for (int i = 0; i < kCameraCount + 1; ++i) {
+        const QString line = sim.WaitForLine("camera ", 2000);
+        now[line.section(' ', 1, 1)] = line.section(' ', 2);
+    }
+    QStringList given;
+    for (const SimGige& c : kCameras) {
+        const QString state = now.value(c.mac);
+        if (InSubnet(IpOf(c.ip))) {
+            QCOMPARE(state, QString("%1 255.255.255.0 0.0.0.0 F622 sim camera").arg(c.ip));  // left alone
+        } else {
+            QVERIFY2(state.endsWith(" 255.255.255.0 0.0.0.0 F622 sim camera"), qPrintable(state));
+            given << state.section(' ', 0, 0);
+        }
+    }
+    given.sort();
+    QStringList expectedGiven{QString::fromStdString(IpText(next)), QString::fromStdString(IpText(third))};
+    expectedGiven.sort();
+    QCOMPARE(given, expectedGiven);
+    QVERIFY(now.value(kOtherMac).startsWith("192.168.7.10 "));
+
+    // Found again at their new addresses, now valid; a second repair has nothing to do.
     {
         CIpConfig again;
         again.SetAnswerWait(kAnswerWaitMs);
         QCOMPARE(again.DeviceEnumeInit(), 1);
-        QCOMPARE(ListCameras(again), 1);
-        QCOMPARE(Gvcp::AckIp(again.device(0)), next);
-        QVERIFY(again.IsDevIPValid(0));
+        QCOMPARE(ListCameras(again, kCameraCount), kCameraCount);
+        for (int i = 0; i < again.deviceCount(); ++i)
+            QVERIFY(again.IsDevIPValid(i));
     }
     GevRepairOptions quick;
     quick.answerWaitMs = kAnswerWaitMs;
     QCOMPARE(RepairAllCameraIP(quick), 0);
 }
 
-void TestGigeNetns::activeClientFindsTheCameraByItself()
+void TestGigeNetns::activeClientFindsTheCamerasByItself()
 {
     CGevDiscovery client("F622", kNic, true);
     QVERIFY(client.isOpen());
     gvcp_discovery_ack_s list[GevAckTable::kMaxDevices];
-    // The first command goes out one second after start.
-    QTRY_COMPARE_WITH_TIMEOUT(client.GetDiscoveryList(list), 1, 5000);
-    QCOMPARE(Gvcp::AckIp(list[0]), 0xC0A80709u);
+    // The first command goes out one second after start; one lost answer is made up
+    // by the next command a second later.
+    QTRY_COMPARE_WITH_TIMEOUT(client.GetDiscoveryList(list), kCameraCount, 5000);
     unsigned char mac[6];
-    QVERIFY(ParseMac(kCameraMac, mac));
-    QCOMPARE(std::memcmp(Gvcp::AckMac(list[0]), mac, 6), 0);
+    QVERIFY(ParseMac(kCameras[0].mac, mac));
+    bool seen = false;
+    for (int i = 0; i < kCameraCount; ++i)
+        seen = seen || (std::memcmp(Gvcp::AckMac(list[i]), mac, 6) == 0 && Gvcp::AckIp(list[i]) == 0xC0A80709u);
+    QVERIFY(seen);
 }
 
 void TestGigeNetns::arpProbeTellsHeldFromSilent()

@@ -4,9 +4,19 @@
 #include <mutex>
 #include <set>
 
+#include "buildpaths.h"
+
+#include <dlfcn.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "camera/sdk/dvpsdk.h"
 #include "camera/sdk/gxsdk.h"
 #include "camera/sdk/hiksdk.h"
 #include "camera/sdk/mindsdk.h"
+#include "platform/host.h"
+#include "support/glogcapture.h"
 #include "support/simcameras.h"
 #include "support/workdir.h"
 
@@ -49,6 +59,7 @@ class TestSimCamera : public QObject {
     Q_OBJECT
 private slots:
     void vendorLibrariesAreAbsentOutsideTheSandbox();
+    void absentOrIncompleteLibrariesAreNamedOnce();
     void pollingFamilyDeliversWholeFrames();
     void callbackFamilyDeliversWholeFrames();
     void unplugChangesTheCountAndReportsTheLoss();
@@ -61,6 +72,33 @@ void TestSimCamera::vendorLibrariesAreAbsentOutsideTheSandbox()
     ResetCameraSdks();
     QVERIFY(Gx() == nullptr);
     QVERIFY(Hik() == nullptr);
+}
+
+void TestSimCamera::absentOrIncompleteLibrariesAreNamedOnce()
+{
+    WorkDir dir(false);
+    ResetCameraSdks();
+    const QString lib = QDir(Host::sandboxRoot()).filePath(QStringLiteral("lib"));
+    GlogCapture log;
+
+    // Absent: the path tried and the loader's own words, once however often it is asked.
+    QVERIFY(Gx() == nullptr);
+    QVERIFY(Gx() == nullptr);
+    const QByteArray tried = QDir(lib).filePath("libgxiapi.so").toLocal8Bit();
+    QVERIFY(dlopen(tried.constData(), RTLD_NOW | RTLD_LOCAL) == nullptr);
+    const QString loaderSays = QString::fromLocal8Bit(dlerror());
+    QVERIFY(!loaderSays.isEmpty());
+    QCOMPARE(log.Matching({"libgxiapi.so", QString::fromLocal8Bit(tried), loaderSays}).size(), 1);
+    QCOMPARE(log.Matching({"libgxiapi.so"}).size(), 1);
+
+    // Present but without the family's calls: the calls it lacks are named.
+    QVERIFY(QDir().mkpath(lib));
+    QVERIFY(QFile::link(QStringLiteral(MOULD_CAMSIM_PATH), QDir(lib).filePath("libdvp.so")));
+    QVERIFY(Dvp() == nullptr);
+    QVERIFY(Dvp() == nullptr);
+    QCOMPARE(log.Matching({"libdvp.so", "lacks", "dvpRefresh", "dvpOpenByName", "dvpClose"}).size(), 1);
+    QCOMPARE(log.Matching({"libdvp.so"}).size(), 1);
+    ResetCameraSdks();
 }
 
 void TestSimCamera::pollingFamilyDeliversWholeFrames()

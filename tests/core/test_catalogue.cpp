@@ -9,7 +9,7 @@
 
 namespace {
 
-// The entries the catalogue fills: 0..673 but a few gaps, and 1000..1013 but 1008.
+// The entries the catalogue fills: 0..673 but a few gaps, and 1000..1014 but 1008.
 QSet<int> FilledEntries()
 {
     QSet<int> filled;
@@ -19,7 +19,7 @@ QSet<int> FilledEntries()
         filled.remove(n);
     for (int n = 530; n <= 539; ++n)
         filled.remove(n);
-    for (int n = 1000; n <= 1013; ++n)
+    for (int n = 1000; n <= 1014; ++n)
         filled.insert(n);
     filled.remove(1008);
     return filled;
@@ -84,7 +84,7 @@ void TestCatalogue::nullAndEmptyStayApart_data()
     }
     QTest::addRow("673 traditional filled") << 673 << 2 << "filled";
     QTest::addRow("612 English single blank") << 612 << 1 << "filled";
-    for (int n : {153, 321, 322, 530, 539, 674, 999, 1008, 1014, 2047})
+    for (int n : {153, 321, 322, 530, 539, 674, 999, 1008, 1015, 2047})
         for (int lan = 0; lan < 3; ++lan)
             QTest::addRow("%d/%d never filled", n, lan) << n << lan << "null";
 }

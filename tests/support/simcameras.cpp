@@ -4,6 +4,8 @@
 
 #include <dlfcn.h>
 
+#include <limits>
+
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
@@ -40,7 +42,7 @@ bool SimCameras::LinkLibraries(const QString& sandboxLib)
     if (!QDir().mkpath(sandboxLib))
         return false;
     bool ok = true;
-    for (const char* name : {"libgxiapi.so", "libMVSDK.so", "libMvCameraControl.so"}) {
+    for (const char* name : {"libgxiapi.so", "libueye_api.so", "libMVSDK.so", "libMvCameraControl.so"}) {
         const QString link = QDir(sandboxLib).filePath(name);
         QFile::remove(link);
         ok = QFile::link(QStringLiteral(MOULD_CAMSIM_PATH), link) && ok;
@@ -55,8 +57,10 @@ SimCameras::SimCameras(const std::vector<Camera>& cameras, int fps)
     ResetCameraSdks();
     // The same object the program's tables bind to (the loader keeps one copy).
     void* library = dlopen(MOULD_CAMSIM_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (library)
+    if (library) {
         command = reinterpret_cast<CommandCall>(dlsym(library, "camsim_command"));
+        feature = reinterpret_cast<FeatureCall>(dlsym(library, "camsim_feature"));
+    }
     Command(QStringLiteral("reset"));
 }
 
@@ -69,6 +73,14 @@ SimCameras::~SimCameras()
 int SimCameras::Command(const QString& line)
 {
     return command ? command(line.toLatin1().constData()) : -1;
+}
+
+double SimCameras::Feature(int n, const QString& name) const
+{
+    double value = 0;
+    if (!feature || feature(n, name.toLatin1().constData(), &value) != 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    return value;
 }
 
 cv::Mat UniformImage(cv::Size size, int value, bool colour)

@@ -13,7 +13,7 @@
 class SimCameras {
 public:
     struct Camera {
-        int family;                  // 4 GX, 6 MindVision, 7 Hikvision
+        int family;                  // 4 GX, 5 IDS uEye, 6 MindVision, 7 Hikvision
         QString serial;
         std::vector<cv::Mat> images;  // grey or BGR, one size
         bool mono = false;
@@ -24,6 +24,9 @@ public:
 
     // A line for the library ("unplug 2", "replug 2", "stall 1", "count 1", ...).
     int Command(const QString& line);
+    // The last value the program wrote to a feature of camera n (from 1, in the order
+    // given), under the name the family's simulated library keeps it; NaN when never.
+    double Feature(int n, const QString& name) const;
 
     // Writes the configuration and image folders below dir (the demo's layout).
     static bool WriteConfig(const QString& dir, const std::vector<Camera>& cameras, int fps);
@@ -32,7 +35,9 @@ public:
 
 private:
     using CommandCall = int (*)(const char*);
+    using FeatureCall = int (*)(int, const char*, double*);
     CommandCall command = nullptr;
+    FeatureCall feature = nullptr;
 };
 
 // A frame whose every pixel is value: a stored image that shows at once whether a

@@ -322,3 +322,17 @@ CAMSIM_EXPORT int camsim_command(const char* line)
 {
     return line ? camsim::Command(line) : -1;
 }
+
+CAMSIM_EXPORT int camsim_feature(int camera, const char* name, double* value)
+{
+    camsim::Sim& sim = camsim::State();
+    std::unique_lock<std::mutex> lock(sim.lock);
+    if (!name || !value || camera < 1 || camera > static_cast<int>(sim.cameras.size()))
+        return -1;
+    const auto& features = sim.cameras[static_cast<size_t>(camera - 1)]->features;
+    const auto it = features.find(name);
+    if (it == features.end())
+        return -1;
+    *value = it->second;
+    return 0;
+}

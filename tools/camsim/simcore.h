@@ -1,11 +1,12 @@
 #pragma once
 
-// The simulated cameras behind the three simulated vendor libraries.
+// The simulated cameras behind the four simulated vendor libraries.
 //
 // Configuration: <dir>/cameras.conf, dir = $MOULD_CAMSIM_DIR or ./sandbox/camsim,
 // read when a library is first used and again on "reset":
 //   fps 10                                     frames per second of every camera
-//   camera <family> <serial> <folder> [mono]   family 4 (GX), 6 (MindVision), 7 (Hikvision);
+//   camera <family> <serial> <folder> [mono]   family 4 (GX), 5 (IDS uEye), 6 (MindVision),
+//                                              7 (Hikvision);
 //                                              the folder (relative to dir) holds the
 //                                              camera's stored images (BMP/PNG, grey or
 //                                              colour), served in name order in a loop
@@ -19,6 +20,8 @@
 //   fps F                                      another frame rate
 //   reset                                      stops everything, reads the configuration again
 //   stop                                       stops everything; the next call reads it again
+// What the program wrote to a camera: camsim_feature (camera N from 1, the name the
+// family's library keeps the value under).
 
 #include <atomic>
 #include <chrono>
@@ -100,3 +103,6 @@ int Command(const std::string& line);
 }  // namespace camsim
 
 CAMSIM_EXPORT int camsim_command(const char* line);
+// The last value written to a feature of camera N (from 1); 0 when there is one, -1 when
+// the camera or the feature is not there.
+CAMSIM_EXPORT int camsim_feature(int camera, const char* name, double* value);

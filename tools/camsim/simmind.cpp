@@ -1,7 +1,9 @@
 // The simulated MindVision library: frames arrive through the snap callback on the
 // library's thread; the connection callback reports a camera going off line.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <map>
 #include <type_traits>
 
@@ -241,7 +243,22 @@ CAMSIM_EXPORT int32_t CameraCommonCall(int32_t handle, const char* command, char
 {
     if (result && size)
         result[0] = 0;
-    return Store(handle, command ? command : "", 1);
+    // "name(argument)": the argument is kept under the name, true as 1 and false as 0.
+    const std::string text = command ? command : "";
+    const size_t open = text.find('(');
+    if (open == std::string::npos || open == 0 || text.back() != ')')
+        return kError;
+    const std::string argument = text.substr(open + 1, text.size() - open - 2);
+    double value = 0;
+    if (argument == "true" || argument == "false") {
+        value = argument == "true" ? 1 : 0;
+    } else {
+        char* end = nullptr;
+        value = std::strtod(argument.c_str(), &end);
+        if (argument.empty() || *end != 0)
+            return kError;
+    }
+    return Store(handle, text.substr(0, open).c_str(), value);
 }
 
 CAMSIM_EXPORT int32_t CameraImageProcess(int32_t handle, uint8_t* raw, uint8_t* out, MindFrameHead* head)

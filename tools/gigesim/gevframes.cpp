@@ -137,11 +137,23 @@ bool ParseUdpFrame(const unsigned char* f, int length, UdpDatagram* out)
     return true;
 }
 
+bool AnswersByBroadcast(const SimCamera& camera, uint8_t commandFlags)
+{
+    return camera.answer == SimCamera::Answer::Broadcast && (commandFlags & 0x10);
+}
+
 Bytes MakeUdpBroadcastFrame(const unsigned char srcMac[6], uint32_t srcIp, uint16_t srcPort, uint16_t dstPort,
                             const Bytes& payload)
 {
+    const unsigned char everyone[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    return MakeUdpFrame(srcMac, srcIp, srcPort, everyone, 0xFFFFFFFFu, dstPort, payload);
+}
+
+Bytes MakeUdpFrame(const unsigned char srcMac[6], uint32_t srcIp, uint16_t srcPort, const unsigned char dstMac[6],
+                   uint32_t dstIp, uint16_t dstPort, const Bytes& payload)
+{
     Bytes f(14 + 20 + 8 + payload.size(), 0);
-    std::memset(f.data(), 0xFF, 6);
+    std::memcpy(f.data(), dstMac, 6);
     std::memcpy(f.data() + 6, srcMac, 6);
     Put16(f, 12, 0x0800);
     f[14] = 0x45;
@@ -149,7 +161,7 @@ Bytes MakeUdpBroadcastFrame(const unsigned char srcMac[6], uint32_t srcIp, uint1
     f[22] = 64;  // time to live
     f[23] = 17;  // UDP
     Put32(f, 26, srcIp);
-    Put32(f, 30, 0xFFFFFFFFu);
+    Put32(f, 30, dstIp);
     Put16(f, 24, IpChecksum(f.data() + 14, 20));
     Put16(f, 34, srcPort);
     Put16(f, 36, dstPort);

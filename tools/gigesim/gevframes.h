@@ -15,7 +15,13 @@ struct SimCamera {
     uint32_t mask = 0;
     uint32_t gateway = 0;
     std::string info;  // manufacturer-specific information (at most 48 bytes)
+    // How the camera answers a command: to the asking address, or by broadcast where
+    // the command's flag 0x10 allows it (to the asking address otherwise).
+    enum class Answer { Sender, Broadcast } answer = Answer::Sender;
 };
+
+// Whether the camera answers a command with these flags (byte 1) by broadcast.
+bool AnswersByBroadcast(const SimCamera& camera, uint8_t commandFlags);
 
 // The 256-byte discovery acknowledge of a camera.
 Bytes MakeDiscoveryAck(const SimCamera& camera, uint16_t requestId);
@@ -36,6 +42,9 @@ struct UdpDatagram {
 };
 // An Ethernet frame holding an IPv4 UDP datagram (no fragments); false otherwise.
 bool ParseUdpFrame(const unsigned char* frame, int length, UdpDatagram* out);
+// A UDP frame from srcMac/srcIp to dstMac/dstIp.
+Bytes MakeUdpFrame(const unsigned char srcMac[6], uint32_t srcIp, uint16_t srcPort, const unsigned char dstMac[6],
+                   uint32_t dstIp, uint16_t dstPort, const Bytes& payload);
 // A broadcast frame (ff:ff:ff:ff:ff:ff, 255.255.255.255) from srcMac/srcIp.
 Bytes MakeUdpBroadcastFrame(const unsigned char srcMac[6], uint32_t srcIp, uint16_t srcPort, uint16_t dstPort,
                             const Bytes& payload);

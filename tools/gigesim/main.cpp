@@ -1,16 +1,21 @@
 // gigesim: simulated GigE cameras behind one Ethernet interface, in a network
 // namespace of their own.
 //
-//   gigesim --camera MAC/IP/MASK/INFO [--camera ...] [--claim IP ...]
+//   gigesim [--answer sender|broadcast] --camera MAC/IP/MASK/INFO [--camera ...] [--claim IP ...]
 //
 // At start the simulator moves itself into a new network namespace (it never runs in
 // the namespace it was started in) and prints "netns <pid>", so that the caller can
 // move one end of a veth pair into it. Each camera has its own little IP stack on the
 // raw interface: it answers GVCP discovery broadcasts on UDP 3956 with a 256-byte
-// acknowledge (broadcast back to the asking port), obeys the address command 0xF008
-// sent to its MAC address (and acknowledges it with 0xF009), and answers ARP for the
-// address it holds. "--claim" addresses are answered by ARP only, as another device
-// on the wire would.
+// acknowledge, obeys the address command 0xF008 sent to its MAC address (and
+// acknowledges it with 0xF009), and answers ARP for the address it holds. "--claim"
+// addresses are answered by ARP only, as another device on the wire would.
+//
+// A camera answers as a device may: "--answer sender" (the default) makes the cameras
+// that follow answer the asking address and port; "--answer broadcast" makes them
+// answer by broadcast to the asking port whenever the command's flag 0x10 allows it,
+// and the asking address otherwise. Either way the answer leaves from the camera's own
+// address, in or out of the asker's subnet.
 //
 // Line commands on standard input:
 //   attach IFNAME   bring the interface up and serve on it; prints "ready IFNAME" once
@@ -19,7 +24,8 @@
 //   claim IP        answer ARP for IP too
 //   status          one "camera MAC IP MASK GATEWAY INFO" line per camera, then "end"
 //   quit            end (so does the end of standard input, or the caller's death)
-// Events: "discovery FROM:PORT", "forceip MAC IP MASK GATEWAY", "arp IP answered|silent".
+// Events: "discovery FROM:PORT", "answer MAC broadcast|sender" (one per camera that
+// answered), "forceip MAC IP MASK GATEWAY", "arp IP answered|silent".
 
 #include "gevframes.h"
 
@@ -72,6 +78,15 @@ struct Sim {
         sendto(raw, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     }
 
+    // The answer of cam to the command d, sent the way the camera answers.
+    void Answer(const SimCamera& cam, const UdpDatagram& d, const Bytes& payload) const
+    {
+        const bool broadcast = AnswersByBroadcast(cam, d.payload[1]);
+        Send(broadcast ? MakeUdpBroadcastFrame(cam.mac, cam.ip, kGvcpPort, d.srcPort, payload)
+                       : MakeUdpFrame(cam.mac, cam.ip, kGvcpPort, d.srcMac, d.srcIp, d.srcPort, payload));
+        Print("answer " + MacText(cam.mac) + (broadcast ? " broadcast" : " sender"));
+    }
+
     void OnGvcp(const UdpDatagram& d)
     {
         const Bytes& c = d.payload;
@@ -83,7 +98,7 @@ struct Sim {
         if (command == 0x0002) {
             Print("discovery " + IpText(d.srcIp) + ":" + std::to_string(d.srcPort));
             for (const SimCamera& cam : cameras)
-                Send(MakeUdpBroadcastFrame(cam.mac, cam.ip, kGvcpPort, d.srcPort, MakeDiscoveryAck(cam, id)));
+                Answer(cam, d, MakeDiscoveryAck(cam, id));
         } else if (command == 0xF008 && c.size() >= 28) {
             for (SimCamera& cam : cameras) {
                 if (std::memcmp(cam.mac, c.data() + 8, 6) != 0)
@@ -95,7 +110,7 @@ struct Sim {
                 Print("forceip " + MacText(cam.mac) + " " + IpText(cam.ip) + " " + IpText(cam.mask) + " " +
                       IpText(cam.gateway));
                 if (wantAck)
-                    Send(MakeUdpBroadcastFrame(cam.mac, cam.ip, kGvcpPort, d.srcPort, MakeForceIpAck(id, 0)));
+                    Answer(cam, d, MakeForceIpAck(id, 0));
             }
         }
     }
@@ -184,18 +199,25 @@ ino_t NetnsOf(const char* path)
 int main(int argc, char** argv)
 {
     Sim sim;
+    SimCamera::Answer answer = SimCamera::Answer::Sender;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        const std::string next = i + 1 < argc ? argv[i + 1] : "";
         SimCamera cam;
         uint32_t ip = 0;
-        if (a == "--camera" && i + 1 < argc && ParseCamera(argv[i + 1], &cam)) {
+        if (a == "--answer" && (next == "sender" || next == "broadcast")) {
+            answer = next == "sender" ? SimCamera::Answer::Sender : SimCamera::Answer::Broadcast;
+            ++i;
+        } else if (a == "--camera" && i + 1 < argc && ParseCamera(argv[i + 1], &cam)) {
+            cam.answer = answer;
             sim.cameras.push_back(cam);
             ++i;
         } else if (a == "--claim" && i + 1 < argc && ParseIp(argv[i + 1], &ip)) {
             sim.claims.push_back(ip);
             ++i;
         } else {
-            std::fprintf(stderr, "usage: gigesim --camera MAC/IP/MASK/INFO [--camera ...] [--claim IP ...]\n");
+            std::fprintf(stderr, "usage: gigesim [--answer sender|broadcast] --camera MAC/IP/MASK/INFO [--camera ...] "
+                                 "[--claim IP ...]\n");
             return 2;
         }
     }

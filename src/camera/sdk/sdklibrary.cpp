@@ -42,12 +42,20 @@ const void* SdkBinding::Get()
     if (!tried) {
         tried = true;
         const QString path = Host::libraryPath(QString::fromLatin1(soname));
+        const QByteArray file = path.toLocal8Bit();
         // Never closed: the SDK's own threads may run until the process ends.
-        void* library = path.isEmpty() ? nullptr : dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
-        if (library) {
-            bound = bind(library, table);
+        void* library = path.isEmpty() ? nullptr : dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            // Read at once: the loader's message is gone after its next call.
+            const char* why = path.isEmpty() ? "no path for this name" : dlerror();
+            LOG(WARNING) << soname << " not loaded from \"" << file.constData() << "\": " << (why ? why : "no reason given")
+                         << "; its cameras are not used";
+        } else {
+            std::string missing;
+            bound = bind(library, table, &missing);
             if (!bound) {
-                LOG(WARNING) << soname << " lacks calls the program makes; its cameras are not used";
+                LOG(WARNING) << soname << " (\"" << file.constData() << "\") lacks " << missing
+                             << "; its cameras are not used";
                 std::memcpy(table, emptyTable, tableSize);
             }
         }
@@ -72,6 +80,15 @@ void SdkBinding::Reset()
 void* SdkBinding::Symbol(void* library, const char* name)
 {
     return dlsym(library, name);
+}
+
+void SdkBinding::NoteMissing(std::string* missing, const char* name)
+{
+    if (!missing)
+        return;
+    if (!missing->empty())
+        missing->append(", ");
+    missing->append(name);
 }
 
 void ResetCameraSdks()

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 // The camera vendors' libraries are opened at run time, so the program builds and runs
 // where none of them is installed. Each family has one table of exactly the calls the
 // program makes (its *sdk.h), written once as a list that declares the table's members
 // and binds them by symbol name. A table is bound whole or not at all: a library that
-// lacks one call counts as absent, and its family is never probed.
+// lacks one call counts as absent, and its family is never probed. Either way the log
+// says once why: the path tried with the loader's own message, or the calls missing.
 //
 // Libraries are looked up through the host seam: on the panel by name, elsewhere in
 // the sandbox, where the simulated camera library stands in for them.
@@ -16,7 +18,8 @@
 
 class SdkBinding {
 public:
-    using Binder = std::function<bool(void* library, void* table)>;
+    // Fills the table; appends the name of every call the library lacks to missing.
+    using Binder = std::function<bool(void* library, void* table, std::string* missing)>;
 
     // soname: the vendor library's file name; bind fills the table from the library.
     SdkBinding(const char* soname, void* table, const void* emptyTable, size_t tableSize, Binder bind);
@@ -31,6 +34,8 @@ public:
 
     // Looks a symbol up in an opened library (for the bind functions).
     static void* Symbol(void* library, const char* name);
+    // Adds a missing call's name to the list the bind function reports.
+    static void NoteMissing(std::string* missing, const char* name);
     const char* Name() const { return soname; }
 
 private:
@@ -48,7 +53,10 @@ private:
 //   bool ok = true; MOULD_XX_CALLS(MOULD_SDK_BIND) return ok;
 #define MOULD_SDK_BIND(ret, name, params)                                                     \
     table.name = reinterpret_cast<decltype(table.name)>(SdkBinding::Symbol(library, #name)); \
-    ok = (table.name != nullptr) && ok;
+    if (!table.name) {                                                                        \
+        SdkBinding::NoteMissing(missing, #name);                                              \
+        ok = false;                                                                           \
+    }
 
 // Forgets every family's binding (tests that change the sandbox between cases).
 void ResetCameraSdks();
@@ -59,7 +67,7 @@ void ResetCameraSdks();
     namespace {                                                                        \
     Table g##Table;                                                                    \
     const Table kEmpty##Table{};                                                       \
-    bool Bind##Table(void* library, void* raw)                                         \
+    bool Bind##Table(void* library, void* raw, std::string* missing)                  \
     {                                                                                  \
         Table& table = *static_cast<Table*>(raw);                                      \
         bool ok = true;                                                                \
