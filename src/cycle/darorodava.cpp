@@ -599,6 +599,7 @@ void DaRoRodava::StartSaver()
     gpSaveFialImageThread = new SaveFialImageThread(gImageW, gImageH, state.nextImageNo, std::move(sinks));
     ResultImageSaver& saver = gpSaveFialImageThread->Saver();
     saver.SetFolders(state.failDir);
+    saver.RemoveUnfinished();
     saver.keepNg = gPicNumNG;
     saver.keepOk = gPicNumOK;
     RefreshSaver();
