@@ -1,7 +1,9 @@
 #include "camera/cavitynames.h"
 
 #include "camera/cameraglobals.h"
+#include "core/appclock.h"
 #include "core/catalogue.h"
+#include "core/databasecheck.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -45,6 +47,8 @@ void CavityNames::Databaseinit(const QString& file)
                                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
     db.close();
     db.setDatabaseName(file);
+    // A file that does not read whole would take no name and keep none.
+    setAside = SetAsideBrokenStore(file, &StoreWait::Startup(), AppNow());
     db.open();
     const QStringList tables = db.tables();
     if (!tables.contains(kCommitted) || !tables.contains(kEditing)) {
@@ -89,26 +93,35 @@ bool CavityNames::ReadRow(const QString& table, int camera, QStringList* names) 
     return true;
 }
 
-void CavityNames::Initialize(const QString& from, const QString& to, const CopiedRow& copied)
+bool CavityNames::Initialize(const QString& from, const QString& to, const CopiedRow& copied)
 {
     if (!KnownTable(from) || !KnownTable(to) || !db.isOpen())
-        return;
+        return false;
+    bool ok = true;
     for (int i = 0; i < kCameras; ++i) {
         QSqlQuery select(db);
         select.prepare(QStringLiteral("select CavityName from %1 where Camera=?").arg(from));
         select.addBindValue(CameraKey(i));
-        if (!select.exec() || !select.next())
+        if (!select.exec()) {
+            ok = false;
+            continue;
+        }
+        if (!select.next())
             continue;
         QSqlQuery update(db);
         update.prepare(QStringLiteral("update %1 set CavityName=? where Camera=?").arg(to));
         update.addBindValue(select.value(0).toString());
         update.addBindValue(CameraKey(i));
-        update.exec();
-        if (copied)
+        const bool updated = update.exec();
+        ok = ok && updated;
+        // The captions show the names in force: names that did not reach the committed
+        // table are not in force.
+        if (copied && (updated || to != kCommitted))
             copied(i, SplitNames(select.value(0).toString()));
     }
     if (to == kCommitted)
         ReadCommitted();
+    return ok;
 }
 
 CavityNames::Store CavityNames::StoreEditing(int camera, const QStringList& names)

@@ -24,14 +24,17 @@ public:
     static QStringList SplitNames(const QString& row);
 
     // Opens the file and creates what is missing of both tables with default rows (a
-    // table that is there keeps its rows); then reads the names in force.
+    // table that is there keeps its rows); then reads the names in force. A file that
+    // does not read whole is moved aside first (SetAside) and a fresh one made.
     void Databaseinit(const QString& file);
+    // Where Databaseinit moved a broken file; empty when it did not.
+    const QString& SetAside() const { return setAside; }
 
     // Copies the rows of all 8 slots from table from to table to (both one of the two
     // tables above); a slot without a row in from is left alone. copied hears the names
-    // of each slot copied.
+    // of each slot copied. False when a row could not be read or written.
     using CopiedRow = std::function<void(int camera, const QStringList& names)>;
-    void Initialize(const QString& from, const QString& to, const CopiedRow& copied = {});
+    bool Initialize(const QString& from, const QString& to, const CopiedRow& copied = {});
 
     // The names of a slot's row in table; false when there is no row to read.
     bool ReadRow(const QString& table, int camera, QStringList* names) const;
@@ -51,6 +54,7 @@ private:
     void ReadCommitted();
 
     QSqlDatabase db;
+    QString setAside;
     QStringList committed[kCameras];  // empty: no row
     QString kept[kCavities];
 };

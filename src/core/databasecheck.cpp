@@ -1,24 +1,44 @@
 #include "core/databasecheck.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
+
+#include <glog/logging.h>
+
+#include <algorithm>
 
 namespace {
 
 const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
+// SQLITE_BUSY and SQLITE_LOCKED, with or without their extended codes: the file is
+// held by someone else, which says nothing about what it holds.
+bool HeldByAnother(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == 5 || code == 6);
+}
+
+DatabaseCheck Failed(DatabaseState state, const QSqlError& error, const QString& what = QString())
+{
+    return {HeldByAnother(error) ? DatabaseState::Busy : state, what + error.text()};
+}
+
 DatabaseCheck checkOpen(QSqlDatabase& db, const QStringList& tables)
 {
     if (!db.open())
-        return {DatabaseState::Unreadable, QStringLiteral("does not open: ") + db.lastError().text()};
+        return Failed(DatabaseState::Unreadable, db.lastError(), QStringLiteral("does not open: "));
     QSqlQuery q(db);
     // Every page of every table and index, without the cost of a full integrity check.
     if (!q.exec(QStringLiteral("PRAGMA quick_check")))
-        return {DatabaseState::Damaged, q.lastError().text()};
+        return Failed(DatabaseState::Damaged, q.lastError());
     QStringList problems;
     while (q.next())
         problems << q.value(0).toString();
@@ -27,14 +47,56 @@ DatabaseCheck checkOpen(QSqlDatabase& db, const QStringList& tables)
     for (const QString& table : tables) {
         // The name comes from the program, never from the file.
         if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)) || !q.next())
-            return {DatabaseState::NoTable, QStringLiteral("table %1: %2").arg(table, q.lastError().text())};
+            return Failed(DatabaseState::NoTable, q.lastError(), QStringLiteral("table %1: ").arg(table));
     }
     return {};
 }
 
+DatabaseCheck checkOnce(const QFileInfo& info, const QStringList& tables, bool ownWait)
+{
+    const QString connection = QStringLiteral("databaseCheck");
+    DatabaseCheck result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        // Read-write (a journal left by a killed program is rolled back as SQLite
+        // always does) but never created.
+        db.setConnectOptions(ownWait ? QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=0")
+                                     : QStringLiteral("QSQLITE_OPEN_URI"));
+        db.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                           QStringLiteral("?mode=rw"));
+        result = checkOpen(db, tables);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return result;
+}
+
 }  // namespace
 
-DatabaseCheck CheckDatabaseFile(const QString& file, const QStringList& tables)
+StoreWait::StoreWait(int bound) : boundMs(bound)
+{
+    nowMs = [] {
+        static QElapsedTimer clock = [] {
+            QElapsedTimer c;
+            c.start();
+            return c;
+        }();
+        return clock.elapsed();
+    };
+    pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(std::max(ms, 0))); };
+}
+
+StoreWait& StoreWait::Startup()
+{
+    static StoreWait wait([] {
+        bool ok = false;
+        const int ms = qEnvironmentVariableIntValue("MOULD_STORE_WAIT_MS", &ok);
+        return ok && ms >= 0 ? ms : kBoundMs;
+    }());
+    return wait;
+}
+
+DatabaseCheck CheckDatabaseFile(const QString& file, const QStringList& tables, StoreWait* wait)
 {
     const QFileInfo info(file);
     if (!info.exists() && !info.isSymLink())
@@ -46,20 +108,56 @@ DatabaseCheck CheckDatabaseFile(const QString& file, const QStringList& tables)
     if (!info.isReadable())
         return {DatabaseState::Unreadable, QStringLiteral("not readable")};
 
-    const QString connection = QStringLiteral("databaseCheck");
-    DatabaseCheck result;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        // Read-write (a journal left by a killed program is rolled back as SQLite
-        // always does) but never created.
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-        db.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                           QStringLiteral("?mode=rw"));
-        result = checkOpen(db, tables);
-        db.close();
+    bool told = false;
+    const qint64 start = wait ? wait->nowMs() : 0;
+    const qint64 spentBefore = wait ? wait->spentMs : 0;
+    for (;;) {
+        DatabaseCheck result = checkOnce(info, tables, wait != nullptr);
+        if (!wait)
+            return result;
+        if (told || result.state == DatabaseState::Busy)
+            wait->spentMs = spentBefore + (wait->nowMs() - start);
+        if (result.state != DatabaseState::Busy)
+            return result;
+        const qint64 left = wait->boundMs - wait->spentMs;
+        if (left <= 0) {
+            result.reason = QStringLiteral("still held by another program after %1 s (%2)")
+                                .arg((wait->spentMs + 500) / 1000)
+                                .arg(result.reason);
+            return result;
+        }
+        if (!told) {
+            LOG(WARNING) << file.toStdString() << " is held by another program (" << result.reason.toStdString()
+                         << "); waiting up to " << (left + 999) / 1000 << " s for it";
+            told = true;
+        }
+        wait->pause(static_cast<int>(std::min<qint64>(StoreWait::kRetryMs, left)));
     }
-    QSqlDatabase::removeDatabase(connection);
-    return result;
+}
+
+QString SetAsideBrokenStore(const QString& file, StoreWait* wait, const QDateTime& when)
+{
+    // The tables are the store's own business: it makes what is missing of them.
+    const DatabaseCheck check = CheckDatabaseFile(file, {}, wait);
+    switch (check.state) {
+    case DatabaseState::Good:
+    case DatabaseState::Missing:
+    case DatabaseState::Empty:  // SQLite takes an empty file as an empty database
+        return QString();
+    case DatabaseState::Busy:
+        LOG(ERROR) << file.toStdString() << " is " << check.reason.toStdString() << "; it is used as it is";
+        return QString();
+    default:
+        break;
+    }
+    const QString aside = MoveBrokenAside(file, when);
+    if (aside.isEmpty())
+        LOG(ERROR) << file.toStdString() << " is broken (" << check.reason.toStdString()
+                   << ") and cannot be moved aside";
+    else
+        LOG(ERROR) << file.toStdString() << " is broken (" << check.reason.toStdString() << "); kept as "
+                   << aside.toStdString() << " and a fresh one is made";
+    return aside;
 }
 
 QString MoveBrokenAside(const QString& file, const QDateTime& when)

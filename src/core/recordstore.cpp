@@ -1,10 +1,10 @@
 #include "core/recordstore.h"
 
 #include "core/catalogue.h"
+#include "core/wholefile.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -49,13 +49,6 @@ bool replaceFile(const QString& from, const QString& to)
     return false;
 }
 
-// The whole file written and synced under its name, or nothing.
-bool writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
 bool prepareEmptyCopy(const QDir& home, const QString& target)
 {
     QFile empty(home.filePath(QStringLiteral("RECORDNULL.db")));
@@ -65,7 +58,7 @@ bool prepareEmptyCopy(const QDir& home, const QString& target)
         return false;
     }
     const QByteArray bytes = empty.readAll();
-    if (bytes.isEmpty() || !writeWhole(target, bytes)) {
+    if (bytes.isEmpty() || !WriteFileWhole(target, bytes)) {
         LOG(ERROR) << "record: cannot prepare " << target.toStdString() << " (disk full?)";
         return false;
     }
@@ -291,7 +284,7 @@ QString ReadRecordDate(const QDir& home, const QDate& today)
 
 bool WriteRecordDate(const QDir& home, const QString& date)
 {
-    if (writeWhole(home.filePath(QStringLiteral("time.txt")), date.toUtf8()))
+    if (WriteFileWhole(home.filePath(QStringLiteral("time.txt")), date.toUtf8()))
         return true;
     LOG(ERROR) << "record: cannot write time.txt; it keeps its date";
     return false;

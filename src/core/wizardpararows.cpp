@@ -5,6 +5,7 @@
 #include "core/sysparam.h"
 #include "core/wizardpara.h"
 #include "core/wizardparafields.h"
+#include "core/wholefile.h"
 #include "core/windowlink.h"
 #include "netlink/network.h"
 
@@ -38,8 +39,8 @@ void readParaGroup(WizardPara& para)
             para.para_group = value;
         return;
     }
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(QByteArray::number(para.para_group));
+    if (!file.exists() && !WriteFileWhole(kParaGroupFile, QByteArray::number(para.para_group)))
+        LOG(ERROR) << "cannot write " << kParaGroupFile.toStdString();
 }
 
 void loadNumbers(WizardPara& para, const QString& row, const QString& value)
@@ -273,13 +274,9 @@ bool WizardPara::SaveChkDBItem(const QString& name)
 
 bool WizardPara::SaveAddFile()
 {
-    QFile file(kParaGroupFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        LOG(ERROR) << "cannot write " << kParaGroupFile.toStdString();
-        return false;
-    }
-    const QByteArray line = QByteArray::number(para_group) + '\n';
-    const bool ok = file.write(line) == line.size() && file.flush();
+    // Put in place whole: a program that ends during the write leaves the group selected
+    // before, never an empty or half number.
+    const bool ok = WriteFileWhole(kParaGroupFile, QByteArray::number(para_group) + '\n');
     if (!ok)
         LOG(ERROR) << "cannot write " << kParaGroupFile.toStdString();
     return ok;

@@ -234,6 +234,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     cavityEditor->hide();
     cavity_names = &cavityEditor->Names();
     cavity_widget = cavityEditor;
+    RecordSetAsideStores(cavityEditor->Names().SetAside());
     settings->SetSideScreen(WizardParaWidget::SideScreen::Cavity, cavityEditor);
     auto* hardware = new HardwareConfigurationWidget(this, settings);
     hardware->hide();
@@ -482,7 +483,16 @@ bool DaRoRodava::OpenDatabase(QSqlDatabase& db, const QString& connection, const
 {
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(file);
-    const DatabaseCheck check = CheckDatabaseFile(file, {table});
+    const DatabaseCheck check = CheckDatabaseFile(file, {table}, &StoreWait::Startup());
+    if (check.state == DatabaseState::Busy) {
+        // A file someone else holds is no broken file: replacing it would start the panel
+        // on factory settings. It is left as it is, and so is everything else.
+        LOG(ERROR) << file.toStdString() << " is " << check.reason.toStdString()
+                   << "; the program ends and changes no file";
+        google::FlushLogFiles(google::GLOG_INFO);
+        start_busy = true;
+        return false;
+    }
     if (check.good() && db.open())
         return true;
     const QString reason = check.good() ? db.lastError().text() : check.reason;
@@ -598,6 +608,7 @@ void DaRoRodava::StartSaver()
     gpSaveFialImageThread = new SaveFialImageThread(gImageW, gImageH, state.nextImageNo, std::move(sinks));
     ResultImageSaver& saver = gpSaveFialImageThread->Saver();
     saver.SetFolders(state.failDir);
+    saver.RemoveUnfinished();
     saver.keepNg = gPicNumNG;
     saver.keepOk = gPicNumOK;
     RefreshSaver();

@@ -49,14 +49,23 @@ class DaRoRodava : public QWidget {
 public:
     // Exit code of a start that found a broken database (restored, reboot asked for).
     static constexpr int kBrokenDatabaseExit = 3;
+    // Exit code of a start that found a database held by another program past the wait;
+    // no file was changed.
+    static constexpr int kBusyDatabaseExit = 5;
+    // Catalogue entry of the record line of a store found broken at the start and begun
+    // afresh (%1 the file, %2 the name it was kept under).
+    static constexpr int kStoreSetAsideEntry = 1020;
 
     explicit DaRoRodava(QWidget* parent = nullptr);
     // The program never destroys its window; tests do.
     ~DaRoRodava() override;
 
     // A database did not open: its default copy was put in place, the reboot asked for
-    // and nothing after the databases was built.
+    // and nothing after the databases was built (or, with StartBusy, nothing was changed).
     bool StartFailed() const { return start_failed; }
+    // A database stayed held by another program; the start went no further and changed
+    // none of them.
+    bool StartBusy() const { return start_busy; }
 
     // Operation record and counters.
     void CountRead();
@@ -206,12 +215,16 @@ private:
 
     // Opens one connection after checking that the file is there and its table reads.
     // A broken file is reported in box entry, moved aside, its default copy put in place
-    // and the panel rebooted; false then, and the start-up goes no further.
+    // and the panel rebooted; false then, and the start-up goes no further. A file held
+    // by another program is waited for (the start's wait); one still held is left as it
+    // is and the start ends (false, start_busy).
     bool OpenDatabase(QSqlDatabase& db, const QString& connection, const QString& file, const QString& table,
                       const QString& defaultCopy, const QString& copyTarget, int entry, int settleMs);
     void RestoreAndReboot(const QString& file, const QString& defaultCopy, const QString& copyTarget,
                           int settleMs);
     bool OpenDatabases();
+    // One operation-record line for each store the start found broken and renewed.
+    void RecordSetAsideStores(const QString& cavityAside);
     void LinkWindow();
     // The camera views read the cycle state through functions the window installs.
     void LinkViews();
@@ -230,6 +243,7 @@ private:
     void RefreshSaver();
 
     bool start_failed = false;
+    bool start_busy = false;
     std::unique_ptr<LoginGates> gates;
     ColorButton* zoom_button[7] = {};  // zoom in, origin, zoom out, up, down, left, right
     bool heartbeat = true;             // LED 5's last state

@@ -1,6 +1,7 @@
 #include "cycle/darorodava.h"
 
 #include "core/appclock.h"
+#include "core/catalogue.h"
 #include "core/detectioncounts.h"
 #include "core/globals.h"
 #include "core/ownerthread.h"
@@ -8,6 +9,10 @@
 #include "core/wizardpara.h"
 #include "core/cycleglobals.h"
 #include "netlink/network.h"
+#include "records/detectcyclesql.h"
+#include "uikit/usermanager.h"
+
+#include <QFileInfo>
 
 #include <QThread>
 
@@ -32,6 +37,19 @@ void DaRoRodava::InsertRecord(QString text)
             gpNet->CNT_SendRecord(now, level, text);
         InsertOperationRecord(record_db, now.time(), level, text);
     });
+}
+
+void DaRoRodava::RecordSetAsideStores(const QString& cavityAside)
+{
+    const std::pair<QString, QString> stores[] = {
+        {DetectCycleSQL::kDayFile, DetectCycleSQL::instance ? DetectCycleSQL::instance->setAside : QString()},
+        {QStringLiteral("CavityDatabase.db"), cavityAside},
+        {QString::fromLatin1(UserManager::kFile), UserManager::Instance()->SetAside()},
+    };
+    for (const auto& [file, aside] : stores) {
+        if (!aside.isEmpty())
+            InsertRecord(LanStr(kStoreSetAsideEntry).arg(file, QFileInfo(aside).fileName()));
+    }
 }
 
 void DaRoRodava::ClearRecord()

@@ -99,6 +99,8 @@ int main(int argc, char** argv)
     // The link exists before the main window, which reports to it while it starts.
     gpNet = new CNT_Net(nullptr);
     gpWin = new DaRoRodava(nullptr);
+    if (gpWin->StartBusy())
+        return DaRoRodava::kBusyDatabaseExit;
     if (gpWin->StartFailed()) {
         // A database was restored and the reboot asked for; outside the panel the
         // program ends here instead.

@@ -1,8 +1,11 @@
 #include "cycle/resultimagesaver.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
+
+#include <unistd.h>
 
 #include <glog/logging.h>
 
@@ -17,6 +20,8 @@ ResultImageSaver::ResultImageSaver(int imageW, int imageH, qint64 next, Sinks s)
     : image(std::max(imageW, 1), std::max(imageH, 1), QImage::Format_RGB32), nextImageNo(next),
       workDir(QDir::currentPath()), sinks(std::move(s))
 {
+    if (!sinks.writeFile)
+        sinks.writeFile = &ResultImageSaver::WriteSynced;
     // Left unfilled: every image is copied in whole before it is saved, and until then
     // the buffer takes address space only.
 }
@@ -48,6 +53,38 @@ void ResultImageSaver::Prune(const QString& dir, int keep)
         if (!QFile::remove(files[i].absoluteFilePath()))
             LOG(WARNING) << "result image " << files[i].absoluteFilePath().toStdString() << " cannot be removed";
     }
+}
+
+bool ResultImageSaver::WriteSynced(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    // Synced before the rename: after a power cut the name never stands for a file
+    // whose data had not reached the disk yet.
+    return file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
+}
+
+int ResultImageSaver::RemoveUnfinished()
+{
+    int removed = 0;
+    const QString pattern = QLatin1Char('*') + QLatin1String(kUnfinishedSuffix);
+    for (const auto& camera : folder) {
+        for (const auto& stage : camera) {
+            for (const QString& dir : stage) {
+                if (dir.isEmpty())
+                    continue;
+                for (const QFileInfo& left : QDir(dir).entryInfoList({pattern}, QDir::Files | QDir::Hidden)) {
+                    if (QFile::remove(left.absoluteFilePath())) {
+                        ++removed;
+                        LOG(WARNING) << "unfinished result image " << left.absoluteFilePath().toStdString()
+                                     << " removed";
+                    }
+                }
+            }
+        }
+    }
+    return removed;
 }
 
 int ResultImageSaver::Scan()
@@ -100,9 +137,15 @@ void ResultImageSaver::Save(int camera, int stage, int kind, bool ngPending, boo
     const qint64 number = nextImageNo.fetch_add(1);
     const QString name = FileName(number, sinks.now ? sinks.now() : AppNow());
     const QString path = QStringLiteral("%1/%2.jpg").arg(dir, name);
-    const bool written = image.save(path, "JPG");
-    if (!written)
+    const QString unfinished = path + QLatin1String(kUnfinishedSuffix);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    const bool written = buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPG") &&
+                         sinks.writeFile(unfinished, jpeg) && QFile::rename(unfinished, path);
+    if (!written) {
+        QFile::remove(unfinished);
         LOG(ERROR) << "result image " << path.toStdString() << " could not be written";
+    }
     // The disk store copies the image itself, so it gets it even when the file failed.
     if (sinks.disk)
         sinks.disk(dir, name, image.copy());

@@ -24,6 +24,9 @@ public:
         std::function<void(const QString& relativePath)> sendStatistics;
         std::function<void(int ms)> pause;
         std::function<QDateTime()> now;
+        // The file seam: puts bytes into the file path (made or emptied first), on the
+        // disk before it returns; false when they are not all there. Empty: WriteSynced.
+        std::function<bool(const QString& path, const QByteArray& bytes)> writeFile;
     };
 
     // Images of imageW x imageH; the running number goes on from nextImageNo.
@@ -46,6 +49,16 @@ public:
     static QString FileName(qint64 number, const QDateTime& time);
     // Deletes the oldest "*.jpg" files (by name) so that keep - 1 remain; only files count.
     static void Prune(const QString& dir, int keep);
+
+    // An image is written under its name followed by this and renamed to its name only
+    // once it is whole, so that nothing that lists, prunes, copies or reports "*.jpg"
+    // ever meets half an image.
+    static constexpr char kUnfinishedSuffix[] = ".part";
+    // Removes what a program that ended during a write left in the folders (files ending
+    // in kUnfinishedSuffix); returns how many went. Run before the thread starts.
+    int RemoveUnfinished();
+    // The default file seam.
+    static bool WriteSynced(const QString& path, const QByteArray& bytes);
 
 private:
     void Save(int camera, int stage, int kind, bool ngPending, bool okPending);

@@ -1,14 +1,14 @@
 #include "records/copy2movedisk.h"
 
 #include "core/appclock.h"
+#include "core/wholefile.h"
 #include "platform/host.h"
 #include "records/removabledisk.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageWriter>
-#include <QSaveFile>
 #include <QRegularExpression>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -200,13 +200,11 @@ bool Copy2MoveDisk::writeNext()
         QDir().mkpath(folder);
         prune(Host::systemPath(kDiskMountPoint + QStringLiteral("/monitor_") + disk_id + '/'));
     }
-    // Written beside and renamed: a disk pulled during the write leaves no half image
-    // under the image's name.
-    QSaveFile file(local);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, "JPG");
-    return writer.write(image) && file.commit();
+    // Written beside and renamed: a disk pulled or filled during the write leaves no
+    // half image under the image's name.
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPG") && WriteFileWhole(local, jpeg);
 }
 
 void Copy2MoveDisk::add_map_actqueue(QString dir, QString name, QImage image)

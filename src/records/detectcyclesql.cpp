@@ -1,6 +1,7 @@
 #include "records/detectcyclesql.h"
 
 #include "core/appclock.h"
+#include "core/databasecheck.h"
 #include "records/dayfilejournal.h"
 
 #include <QDebug>
@@ -9,6 +10,8 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <glog/logging.h>
 
 DetectCycleSQL* DetectCycleSQL::instance = nullptr;
 
@@ -41,6 +44,9 @@ DetectCycleSQL::DetectCycleSQL()
     // The viewer only reads: a day that is not there is not made by looking at it.
     viewDb.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     viewDb.setDatabaseName(kDayFile);
+    // A file that does not read whole would take no cycle and say so nowhere; it is kept
+    // aside and a fresh one is begun.
+    setAside = SetAsideBrokenStore(kDayFile, &StoreWait::Startup(), AppNow());
     readTime();
     checkDate();
 }
@@ -126,24 +132,31 @@ bool DetectCycleSQL::openForRecording()
 
 bool DetectCycleSQL::insertDate(detectCycleInfo info)
 {
-    if (!db.isOpen() && !openForRecording()) {
-        qDebug() << "DetectCycle.db open fail";
+    // Every lost cycle is logged, whatever the message log's switch says.
+    const auto failed = [this, &info](const QString& why) {
+        ++failedInserts;
+        LOG(ERROR) << "cycle time " << info.start.toStdString() << " not stored in " << kDayFile.toStdString()
+                   << ": " << why.toStdString();
         return false;
-    }
+    };
+    if (!db.isOpen() && !openForRecording())
+        return failed(QStringLiteral("the file does not open: ") + db.lastError().text());
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO detect_cycle (roundstart, roundtime) VALUES (?, ?)"));
     q.addBindValue(info.start);
     q.addBindValue(QString::number(info.duration, 'g', 6));
-    const bool ok = q.exec();
-    if (!ok) {
-        if (!insertFailing)
-            qDebug() << "DetectCycle.db insert fail:" << q.lastError().text();
+    if (!q.exec()) {
+        const QString why = q.lastError().text();
         // Opened afresh for the next cycle, with its table made again if it went.
         q = QSqlQuery();
         db.close();
+        return failed(why);
     }
-    insertFailing = !ok;
-    return ok;
+    if (failedInserts > 0)
+        LOG(WARNING) << "cycle times are stored again in " << kDayFile.toStdString() << "; " << failedInserts
+                     << " cycle(s) were lost";
+    failedInserts = 0;
+    return true;
 }
 
 QSqlDatabase DetectCycleSQL::readDB(QString name)

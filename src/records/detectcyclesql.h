@@ -57,6 +57,9 @@ public:
     void createTable();
 
     QDate date;  // the date on which the current DetectCycle.db was begun
+    // Where a DetectCycle.db that did not read whole was moved at construction (a fresh
+    // one took its place); empty when none was.
+    QString setAside;
 
 private:
     void writeTime();
@@ -64,5 +67,5 @@ private:
 
     QSqlDatabase db;      // "dbDetectCycle": recording
     QSqlDatabase viewDb;  // "dbDetectCycleView": the day the viewer shows
-    bool insertFailing = false;
+    int failedInserts = 0;  // cycles lost since recording last worked
 };

@@ -76,7 +76,8 @@ ResStatisticsParam::ResStatisticsParam()
     // reboot either. It is kept aside under a dated name and the day goes on in an
     // empty file, as when the file is missing.
     const DatabaseCheck check = CheckDatabaseFile(kDayFile, {QStringLiteral("resstatistics")});
-    if (!check.good() && check.state != DatabaseState::Missing) {
+    // A file another program holds is not known to be broken and stays.
+    if (!check.good() && check.state != DatabaseState::Missing && check.state != DatabaseState::Busy) {
         const QString aside = MoveBrokenAside(kDayFile, AppNow());
         LOG(ERROR) << "statistics: " << kDayFile.toStdString() << " is broken (" << check.reason.toStdString()
                    << "); " << (aside.isEmpty() ? std::string("it cannot be moved aside") : "kept as " + aside.toStdString());

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <glog/logging.h>
+
 namespace {
 
 QFont NameFont()
@@ -82,9 +84,9 @@ void EditCavitywidget::init()
     changeCamera();
 }
 
-void EditCavitywidget::Initialize(const QString& from, const QString& to)
+bool EditCavitywidget::Initialize(const QString& from, const QString& to)
 {
-    names.Initialize(from, to, [this](int i, const QStringList& row) {
+    return names.Initialize(from, to, [this](int i, const QStringList& row) {
         if (i >= numCamera || !captions)
             return;
         for (int j = 0; j < CavityNames::kCavities; ++j)
@@ -106,11 +108,18 @@ bool EditCavitywidget::StoreFields()
     QStringList row;
     for (Edit* f : fields)
         row << f->text();
-    if (names.StoreEditing(camera, row) == CavityNames::Store::BlankInName) {
+    switch (names.StoreEditing(camera, row)) {
+    case CavityNames::Store::Stored:
+        return true;
+    case CavityNames::Store::BlankInName:
         TellOperator(SettingsTr(SettingsText::BlankInCavityName));
         return false;
+    case CavityNames::Store::Failed:
+        break;
     }
-    return true;
+    LOG(ERROR) << "cavity names of camera " << camera + 1 << " could not be stored";
+    TellOperator(SettingsTr(SettingsText::CavityNamesNotStored));
+    return false;
 }
 
 void EditCavitywidget::SlotChangeCam(int index)
@@ -129,7 +138,12 @@ void EditCavitywidget::Accept()
 {
     if (!StoreFields())
         return;
-    Initialize(CavityNames::kEditing, CavityNames::kCommitted);
+    // The editor stays open on names that did not reach the names in force.
+    if (!Initialize(CavityNames::kEditing, CavityNames::kCommitted)) {
+        LOG(ERROR) << "cavity names could not be put in force";
+        TellOperator(SettingsTr(SettingsText::CavityNamesNotStored));
+        return;
+    }
     if (settings)
         settings->ReturnFromSideScreen(this);
     else

@@ -24,7 +24,8 @@ public:
     void Databaseinit();
     // Starts editing from the names in force.
     void init();
-    void Initialize(const QString& from, const QString& to);
+    // False when the names could not all be copied.
+    bool Initialize(const QString& from, const QString& to);
     // Shows the editing names of the camera being edited.
     void changeCamera();
     QString getResult(int camera, int idx) { return names.getResult(camera, idx); }

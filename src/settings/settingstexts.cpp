@@ -54,6 +54,9 @@ const Texts& Of(SettingsText text)
                                        "網卡%2的%1無效，請重新設定!"};
     static const Texts kBlankInCavityName = {"模腔名称不能含有空格!", "A cavity name cannot hold a blank!",
                                              "模腔名稱不能含有空格!"};
+    static const Texts kCavityNamesNotStored = {"模腔名称保存失败，请检查存储器!",
+                                                "The cavity names could not be stored, please check the storage!",
+                                                "模腔名稱儲存失敗，請檢查儲存裝置!"};
     switch (text) {
     case SettingsText::NotStored: return kNotStored;
     case SettingsText::NotStoredRecord: return kNotStoredRecord;
@@ -68,6 +71,7 @@ const Texts& Of(SettingsText text)
     case SettingsText::BadHostName: return kBadHostName;
     case SettingsText::BadCardText: return kBadCardText;
     case SettingsText::BlankInCavityName: return kBlankInCavityName;
+    case SettingsText::CavityNamesNotStored: return kCavityNamesNotStored;
     }
     return kNotStoredRecord;
 }

@@ -18,6 +18,7 @@ enum class SettingsText {
     BadHostName,      // the host name holds characters the system refuses
     BadCardText,      // %1 (IP, Mask or Gateway) of network card %2 cannot be used
     BlankInCavityName,  // a cavity name was typed with a blank
+    CavityNamesNotStored,  // the cavity names could not be written
 };
 
 // The text in the language in force (gLan).

@@ -2,6 +2,7 @@
 
 #include "core/appclock.h"
 #include "core/catalogue.h"
+#include "core/databasecheck.h"
 #include "uikit/dialoganswer.h"
 #include "uikit/kitglobals.h"
 #include "uikit/kittexts.h"
@@ -82,6 +83,9 @@ void UserManager::connectDatabase()
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     }
     db.setDatabaseName(QString::fromLatin1(kFile));
+    // A file that does not read whole would refuse every log-in; it is kept aside and
+    // a fresh one made with the delivered accounts.
+    setAside = SetAsideBrokenStore(QString::fromLatin1(kFile), &StoreWait::Startup(), AppNow());
     db.setUserName(QStringLiteral("KRN"));
     db.setPassword(QStringLiteral("KRN407315"));
     if (!db.open()) {

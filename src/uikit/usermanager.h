@@ -37,6 +37,9 @@ public:
 
     // Whether the last operation failed because the database could not be read or written.
     bool LastWriteFailed() const { return writeFailed; }
+    // Where a UserDataBase.db that did not read whole was moved when the store was made
+    // (a fresh one took its place); empty when none was.
+    const QString& SetAside() const { return setAside; }
 
     static constexpr const char* kConnection = "sql_user_database_connection";
     static constexpr const char* kFile = "UserDataBase.db";
@@ -48,5 +51,6 @@ private:
     int userType = NoUser;
     QString userName = QStringLiteral(" ");
     QSqlDatabase db;
+    QString setAside;
     bool writeFailed = false;
 };

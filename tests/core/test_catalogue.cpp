@@ -9,7 +9,8 @@
 
 namespace {
 
-// The entries the catalogue fills: 0..673 but a few gaps, and 1000..1014 but 1008.
+// The entries the catalogue fills: 0..673 but a few gaps, 1000..1014 but 1008, and the
+// program's own texts from 1020.
 QSet<int> FilledEntries()
 {
     QSet<int> filled;
@@ -22,6 +23,7 @@ QSet<int> FilledEntries()
     for (int n = 1000; n <= 1014; ++n)
         filled.insert(n);
     filled.remove(1008);
+    filled.insert(1020);  // a store found broken at the start and begun afresh
     return filled;
 }
 

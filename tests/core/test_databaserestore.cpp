@@ -1,8 +1,15 @@
 // A start that finds one of its databases broken: the file is moved aside under a
 // dated name, never deleted; its default copy is put in place and the reboot is asked
-// for; nothing else of the start-up runs. The program itself, in its sandbox.
+// for; nothing else of the start-up runs. A database another program holds locked is
+// waited for and never taken for a broken one. The stores the program makes itself
+// (cycle times, cavity names, accounts) are begun afresh when broken. The program
+// itself, in its sandbox.
 
+#include "camera/cavitynames.h"
+#include "core/databasecheck.h"
+#include "records/detectcyclesql.h"
 #include "support/workdir.h"
+#include "uikit/usermanager.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +21,7 @@
 namespace {
 
 constexpr int kBrokenDatabaseExit = 3;
+constexpr int kBusyDatabaseExit = 5;
 
 QByteArray bytesOf(const QString& path)
 {
@@ -62,6 +70,82 @@ bool damage(const QString& file, const QString& how, const QString& table)
     return false;
 }
 
+// Holds a database locked the way a program writing it does: nobody else reads it
+// until the holder lets go.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& file)
+    {
+        db = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        db.setDatabaseName(file);
+        holding = db.open() && QSqlQuery(db).exec("BEGIN EXCLUSIVE");
+    }
+    ~LockHolder()
+    {
+        release();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("holder");
+    }
+    bool isHolding() const { return holding; }
+    void release()
+    {
+        if (holding)
+            QSqlQuery(db).exec("ROLLBACK");
+        holding = false;
+    }
+
+private:
+    QSqlDatabase db;
+    bool holding = false;
+};
+
+// The rows of a table that hold text.
+int rowsHolding(const QString& file, const QString& table, const QString& column, const QString& text)
+{
+    int n = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "count");
+        db.setDatabaseName(file);
+        QSqlQuery q(db);
+        if (db.open() && q.exec(QString("SELECT COUNT(*) FROM %1 WHERE %2 LIKE '%%3%'").arg(table, column, text)) &&
+            q.next())
+            n = q.value(0).toInt();
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("count");
+    return n;
+}
+
+// Stores the next cycle time, cavity name or account in a store file of the working
+// directory through the program's own classes; true when it reads back.
+bool storesAgain(const QString& file)
+{
+    if (file == "DetectCycle.db") {
+        DetectCycleSQL store;
+        return store.insertDate({"2026-01-05 10:00:00.000", 12.3}) &&
+               rowsHolding(file, "detect_cycle", "roundtime", "12.3") == 1;
+    }
+    if (file == "CavityDatabase.db") {
+        CavityNames names;
+        names.Databaseinit(file);
+        QStringList row;
+        for (int k = 0; k < CavityNames::kCavities; ++k)
+            row << QString("cavity%1").arg(k + 1);
+        return names.StoreEditing(2, row) == CavityNames::Store::Stored &&
+               names.Initialize(CavityNames::kEditing, CavityNames::kCommitted) &&
+               rowsHolding(file, CavityNames::kCommitted, "CavityName", "cavity16") == 1;
+    }
+    if (file == "UserDataBase.db") {
+        UserManager users;
+        QString message;
+        return users.changeUser("admin", "2716", message) && users.addUser(Operator, "shift2", "42", message) &&
+               rowsHolding(file, "user_table", "name", "shift2") == 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 class TestDatabaseRestore : public QObject {
@@ -70,6 +154,10 @@ private slots:
     void brokenDatabaseIsMovedAsideAndRestored_data();
     void brokenDatabaseIsMovedAsideAndRestored();
     void theStartAfterTheRestoreRuns();
+    void busyFileIsWaitedFor_data();
+    void busyFileIsWaitedFor();
+    void storesAtStart_data();
+    void storesAtStart();
 };
 
 void TestDatabaseRestore::brokenDatabaseIsMovedAsideAndRestored_data()
@@ -151,6 +239,137 @@ void TestDatabaseRestore::theStartAfterTheRestoreRuns()
     QCOMPARE(wd.runProgram(300), 0);
     QVERIFY(!wd.readText("sandbox/host-commands.log").contains("reboot"));
     QCOMPARE(QDir(wd.path()).entryList({"*.broken-*"}, QDir::AllEntries).size(), 1);
+}
+
+void TestDatabaseRestore::busyFileIsWaitedFor_data()
+{
+    QTest::addColumn<int>("heldMs");      // how long the other program holds the file
+    QTest::addColumn<int>("spentMs");     // what the start waited for earlier files
+    QTest::addColumn<bool>("good");
+    QTest::addColumn<int>("waitedMs");    // what this file was waited for
+    QTest::newRow("held 12 s: waited for, good") << 12000 << 0 << true << 12000;
+    QTest::newRow("held 40 s: busy after 30 s") << 40000 << 0 << false << 30000;
+    QTest::newRow("held 12 s after 25 s spent: busy after 5 s") << 12000 << 25000 << false << 5000;
+    QTest::newRow("not held: no wait") << 0 << 0 << true << 0;
+}
+
+void TestDatabaseRestore::busyFileIsWaitedFor()
+{
+    QFETCH(int, heldMs);
+    QFETCH(int, spentMs);
+    QFETCH(bool, good);
+    QFETCH(int, waitedMs);
+    WorkDir wd;
+    const QByteArray before = bytesOf(wd.file("PARAM.db"));
+    LockHolder holder(wd.file("PARAM.db"));
+    QVERIFY(holder.isHolding());
+    if (heldMs == 0)
+        holder.release();
+
+    // The other program lets go heldMs into the wait; the clock moves only with the pauses.
+    qint64 now = 0;
+    StoreWait wait;
+    wait.spentMs = spentMs;
+    wait.nowMs = [&now] { return now; };
+    wait.pause = [&](int ms) {
+        QVERIFY(ms > 0 && ms <= StoreWait::kRetryMs);
+        now += ms;
+        if (now >= heldMs)
+            holder.release();
+    };
+    const DatabaseCheck check = CheckDatabaseFile(wd.file("PARAM.db"), {"sysparam"}, &wait);
+    QCOMPARE(check.good(), good);
+    if (!good) {
+        QCOMPARE(check.state, DatabaseState::Busy);
+        QVERIFY2(check.reason.contains("still held by another program"), qPrintable(check.reason));
+    }
+    QCOMPARE(now, qint64(waitedMs));
+    QCOMPARE(wait.spentMs, qint64(spentMs + waitedMs));
+    holder.release();
+    QCOMPARE(bytesOf(wd.file("PARAM.db")), before);
+}
+
+void TestDatabaseRestore::storesAtStart_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("how");
+    const char* const held[] = {"held, let go while waited for", "held past the wait"};
+    for (const char* file : {"PARAM.db", "SN.db", "RECORD.db"})
+        for (const char* how : held)
+            QTest::addRow("%s %s", file, how) << file << how;
+    for (const char* file : {"DetectCycle.db", "CavityDatabase.db", "UserDataBase.db"})
+        QTest::addRow("%s random bytes", file) << file << "random bytes";
+}
+
+void TestDatabaseRestore::storesAtStart()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, how);
+    WorkDir wd;
+    QVERIFY(wd.isValid());
+    // Something of the operator's in each settings file, to be found again afterwards.
+    QVERIFY(run(wd.file("PARAM.db"), "INSERT INTO sysparam VALUES('storeTest', 'operatorsOwn')"));
+    QVERIFY(run(wd.file("SN.db"), "INSERT INTO sysparam VALUES('storeTest', 'operatorsOwn')"));
+    QVERIFY(run(wd.file("RECORD.db"), "INSERT INTO RECORD VALUES('08.00.00', 'x', 'operatorsOwn')"));
+    const QStringList settings{"PARAM.db", "SN.db", "RECORD.db"};
+    QMap<QString, QByteArray> before;
+    for (const QString& f : settings)
+        before[f] = bytesOf(wd.file(f));
+    const QString logDir = wd.file("cnt_net/cnt_log_app");
+
+    if (how == "random bytes") {
+        QByteArray noise(8192, Qt::Uninitialized);
+        QRandomGenerator rng(11);
+        for (char& c : noise)
+            c = char(rng.bounded(256));
+        wd.writeText(file, noise);
+        QString output;
+        QCOMPARE(wd.runProgram(300, &output), 0);
+        // Kept aside as it was, a fresh store in its place, told in the log and the record.
+        const QStringList aside = QDir(wd.path()).entryList({file + ".broken-*"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(bytesOf(wd.file(aside.first())), noise);
+        QCOMPARE(CheckDatabaseFile(wd.file(file), {}).state, DatabaseState::Good);
+        QVERIFY2(!GlogMessages(logDir, "E").filter(file + " is broken").isEmpty(), qPrintable(output));
+        QCOMPARE(rowsHolding(wd.file("RECORD.db"), "RECORD", "remarks", aside.first()), 1);
+        QVERIFY(!wd.readText("sandbox/host-commands.log").contains("reboot"));
+        QVERIFY(storesAgain(file));
+        return;
+    }
+
+    LockHolder holder(wd.file(file));
+    QVERIFY(holder.isHolding());
+    QProcess program;
+    if (how == "held past the wait") {
+        QProcessEnvironment env;
+        env.insert("MOULD_STORE_WAIT_MS", "300");
+        wd.startProgram(program, 300, env);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), kBusyDatabaseExit);
+        holder.release();
+        const QStringList errors = GlogMessages(logDir, "E");
+        QVERIFY2(!errors.filter(QRegularExpression("^" + QRegularExpression::escape(file) +
+                                                   " is still held by another program.*changes no file"))
+                      .isEmpty(),
+                 qPrintable(errors.join('\n')));
+        // Nothing changed: no file moved, none replaced, none written.
+        for (const QString& f : settings)
+            QVERIFY2(bytesOf(wd.file(f)) == before[f], qPrintable(f));
+    } else {
+        // The program waits for the file; the holder lets go only once it does.
+        wd.startProgram(program, 300);
+        QTRY_VERIFY_WITH_TIMEOUT(!GlogMessages(logDir, "W").filter(file + " is held by another program").isEmpty(),
+                                 20000);
+        holder.release();
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(rowsHolding(wd.file("PARAM.db"), "sysparam", "value", "operatorsOwn"), 1);
+        QCOMPARE(rowsHolding(wd.file("SN.db"), "sysparam", "value", "operatorsOwn"), 1);
+        QCOMPARE(rowsHolding(wd.file("RECORD.db"), "RECORD", "remarks", "operatorsOwn"), 1);
+    }
+    QVERIFY(QDir(wd.path()).entryList({"*.broken-*"}, QDir::AllEntries).isEmpty());
+    QVERIFY(!wd.readText("sandbox/host-commands.log").contains("reboot"));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseRestore)

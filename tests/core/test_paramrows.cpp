@@ -4,6 +4,7 @@
 #include "core/wizardparafields.h"
 #include "core/wizardpararows.h"
 #include "netlink/network.h"
+#include "support/filesizelimit.h"
 #include "support/glogcapture.h"
 #include "support/workdir.h"
 
@@ -155,6 +156,7 @@ private slots:
     void systemFunctionTakesEffectAtNextLoad();
     void paraGroupFile_data();
     void paraGroupFile();
+    void paraGroupFileCutShortKeepsTheGroup();
     void paramsGoOnlyToAConnectedClient_data();
     void paramsGoOnlyToAConnectedClient();
 };
@@ -569,6 +571,25 @@ void TestParamRows::paraGroupFile()
     w.para_group = 12;
     QVERIFY(w.SaveAddFile());
     QCOMPARE(fx.wd.readText("sysadd.txt"), QStringLiteral("12\n"));
+}
+
+void TestParamRows::paraGroupFileCutShortKeepsTheGroup()
+{
+    Fixture fx;
+    QVERIFY(fx.open());
+    fx.wd.writeText("sysadd.txt", "7\n");
+    WizardPara w;
+    w.para_group = 12;
+    {
+        // The disk takes one byte of the new number, then no more.
+        FileSizeLimit full(1);
+        QVERIFY(full.isValid());
+        QVERIFY(!w.SaveAddFile());
+    }
+    QCOMPARE(fx.wd.readText("sysadd.txt"), QStringLiteral("7\n"));
+    QVERIFY(QDir(fx.wd.path()).entryList({"sysadd*"}, QDir::Files | QDir::Hidden).size() == 1);
+    w.LoadDatafromFile();
+    QCOMPARE(w.para_group, 7);
 }
 
 void TestParamRows::paramsGoOnlyToAConnectedClient_data()

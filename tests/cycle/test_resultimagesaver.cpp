@@ -2,7 +2,8 @@
 // numbered JPEG files in their camera and stage folders, both images of one judgement go
 // to the NG folder, keep counts prune the oldest files only, slots outside the cameras
 // and stages in use are never looked at, a file that cannot be written is logged and not
-// announced while the disk store still gets the image; the thread saves on its own.
+// announced while the disk store still gets the image; a write cut short (a kill, a full
+// disk) leaves nothing under an image's name; the thread saves on its own.
 #include <QtTest>
 
 #include <QMutex>
@@ -12,6 +13,7 @@
 #include "cycle/cyclepaths.h"
 #include "cycle/resultimagesaver.h"
 #include "cycle/savefialimagethread.h"
+#include "support/filesizelimit.h"
 #include "support/glogcapture.h"
 #include "support/workdir.h"
 
@@ -102,7 +104,14 @@ struct SlotRig {
     {
         return QDir(failDir[c][s][k]).entryList({"*.jpg"}, QDir::Files, QDir::Name);
     }
+    QStringList AllFiles(int c, int s, int k) const
+    {
+        return QDir(failDir[c][s][k]).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
 };
+
+// What the file seam throws to stand for the end of the process in the middle of a write.
+struct Killed {};
 
 bool Near(QRgb a, QRgb b)
 {
@@ -122,6 +131,8 @@ private slots:
     void keepCountsPruneTheOldest();
     void slotsOutsideUseAreNotLooked();
     void unwritableFolder();
+    void writeCutShort_data();
+    void writeCutShort();
     void threadSavesOnItsOwn();
 };
 
@@ -267,6 +278,81 @@ void TestResultImageSaver::unwritableFolder()
     QCOMPARE(saver->Scan(), 1);
     QCOMPARE(rig.Jpegs(1, 0, 0).size(), 1);
     QVERIFY(rig.alarmPics.isEmpty());
+}
+
+void TestResultImageSaver::writeCutShort_data()
+{
+    QTest::addColumn<bool>("killed");  // else the disk fills up
+    QTest::newRow("killed during the write") << true;
+    QTest::newRow("disk full during the write") << false;
+}
+
+void TestResultImageSaver::writeCutShort()
+{
+    QFETCH(bool, killed);
+    SlotRig rig;
+    ResultImageSaver::Sinks sinks = rig.Sinks();
+    QByteArray whole;
+    if (killed) {
+        // Half the image reaches the file, then the program is gone.
+        sinks.writeFile = [&whole](const QString& path, const QByteArray& bytes) -> bool {
+            whole = bytes;
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(bytes.left(bytes.size() / 2));
+            throw Killed{};
+        };
+    }
+    ResultImageSaver saver(kW, kH, 5, sinks);
+    saver.SetFolders(rig.failDir);
+    saver.cameras = 2;
+    saver.stages = 2;
+    saver.keepNg = 3;
+    saver.keepOk = 3;
+    const QString dir = QDir(rig.failDir[0][1][0]).absolutePath();
+    rig.Raise(0, 1, 0);
+    GlogCapture log;
+    if (killed) {
+        QVERIFY_THROWS_EXCEPTION(Killed, saver.Scan());
+        QVERIFY(whole.size() > 100);
+    } else {
+        FileSizeLimit full(100);
+        QVERIFY(full.isValid());
+        QCOMPARE(saver.Scan(), 1);
+    }
+
+    // Nothing under the image's name; nobody told of it.
+    QVERIFY2(rig.Jpegs(0, 1, 0).isEmpty(), qPrintable(rig.Jpegs(0, 1, 0).join(' ')));
+    QVERIFY(rig.alarmPics.isEmpty());
+    QVERIFY(rig.statistics.isEmpty());
+    if (!killed) {
+        // A failed write is cleaned up at once and logged; the disk store still gets the image.
+        QVERIFY(rig.AllFiles(0, 1, 0).isEmpty());
+        QCOMPARE(log.Matching({"E ", "0000000005_", "could not be written"}).size(), 1);
+        QCOMPARE(rig.disk.size(), 1);
+        return;
+    }
+    // The half-written file is not an image to anything that lists images.
+    const QStringList left = rig.AllFiles(0, 1, 0);
+    QCOMPARE(left.size(), 1);
+    QVERIFY(left.first().startsWith("0000000005_"));
+    QVERIFY(!left.first().endsWith(".jpg"));
+    QVERIFY(rig.disk.isEmpty());
+    ResultImageSaver::Prune(dir, 1);
+    QCOMPARE(rig.AllFiles(0, 1, 0), left);
+
+    // The next start removes it, and the next image is whole.
+    auto next = rig.Saver(5);
+    QCOMPARE(next->RemoveUnfinished(), 1);
+    QVERIFY(rig.AllFiles(0, 1, 0).isEmpty());
+    QCOMPARE(log.Matching({"W ", left.first(), "removed"}).size(), 1);
+    rig.Raise(0, 1, 0);
+    QCOMPARE(next->Scan(), 1);
+    const QStringList saved = rig.AllFiles(0, 1, 0);
+    QCOMPARE(saved.size(), 1);
+    QVERIFY(saved.first().endsWith(".jpg"));
+    QVERIFY(!QImage(dir + "/" + saved.first()).isNull());
+    QCOMPARE(rig.alarmPics, QStringList{dir + "/" + saved.first()});
 }
 
 void TestResultImageSaver::threadSavesOnItsOwn()

@@ -5,6 +5,7 @@
 #include "records/copy2movedisk.h"
 #include "records/diskexport.h"
 #include "records/removabledisk.h"
+#include "support/filesizelimit.h"
 #include "support/workdir.h"
 
 #include <QDir>
@@ -50,6 +51,7 @@ private slots:
     void startsOneWorkerUntilStopped();
     void insertCopyPull();
     void queueBoundAndSameTarget();
+    void fullDiskLeavesNoHalfImage();
     void pruningKeepsNewestDaysOnly_data();
     void pruningKeepsNewestDaysOnly();
     void exportUnmountNeverWritesIntoBareMnt();
@@ -182,6 +184,27 @@ void TestCopy2MoveDisk::queueBoundAndSameTarget()
     disk.pass();
     QCOMPARE(disk.queuedCount(), 0);
     QCOMPARE(MntMounts(wd), 0);
+}
+
+void TestCopy2MoveDisk::fullDiskLeavesNoHalfImage()
+{
+    qunsetenv("MOULD_PANEL");
+    WorkDir wd(false);
+    ClockAt clock(QDateTime(QDate(2024, 3, 7), QTime(10, 0)));
+    wd.writeText("sandbox/host-answers/blkid", kSystem + kDisk);
+    Copy2MoveDisk disk;
+    disk.find_movedisk();
+    QCOMPARE(disk.mountPath(), QStringLiteral("/mnt"));
+    disk.add_map_actqueue("/a/alarmimage/d/cam1", "000001", Filled(Qt::red));
+    {
+        // The disk takes the first bytes of the image, then no more.
+        FileSizeLimit full(200);
+        QVERIFY(full.isValid());
+        QVERIFY(!disk.writeNext());
+    }
+    const QString folder = wd.file(kPanelFolder + "20240307/d/cam1");
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestCopy2MoveDisk::pruningKeepsNewestDaysOnly_data()

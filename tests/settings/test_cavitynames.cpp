@@ -92,6 +92,8 @@ private slots:
     void cancelKeepsAndConfirmCommitsEveryCamera();
     void namesAreStoredAsTyped();
     void shortStoredRowLoadsAndSaves();
+    void failedStoreIsTold_data();
+    void failedStoreIsTold();
     void viewsReadTheNamesInForce();
 };
 
@@ -202,6 +204,29 @@ void TestCavityNames::namesAreStoredAsTyped()
     QCOMPARE(r.editor->getResult(0, 0), QStringLiteral("a'b"));
     QCOMPARE(r.editor->getResult(0, 1), QStringLiteral("%2"));
     QCOMPARE(r.editor->getResult(0, 2), QStringLiteral("模腔3"));
+}
+
+void TestCavityNames::failedStoreIsTold_data()
+{
+    QTest::addColumn<QString>("lost");  // the table that can no longer be written
+    QTest::newRow("the editing table") << CavityNames::kEditing;
+    QTest::newRow("the names in force") << CavityNames::kCommitted;
+}
+
+void TestCavityNames::failedStoreIsTold()
+{
+    QFETCH(QString, lost);
+    EditorRig r;
+    r.OpenEditor();
+    r.editor->field(0)->setText(QStringLiteral("Gate"));
+    Exec({QStringLiteral("drop table %1").arg(lost)});
+    DialogScript script({});
+    r.editor->Accept();
+    // Told, and still open on the names typed; nothing of them is in force.
+    QCOMPARE(script.texts, QStringList{SettingsTr(SettingsText::CavityNamesNotStored)});
+    QVERIFY(r.editor->isVisible());
+    QCOMPARE(r.editor->field(0)->text(), QStringLiteral("Gate"));
+    QCOMPARE(r.captions.value({0, 0}), QStringLiteral("模腔1"));
 }
 
 void TestCavityNames::shortStoredRowLoadsAndSaves()
