@@ -192,15 +192,6 @@ machine() {
   shot main-one-camera
   touch_at 900 150
   shot main-grid
-  # The settings screen opened from the bar's "System Param" on the demo's 1024x768 panel:
-  # its Common and Camera pages (the pages behind the password are pictured by
-  # settingsshots), then its Confirm with nothing changed closes it.
-  touch_at 904 320
-  shot settings-running-common
-  touch_at 342 609
-  shot settings-running-camera
-  touch_at 802 609
-  shot settings-running-closed
   board "in 0x000"
   cameras "show all 1"  # the library runs the lines written after it started
   sleep 1
@@ -245,16 +236,29 @@ machine() {
   # back, the set restarts and the safety door's re-detection ends the alarm.
   board "in 0x001"
   cameras "unplug 2"
-  sleep 3
-  shot camera-lost-at-trigger
+  sleep 1
   board "in 0x000"
+  sleep 8  # the stage's delay, then the wait for camera 2's frame runs out
+  shot camera-lost-at-trigger
   cameras "replug 2"
-  sleep 5
+  sleep 7
   board "in 0x002"
   sleep 1
   board "in 0x000"
   sleep 2
   shot camera-back
+  # The settings screen opened from the bar's "System Param" on the demo's 1024x768 panel:
+  # its Common and Camera pages (the pages behind the password are pictured by
+  # settingsshots), then its Confirm. Last, so that an
+  # open question cannot hold the cycles above.
+  touch_at 904 320
+  shot settings-running-common
+  touch_at 342 609
+  shot settings-running-camera
+  sleep 2  # the camera page's live tuning settles before the confirm
+  touch_at 802 609
+  sleep 1
+  shot settings-running-closed
   while true; do ok_cycle; done
 }
 machine &
