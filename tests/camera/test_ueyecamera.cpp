@@ -33,26 +33,39 @@ std::vector<SimCameras::Camera> TwoUeye()
 }
 
 // Waits until the main window has moved a new frame of the slot into its work frame and
-// returns its grey level, -1 when none came or the frame is not one level throughout.
-int NextLevel(CammerWidget* w)
+// returns the grey levels it holds; empty when none came or it is not of the image size.
+QSet<int> NextLevels(CammerWidget* w)
 {
     DaRoRodava* window = gpWin;
     const int before = window->state.frameCount[w->camera_slot];
     if (!QTest::qWaitFor([&] { return window->state.frameCount[w->camera_slot] > before; }, 5000))
-        return -1;
+        return {};
     const std::vector<unsigned char>& frame = w->slot_data->new_frame;
-    if (frame.size() != size_t(gImageW) * gImageH || std::count(frame.begin(), frame.end(), frame[0]) != long(frame.size()))
-        return -1;
-    return frame[0];
+    if (frame.size() != size_t(gImageW) * gImageH)
+        return {};
+    bool seen[256] = {};
+    for (unsigned char v : frame)
+        seen[v] = true;
+    QSet<int> levels;
+    for (int v = 0; v < 256; ++v)
+        if (seen[v])
+            levels.insert(v);
+    return levels;
 }
 
-// The slot shows frames of the camera whose stored levels are given.
+// The slot shows frames of the camera whose stored levels are given. The library writes
+// into the memory the program lent it while the slot may be copying it, so a frame can
+// hold parts of two of that camera's images, but never a level of another camera.
 bool ShowsCamera(CammerWidget* w, std::initializer_list<int> levels)
 {
+    const QSet<int> own(levels.begin(), levels.end());
     for (int i = 0; i < 3; ++i) {
-        const int level = NextLevel(w);
-        if (std::find(levels.begin(), levels.end(), level) == levels.end()) {
-            qWarning("slot %d: level %d", w->camera_slot + 1, level);
+        const QSet<int> shown = NextLevels(w);
+        if (shown.isEmpty() || !own.contains(shown)) {
+            QStringList text;
+            for (int level : shown)
+                text << QString::number(level);
+            qWarning("slot %d: levels %s", w->camera_slot + 1, qPrintable(text.join(' ')));
             return false;
         }
     }
