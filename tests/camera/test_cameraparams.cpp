@@ -90,14 +90,7 @@ void TestCameraParams::automaticExposureAndWdr()
     CameraRig rig({{family, family == 4 ? "GX0000001" : "MV0000001", {UniformImage(kSize, 100)}}});
     CammerWidget* w = rig.window->camera_widget[0];
     QVERIFY(w->IsOpen());
-    gpWPara->enable_auto_exposure = 0;
-    gpWPara->enable_auto_wdr = 1 - wdr;
-    gpWPara->expose_time[0] = 25;
-    w->SetExposeTime();
-    gpWPara->enable_auto_exposure = ae;
-    gpWPara->enable_auto_wdr = wdr;
-    gpWPara->expose_time[0] = 80;
-    w->SetExposeTime();
+    WriteExposureTwice(w, ae, wdr);
     if (family == 4) {
         // The simulated camera's exposure range is (0, 1000).
         QCOMPARE(rig.sim->Feature(1, QString::number(GxFeature::kExposureAuto)), double(ae));

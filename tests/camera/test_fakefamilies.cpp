@@ -311,14 +311,7 @@ void TestFakeFamilies::dvpAutomaticExposureAndHdr()
         CameraRig rig({});
         CammerWidget* w = rig.window->camera_widget[0];
         QVERIFY(w->IsOpen());
-        gpWPara->enable_auto_exposure = 0;
-        gpWPara->enable_auto_wdr = 1 - wdr;
-        gpWPara->expose_time[0] = 25;
-        w->SetExposeTime();
-        gpWPara->enable_auto_exposure = ae;
-        gpWPara->enable_auto_wdr = wdr;
-        gpWPara->expose_time[0] = 80;
-        w->SetExposeTime();
+        WriteExposureTwice(w, ae, wdr);
         QCOMPARE(dvpState.set["ae"], ae ? 2.0 : 0.0);
         QCOMPARE(dvpState.set["exposure"], ae ? 25000.0 : 80000.0);
         QCOMPARE(QString::fromStdString(dvpState.config["HdrEnable"]), QString(wdr ? "true" : "false"));

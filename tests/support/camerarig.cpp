@@ -6,6 +6,7 @@
 
 #include "camera/cameraglobals.h"
 #include "camera/cameraprobe.h"
+#include "camera/cammerwidget.h"
 #include "core/catalogue.h"
 #include "core/controlport.h"
 #include "core/globals.h"
@@ -126,4 +127,16 @@ int CameraRig::PublishedOutputs() const
 {
     QMutexLocker lock(pMutexIO);
     return gDataOut;
+}
+
+void WriteExposureTwice(CammerWidget* w, int ae, int wdr)
+{
+    gpWPara->enable_auto_exposure = 0;
+    gpWPara->enable_auto_wdr = 1 - wdr;
+    gpWPara->expose_time[0] = 25;
+    w->SetExposeTime();
+    gpWPara->enable_auto_exposure = ae;
+    gpWPara->enable_auto_wdr = wdr;
+    gpWPara->expose_time[0] = 80;
+    w->SetExposeTime();
 }

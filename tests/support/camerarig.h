@@ -50,3 +50,10 @@ private:
     float savedScale[2];
     DialogAnswerer previousAnswerer;
 };
+
+class CammerWidget;
+
+// The slot's exposure settings written twice: first the opposite automatics at 2.5 ms, then
+// the automatic exposure ae and wide dynamic range wdr at 8 ms, so that every value of the
+// second write differs from the first one's.
+void WriteExposureTwice(CammerWidget* w, int ae, int wdr);
