@@ -89,6 +89,9 @@ void DetectionCycle::MarkFrames(int stage)
     if (stage < 0 || stage > 7)
         return;
     s.frameWaitUntilMs[stage] = 0;
+    // A trigger of its own ends what an earlier manual trigger asked of the stage.
+    if (s.manualJudging == stage)
+        s.manualJudging = -1;
     for (int c = 0; c < 8; ++c)
         s.frameMark[stage][c] = p.enable_ext_trigger ? s.cycleFrameMark[c] : s.frameCount[c];
 }
@@ -298,8 +301,8 @@ bool DetectionCycle::ManualTrigger(bool busy)
     // has a frame taken after the trigger).
     io.timers->Stop(TimerUp0 + h);
     s.stageCountdown[h] = 0;
-    s.manualJudging = h;
     MarkFrames(h);
+    s.manualJudging = h;
     TimerUp(h);
     return true;
 }
