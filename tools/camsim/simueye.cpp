@@ -215,36 +215,43 @@ CAMSIM_EXPORT int32_t is_AllocImageMem(uint32_t handle, int32_t width, int32_t h
     return kOk;
 }
 
+namespace {
+
+// The session of an open camera that lent memory under id; null when the camera, the id
+// or the memory is not what the library handed out. Called with the state locked.
+Session* LentTo(uint32_t handle, char* memory, int32_t id)
+{
+    if (!Of(handle))
+        return nullptr;
+    Session& s = Sessions()[handle];
+    auto it = s.memories.find(id);
+    return it != s.memories.end() && it->second.bytes.get() == memory ? &s : nullptr;
+}
+
+}  // namespace
+
 CAMSIM_EXPORT int32_t is_SetImageMem(uint32_t handle, char* memory, int32_t id)
 {
     std::unique_lock<std::mutex> lock(State().lock);
-    Camera* c = Of(handle);
-    if (!c)
+    Session* s = LentTo(handle, memory, id);
+    if (!s)
         return kError;
-    Session& s = Sessions()[handle];
-    auto it = s.memories.find(id);
-    if (it == s.memories.end() || it->second.bytes.get() != memory)
-        return kError;
-    s.active = memory;
-    s.activeId = id;
+    s->active = memory;
+    s->activeId = id;
     return kOk;
 }
 
 CAMSIM_EXPORT int32_t is_FreeImageMem(uint32_t handle, char* memory, int32_t id)
 {
     std::unique_lock<std::mutex> lock(State().lock);
-    Camera* c = Of(handle);
-    if (!c)
+    Session* s = LentTo(handle, memory, id);
+    if (!s)
         return kError;
-    Session& s = Sessions()[handle];
-    auto it = s.memories.find(id);
-    if (it == s.memories.end() || it->second.bytes.get() != memory)
-        return kError;
-    if (s.activeId == id) {
-        s.active = nullptr;
-        s.activeId = 0;
+    if (s->activeId == id) {
+        s->active = nullptr;
+        s->activeId = 0;
     }
-    s.memories.erase(it);
+    s->memories.erase(id);
     return kOk;
 }
 
