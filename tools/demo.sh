@@ -231,15 +231,17 @@ machine() {
   touch_at 402 429
   shot region-saved
   sleep 2
-  # Camera 2 unplugged with the cycle signal: none of its frames comes after the trigger,
-  # so the stage forbids what a camera NG forbids and the loss names camera 2. Plugged
-  # back, the set restarts and the safety door's re-detection ends the alarm.
+  # Camera 2 unplugged 0.3 s into the stage's delay, after it delivered frames of the
+  # cycle: the stage is judged on frames of the end of its delay, which camera 2 never
+  # gives, so the clamp stays held and the loss names camera 2. Plugged back, the set
+  # restarts and the safety door's re-detection ends the alarm.
   board "in 0x001"
+  sleep 0.3
   cameras "unplug 2"
-  sleep 1
+  sleep 0.7
   board "in 0x000"
-  sleep 8  # the stage's delay, then the wait for camera 2's frame runs out
-  shot camera-lost-at-trigger
+  sleep 8  # the wait for camera 2's frame runs out, then the set is retried
+  shot camera-lost-mid-delay
   cameras "replug 2"
   sleep 7
   board "in 0x002"

@@ -110,6 +110,9 @@ public slots:
 
 private:
     bool Alarm() const;
+    // What follows a re-detection's decision: the views go on to the next NG camera (b
+    // the camera shown when it was asked for), or back to normal.
+    void AfterReCheck(int b);
     // The shown camera's full slot, or null (all cameras shown, or none).
     CammerWidget* Shown() const;
     // The rectangle or circle tool chosen on the template: any selection and panel go.

@@ -90,10 +90,13 @@ void DrawROIWidget::SlotReCheck(int target)
             state = 7;
         judged << i;
     }
-    if (!judged.isEmpty())
-        host->Judge(judged, s);
-    host->CheckNG();
+    // Judged on frames taken from now on; what follows the decision waits for it.
+    host->ReDetect(judged, s, [this, b] { AfterReCheck(b); });
+}
 
+void DrawROIWidget::AfterReCheck(int b)
+{
+    const int cameras = CameraCount();
     if (b >= 0 && b < cameras) {
         if (!Alarm()) {
             gSource = -1;

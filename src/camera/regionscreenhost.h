@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 class CammerWidget;
 
 // What the region screen needs of the main window: its camera slots, the parts of the
@@ -40,6 +42,17 @@ public:
     // Each camera judged again on the stage (side by side), in camera order.
     virtual void Judge(const QList<int>& cameras, int stage) = 0;
     virtual void CheckNG() = 0;
+    // The re-detection: the cameras judged again on the stage, on frames taken from now
+    // on, the stage decided, then `then` runs. The main window waits for those frames;
+    // by default the current frames are judged at once.
+    virtual void ReDetect(const QList<int>& cameras, int stage, std::function<void()> then)
+    {
+        if (!cameras.isEmpty())
+            Judge(cameras, stage);
+        CheckNG();
+        if (then)
+            then();
+    }
     // The screen was left at the end of resampling: clears that mark and lets the
     // resampling finish; false when the screen was opened otherwise.
     virtual bool FinishResampling() = 0;

@@ -1,5 +1,7 @@
 #include "core/appclock.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 std::function<QDateTime()>& clockSource()
@@ -19,4 +21,17 @@ QDateTime AppNow()
 void SetAppClock(std::function<QDateTime()> clock)
 {
     clockSource() = std::move(clock);
+}
+
+qint64 AppSteadyMs()
+{
+    const std::function<QDateTime()>& source = clockSource();
+    if (source)
+        return source().toMSecsSinceEpoch();
+    static const QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return started.elapsed();
 }

@@ -107,12 +107,24 @@ PublishTrace SetPublishTrace(PublishTrace trace)
 
 void ControlPort::IOFlashOut()
 {
+    if (flash_guard && !guarding) {
+        guarding = true;
+        flash_guard();
+        guarding = false;
+    }
     {
         QMutexLocker lock(pMutexIO);
         gDataOut = out_word;
     }
     if (publishTrace())
         publishTrace()(out_word);
+}
+
+bool ControlPort::IOOutOn(int index)
+{
+    if (index < 0 || index >= kOutputs)
+        return false;
+    return Bit(out_word, index) != OutputInverted(index);
 }
 
 bool ControlPort::IOState(int isOutput, int index)

@@ -25,8 +25,14 @@ public:
     void IOSetOut(int index, int on);
     void IOResetAllOut();
     void IOSetAllOut();
-    // Publishes the pending word to gDataOut.
+    // Publishes the pending word to gDataOut, after the flash guard had its say.
     void IOFlashOut();
+    // Runs at the start of every IOFlashOut, whoever publishes: what a lost device
+    // forbids is put back into the pending word there, so no path that switches outputs
+    // and publishes them can release it. The guard may call IOSetOut, not IOFlashOut.
+    void SetFlashGuard(std::function<void()> guard) { flash_guard = std::move(guard); }
+    // The logical state of output index in the pending word (its polarity undone).
+    bool IOOutOn(int index);
     // Output: the physical bit of the pending word. Input: the logical level in the
     // word fetched by the last IOInTrigger.
     bool IOState(int isOutput, int index);
@@ -41,6 +47,8 @@ private:
     int out_word = 0;       // pending output word, physical levels
     int in_word = 0;        // last fetched and remapped input word
     IOThread* io_thread = nullptr;
+    std::function<void()> flash_guard;
+    bool guarding = false;
 };
 
 extern ControlPort* gpControlIO;

@@ -18,6 +18,11 @@ void ControlPortIO::FlashOut()
     port->IOFlashOut();
 }
 
+bool ControlPortIO::OutState(int index)
+{
+    return port->IOOutOn(index);
+}
+
 bool ControlPortIO::InState(int index)
 {
     return port->IOState(0, index);

@@ -15,6 +15,7 @@ public:
     explicit ControlPortIO(ControlPort* port) : port(port) {}
     void SetOut(int index, bool on) override;
     void FlashOut() override;
+    bool OutState(int index) override;
     bool InState(int index) override;
     bool LinkLost() override;
 

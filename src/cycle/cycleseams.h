@@ -16,6 +16,8 @@ public:
     virtual ~CycleIO() = default;
     virtual void SetOut(int index, bool on) = 0;
     virtual void FlashOut() = 0;
+    // The logical state output index has in the pending word.
+    virtual bool OutState(int index) = 0;
     virtual bool InState(int index) = 0;
     // The board has not answered for a while.
     virtual bool LinkLost() = 0;
@@ -88,6 +90,7 @@ enum CycleTimerId {
     TimerSafeDoor,
     TimerInCheck,
     TimerClearNGAlarm,
+    TimerReDetect,  // the region editor's re-detection waiting for fresh frames
     CycleTimerCount
 };
 

@@ -35,14 +35,33 @@ void DetectionCycle::SetOut(int index, bool on)
 
 void DetectionCycle::Publish()
 {
+    if (publishHold > 0) {
+        publishDeferred = true;
+        return;
+    }
+    ApplyLossForbids();
+    io.io->FlashOut();
+}
+
+DetectionCycle::PublishHold::~PublishHold()
+{
+    if (--cycle.publishHold == 0 && cycle.publishDeferred) {
+        cycle.publishDeferred = false;
+        cycle.Publish();
+    }
+}
+
+void DetectionCycle::ApplyLossForbids()
+{
     // A lost board or camera never lets the machine on, whatever was decided; and once
     // it is back the machine may have cycled unseen, so the forbids stay until a stage
-    // is judged OK on fresh frames.
+    // is judged OK on fresh frames. Detection stopped by the operator hands the machine
+    // to the stop settings instead.
     if (DeviceLost())
         s.lossForbids = 1;
-    if (s.lossForbids)
+    const bool operatorStop = s.runState == 3 && s.displayState != 2;
+    if (s.lossForbids && !operatorStop)
         HoldLossForbids();
-    io.io->FlashOut();
 }
 
 bool DetectionCycle::DeviceLost() const
@@ -84,16 +103,121 @@ void DetectionCycle::EndLossForbids()
         SetOut(2, false);
 }
 
-void DetectionCycle::MarkFrames(int stage)
+int DetectionCycle::MarkOf(int judged) const
 {
-    if (stage < 0 || stage > 7)
+    const int sf = SystemFunction();
+    return (sf == 1 || sf == 2) ? (judged & 1) : judged;
+}
+
+int DetectionCycle::AllCameras() const
+{
+    return (1 << CameraCount()) - 1;
+}
+
+void DetectionCycle::MarkFrames(int mark)
+{
+    if (mark < 0 || mark > 7)
         return;
-    s.frameWaitUntilMs[stage] = 0;
     // A trigger of its own ends what an earlier manual trigger asked of the stage.
-    if (s.manualJudging == stage)
+    if (s.manualJudging == mark)
         s.manualJudging = -1;
+    // A frame already in a capture buffer reached the program before this moment.
+    if (!p.enable_ext_trigger && io.takeFrames)
+        io.takeFrames();
+    s.frameWaiting[mark] = 0;
     for (int c = 0; c < 8; ++c)
-        s.frameMark[stage][c] = p.enable_ext_trigger ? s.cycleFrameMark[c] : s.frameCount[c];
+        s.frameMark[mark][c] = p.enable_ext_trigger ? s.cycleFrameMark[c] : s.frameCount[c];
+}
+
+void DetectionCycle::FrameTaken(int camera)
+{
+    if (camera < 0 || camera > 7)
+        return;
+    ++s.frameCount[camera];
+    const qint64 now = AppSteadyMs();
+    intervals.Note(camera, now);
+    if (!p.enable_ext_trigger)
+        return;
+    if (s.displayState != 2)
+        cTrigImage |= 1 << camera;
+    if (!s.extWatching) {
+        s.extWatching = 1;
+        s.extDelivered = 0;
+        qint64 bound = 0;
+        for (int c = 0; c < CameraCount(); ++c)
+            bound = std::max(bound, FrameIntervals::WaitBoundMs(intervals.Longest(c, now)));
+        s.extWatchUntilMs = now + bound;
+    }
+    s.extDelivered |= 1 << camera;
+    int expected = 0;
+    for (int c = 0; c < CameraCount(); ++c)
+        if (io.cameras->HasCamera(c))
+            expected |= 1 << c;
+    if ((s.extDelivered & expected) == expected) {
+        s.extWatching = 0;
+        s.extDelivered = 0;
+        s.extCompletedMs = now;
+    }
+}
+
+void DetectionCycle::WatchTriggerFrames(const bool edge[8])
+{
+    if (!p.enable_ext_trigger || io.cameras->Lost()) {
+        s.extWatching = 0;
+        return;
+    }
+    const qint64 now = AppSteadyMs();
+    qint64 bound = 0;
+    for (int c = 0; c < CameraCount(); ++c)
+        bound = std::max(bound, FrameIntervals::WaitBoundMs(intervals.Longest(c, now)));
+    // The cycle input asks for the frames of its trigger too, unless they all came just
+    // before it.
+    bool cycleInput = false;
+    for (int i = 0; i < 8; ++i)
+        cycleInput = cycleInput || (edge[i] && StartsCycle(i));
+    const bool justServed = s.extCompletedMs >= 0 && now - s.extCompletedMs <= bound;
+    if (cycleInput && !s.extWatching && !justServed) {
+        s.extWatching = 1;
+        s.extDelivered = 0;
+        s.extWatchUntilMs = now + bound;
+    }
+    if (!s.extWatching || now < s.extWatchUntilMs)
+        return;
+    if (io.takeFrames)
+        io.takeFrames();
+    if (!s.extWatching)
+        return;
+    s.extWatching = 0;
+    for (int c = 0; c < CameraCount(); ++c) {
+        if (io.cameras->HasCamera(c) && !(s.extDelivered & (1 << c))) {
+            // Its trigger frame never came: the camera is lost, the loss naming it.
+            io.cameras->DeclareLost(c);
+            Publish();
+            return;
+        }
+    }
+}
+
+int DetectionCycle::SecondTick()
+{
+    // A camera in continuous acquisition that delivered nothing for more than 5 s in a
+    // row is checked; the external trigger's cameras are watched by their triggers.
+    int check = 0;
+    for (int i = 0; i < CameraCount(); ++i) {
+        if (!p.enable_ext_trigger) {
+            if (s.frameCount[i] == s.lastFrameCount[i]) {
+                if (++s.noFrameSeconds[i] > 5) {
+                    check |= 1 << i;
+                    s.noFrameSeconds[i] = 0;
+                }
+            } else {
+                s.noFrameSeconds[i] = 0;
+            }
+        }
+        s.fps[i] = s.frameCount[i] - s.lastFrameCount[i];
+        s.lastFrameCount[i] = s.frameCount[i];
+    }
+    return check;
 }
 
 void DetectionCycle::ArmResult(int camera, int stage)
@@ -130,6 +254,7 @@ void DetectionCycle::CheckInput(int i)
 
 void DetectionCycle::Pass(bool edge[8], bool newFrame[8])
 {
+    WatchTriggerFrames(edge);
     // The first N ejector pulses of a cycle are not taken.
     if (edge[2] && p.ignore_thimble_num > 0) {
         const bool counts = s.ejectorPulseCount >= p.ignore_thimble_num;

@@ -68,7 +68,20 @@ struct CycleState {
     // and when the running cycle's was. The cycle's frames are those after the former.
     int cycleFrameMark[8] = {};
     int extTriggerFrames[8] = {};
-    qint64 frameWaitUntilMs[8] = {};  // per stage: end of the wait for fresh frames; 0 none
+    // Per mark (a stage timer's number): the wait of its judging for fresh frames.
+    int frameWaiting[8] = {};          // the wait runs
+    qint64 frameWaitSinceMs[8] = {};   // when it began (the judging moment), steady ms
+    qint64 frameWaitBoundMs[8] = {};   // how long it may last
+    qint64 frameWaitPeriodMs[8] = {};  // the frame period after which it forbids
+    int waitForced[8] = {};            // outputs the wait switched (bit per output)
+    int waitSaved[8] = {};             // their states before (bit per output)
+    int recheckWaiting = 0;            // the re-check's moment came; it waits for frames
+    // External trigger: cameras that delivered for the running trigger, and the end of the
+    // time the others have to deliver theirs (watching while extWatching).
+    int extDelivered = 0;
+    int extWatching = 0;
+    qint64 extWatchUntilMs = 0;
+    qint64 extCompletedMs = -1;  // when every camera had delivered for the last trigger
     int frameless[8] = {};            // camera was judged NG for want of a fresh frame
     int freshVerdicts = 0;            // bit per camera whose verdict came from judging a fresh frame
     // A camera or the board was lost: the forbids of a loss stay on the outputs until a

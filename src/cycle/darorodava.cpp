@@ -303,8 +303,15 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     seams.sinks = cycle_sinks.get();
     seams.net = cycle_net.get();
     seams.screen = cycle_screen.get();
+    seams.takeFrames = [this] {
+        if (polling)
+            polling->TakeFrames();
+    };
     cycle = std::make_unique<DetectionCycle>(state, *gpWPara, seams);
     MainWindowLink().holdOutputsForLoss = [this] { cycle->PublishOutputs(); };
+    // Whoever publishes the outputs (a box, the door rule, the region editor), what a
+    // lost device forbids stays in the word.
+    gpControlIO->SetFlashGuard([this] { cycle->ApplyLossForbids(); });
     run_seams = std::make_unique<WindowRunControlSeams>(*this);
     run_control = std::make_unique<RunControl>(state, *gpWPara, *cycle, seams, *run_seams, *gates);
     cycle->StartDetect();
@@ -392,6 +399,8 @@ DaRoRodava::~DaRoRodava()
     delete gpSaveFialImageThread;
     run_control.reset();
     polling.reset();
+    if (gpControlIO)
+        gpControlIO->SetFlashGuard({});
     cycle.reset();
     delete gpControlIO;
     gpControlIO = nullptr;
@@ -682,21 +691,10 @@ void DaRoRodava::SlotFPS()
     }
     // Frames per second, and a camera that delivered nothing for more than 5 s in a row
     // (and is not externally triggered) is checked.
-    const bool external = gpWPara && gpWPara->enable_ext_trigger;
-    for (int i = 0; i < std::clamp(numCamera, 0, 8); ++i) {
-        if (!external) {
-            if (state.frameCount[i] == state.lastFrameCount[i]) {
-                if (++state.noFrameSeconds[i] > 5) {
-                    CameraCheck(i);
-                    state.noFrameSeconds[i] = 0;
-                }
-            } else {
-                state.noFrameSeconds[i] = 0;
-            }
-        }
-        state.fps[i] = state.frameCount[i] - state.lastFrameCount[i];
-        state.lastFrameCount[i] = state.frameCount[i];
-    }
+    const int check = cycle ? cycle->SecondTick() : 0;
+    for (int i = 0; i < 8; ++i)
+        if (check & (1 << i))
+            CameraCheck(i);
 }
 
 void DaRoRodava::LinkRegionViews()

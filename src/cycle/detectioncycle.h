@@ -2,6 +2,9 @@
 
 #include "cycle/cycleseams.h"
 #include "cycle/cyclestate.h"
+#include "cycle/frameintervals.h"
+
+#include <functional>
 
 class WizardPara;
 
@@ -23,6 +26,9 @@ public:
         CycleSinks* sinks = nullptr;
         CycleNetwork* net = nullptr;
         CycleScreen* screen = nullptr;
+        // Takes the frames waiting in the capture buffers into the work frames, as the
+        // polling pass does (each through FrameTaken). Unset: frames come by passes only.
+        std::function<void()> takeFrames;
     };
 
     DetectionCycle(CycleState& state, WizardPara& para, const Seams& seams);
@@ -43,6 +49,15 @@ public:
     // A timer of CycleTimers fired.
     void OnTimer(int id);
 
+    // A frame of camera was taken into its work frame (by a polling pass, or before a
+    // judging looks for fresh frames): counted, its interval kept, and with the external
+    // trigger marked as delivered for the trigger.
+    void FrameTaken(int camera);
+    // The once-a-second frame count: every camera's rate is measured, and the cameras in
+    // continuous acquisition that delivered nothing for more than 5 s in a row are
+    // returned (one bit each) for the lost-camera check.
+    int SecondTick();
+
     void CheckInput(int i);
     void TimerUp(int stage);
     void RunAlgorithm(int camera, int stage);
@@ -53,6 +68,10 @@ public:
     void ReCheck();
     void TimerShow();
     void CheckNG();
+    // The region editor's re-detection: its moment is now, so the cameras are judged on
+    // frames taken from now on (waiting for them as a stage does), the stage is decided
+    // and then runs. A re-detection asked for while one waits replaces it.
+    void ReDetect(const QList<int>& cameras, int stage, std::function<void()> then = {});
 
     void OutTimerOutNG();
     void OutTimerNotAllowClose();
@@ -66,6 +85,10 @@ public:
     // Publishes the outputs; while a camera or the board is lost, and after a loss until
     // a stage is judged OK on fresh frames, with what the loss forbids (HoldLossForbids).
     void PublishOutputs() { Publish(); }
+    // Puts what a loss forbids into the pending word while a device is lost or its forbids
+    // stand (detection running): the machine I/O words call it before every publish, so
+    // no path that switches outputs and publishes them can release it.
+    void ApplyLossForbids();
 
     // Run control as the cycle uses it.
     void StartDetect();
@@ -90,14 +113,25 @@ private:
     void HoldLossForbids();
     // A stage judged OK on fresh frames with every device there ends the loss forbids.
     void EndLossForbids();
-    // Every camera has a frame taken after the stage's trigger, or the wait for one has
-    // run out (then the stage timer stops waiting); false while it waits.
-    bool FramesReady(int stage);
-    // The wait for a fresh frame: a few frame periods at the waiting cameras' own rate.
-    qint64 FrameWaitMs(int stage) const;
-    // frameCount of every camera noted as the stage's trigger (the cycle's, with the
-    // external trigger).
-    void MarkFrames(int stage);
+    // Every camera of cameraMask has a frame taken at or after the judging moment noted
+    // under mark, or the wait for one has run out (the camera is then lost); false while
+    // it waits, timerId ticking every kFrameWaitTickMs. Frames waiting in the capture
+    // buffers are taken first, so a late polling pass never makes a loss.
+    bool FramesReady(int mark, int timerId, int judged, int cameraMask);
+    // While the wait lasts longer than a frame period: what a camera NG of the judged
+    // stage forbids is switched on (and put back as it was when the wait ends).
+    void WaitForbids(int mark, int judged);
+    void EndWait(int mark);
+    // A judging moment is now: the waiting frames are taken and frameCount of every
+    // camera noted under mark (with the external trigger the cycle's trigger frame).
+    void MarkFrames(int mark);
+    // The mark of a judged stage: the stage timer's number.
+    int MarkOf(int judged) const;
+    int AllCameras() const;
+    void TryReDetect();
+    // The external trigger: every camera must deliver within the wait bound once one has
+    // delivered for a trigger or the cycle input has come.
+    void WatchTriggerFrames(const bool edge[8]);
     bool WithoutFreshFrame(int camera, int judged) const;
     // The stage's result image and statistics armed for this cycle.
     void ArmResult(int camera, int stage);
@@ -138,12 +172,24 @@ private:
     int originalRing = 0;      // raw-image ring number, shared by all cameras and stages
     int reshapeStages = 0;     // stages whose template the auto-update replaced
     bool callerRecordsAlarm = false;  // TimerUp / ReCheck write the alarm line themselves
+    FrameIntervals intervals;
+    // A judging and its decision publish the outputs once, at the end.
+    int publishHold = 0;
+    bool publishDeferred = false;
+    struct PublishHold {
+        explicit PublishHold(DetectionCycle& cycle) : cycle(cycle) { ++cycle.publishHold; }
+        ~PublishHold();
+        DetectionCycle& cycle;
+    };
+    // The re-detection waiting for its frames.
+    bool redetectWaiting = false;
+    QList<int> redetectCameras;
+    int redetectStage = 0;
+    std::function<void()> redetectThen;
 
 public:
     // Ticks of a stage timer while its judging waits for fresh frames.
     static constexpr int kFrameWaitTickMs = 3;
-    // Frame periods waited for, and the bounds of the wait.
-    static constexpr int kFrameWaitPeriods = 3;
-    static constexpr int kFrameWaitMinMs = 100;
-    static constexpr int kFrameWaitMaxMs = 3000;
+    // The frame period taken for a camera whose intervals are not known yet.
+    static constexpr int kUnknownFramePeriodMs = 100;
 };

@@ -32,6 +32,7 @@ void DetectionCycle::OnTimer(int id)
     case TimerSafeDoor: SlotTImerSafeDoor(); break;
     case TimerInCheck: InCheck(); break;
     case TimerClearNGAlarm: SlotClearNGAlarm(); break;
+    case TimerReDetect: TryReDetect(); break;
     default: break;
     }
 }
@@ -105,8 +106,11 @@ void DetectionCycle::SlotTImerSafeDoor()
 
 void DetectionCycle::InCheck()
 {
-    SetOut(0, true);
-    Publish();
+    // In the pulse mode output 0 reports an OK pair: the watchdog only warns there.
+    if (!p.enable_ok_ng_pulse) {
+        SetOut(0, true);
+        Publish();
+    }
     io.timers->Stop(TimerInCheck);
     io.sinks->Record(LanStr(335));
     io.screen->ShowWarning(LanStr(335));
@@ -166,6 +170,10 @@ void DetectionCycle::SetStopDetect()
         if (io.timers->IsActive(TimerUp0 + n)) {
             io.timers->Stop(TimerUp0 + n);
             s.stageCountdown[n] = 0;
+            // A wait for frames ends with it; what it forbade is left to the stop.
+            s.frameWaiting[n] = 0;
+            s.waitForced[n] = 0;
+            s.waitSaved[n] = 0;
         }
     }
     s.runState = 3;

@@ -27,6 +27,19 @@ void PollingLoop::LinkWarning()
     }
 }
 
+void PollingLoop::TakeFrames()
+{
+    if (io.cameras->Lost())
+        return;
+    const int cameras = std::clamp(io.cameras->Count(), 0, 8);
+    for (int i = 0; i < cameras; ++i) {
+        if (!io.cameras->TakeFrame(i))
+            continue;
+        cycle.FrameTaken(i);
+        takenBetween[i] = true;
+    }
+}
+
 int PollingLoop::Pass()
 {
     LinkWarning();
@@ -55,14 +68,13 @@ int PollingLoop::Pass()
         return kLostPassMs;
     }
 
-    std::fill(std::begin(newFrame), std::end(newFrame), false);
-    for (int i = 0; i < cameras; ++i) {
-        if (!io.cameras->TakeFrame(i))
-            continue;
-        if (p.enable_ext_trigger && s.displayState != 2)
-            cycle.cTrigImage |= 1 << i;
-        ++s.frameCount[i];
-        newFrame[i] = true;
+    // Frames the cycle took since the last pass are shown with this pass's.
+    std::copy(std::begin(takenBetween), std::end(takenBetween), std::begin(newFrame));
+    std::fill(std::begin(takenBetween), std::end(takenBetween), false);
+    TakeFrames();
+    for (int i = 0; i < 8; ++i) {
+        newFrame[i] = newFrame[i] || takenBetween[i];
+        takenBetween[i] = false;
     }
     if (io.cameras->Lost())
         return kPassMs;

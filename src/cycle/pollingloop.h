@@ -70,11 +70,17 @@ public:
 
     // One pass; returns the milliseconds to the next one.
     int Pass();
+    // The pass's frame step: every frame waiting in a capture buffer is taken into its
+    // work frame and handed to the cycle. The cycle also calls it before it looks for
+    // fresh frames; what it takes between passes is shown by the next pass.
+    void TakeFrames();
 
     int passesSinceLoss = 0;  // tR: passes since start-up or the last camera loss
     qint64 passes = 0;        // gRunCount
     // Cameras whose work frame the last pass refreshed.
     bool newFrame[8] = {};
+    // Frames taken since the last pass's frame step.
+    bool takenBetween[8] = {};
 
 private:
     void LinkWarning();

@@ -91,6 +91,12 @@ void WindowRegionScreenHost::CheckNG()
         cycle->CheckNG();
 }
 
+void WindowRegionScreenHost::ReDetect(const QList<int>& cameras, int stage, std::function<void()> then)
+{
+    if (DetectionCycle* cycle = window->Cycle())
+        cycle->ReDetect(cameras, stage, std::move(then));
+}
+
 bool WindowRegionScreenHost::FinishResampling()
 {
     if (!gFromTrain)

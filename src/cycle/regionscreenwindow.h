@@ -26,6 +26,7 @@ public:
     void ResetRun(int camera) override;
     void Judge(const QList<int>& cameras, int stage) override;
     void CheckNG() override;
+    void ReDetect(const QList<int>& cameras, int stage, std::function<void()> then) override;
     bool FinishResampling() override;
     void SetOut(int index, bool on) override;
     void FlashOut() override;

@@ -36,6 +36,8 @@ void DetectionCycle::CheckNG()
     // A stage judged OK on fresh frames of every camera: the machine is seen again.
     if (!anyNg && (s.freshVerdicts & ((1 << cameras) - 1)) == (1 << cameras) - 1)
         EndLossForbids();
+    // A decision without a judging of its own (a verdict put in by hand) finds none.
+    s.freshVerdicts = 0;
     if (anyNg && s.manualTrigger)
         s.manualNgCause = 1;
 
@@ -306,7 +308,9 @@ void DetectionCycle::ProductPulseOutputs(bool anyNg)
         if (p.continuous_ng_num < 1) {
             gContinuousNg[0] = 0;
         } else {
-            SetOut(0, true);
+            // In the pulse mode outputs 0 and 1 report OK pairs: the stop is the alarm.
+            if (!p.enable_ok_ng_pulse)
+                SetOut(0, true);
             SetOut(2, true);
             for (int n = 0; n < 8; ++n)
                 io.timers->Stop(TimerUp0 + n);
@@ -322,7 +326,7 @@ void DetectionCycle::ProductPulseOutputs(bool anyNg)
     }
     if (p.enable_separate_ok_ng)
         SetOut(2, true);
-    if (!p.enable_cutoff_ontime)
+    if (!p.enable_cutoff_ontime && !p.enable_ok_ng_pulse)
         SetOut(1, true);
     Publish();
     if (p.thimble_pulse > 0)

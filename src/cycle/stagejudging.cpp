@@ -44,9 +44,18 @@ void DetectionCycle::TimerUp(int stage)
             io.cameras->RepaintArea(c, area);
         return;
     }
-    if (!FramesReady(stage))
+    // The delay ran out on this tick: its end is the stage's judging moment. A stage
+    // judged at once comes with its countdown at 0, its moment noted by its trigger.
+    if (s.stageCountdown[stage] > 0) {
+        s.stageCountdown[stage] = 0;
+        MarkFrames(stage);
+    }
+    if (!FramesReady(stage, TimerUp0 + stage, stage, AllCameras()))
         return;
     io.timers->Stop(TimerUp0 + stage);
+    // The judging and its decision reach the board as one word.
+    PublishHold hold(*this);
+    EndWait(stage);
     const bool manual = s.manualJudging == stage;
     s.manualJudging = -1;
     const int cameras = CameraCount();
@@ -74,61 +83,111 @@ void DetectionCycle::TimerUp(int stage)
     }
 }
 
-qint64 DetectionCycle::FrameWaitMs(int stage) const
+bool DetectionCycle::FramesReady(int mark, int timerId, int judged, int cameraMask)
 {
-    // A few frame periods at the rate the camera kept over the last second; one that
-    // delivered nothing in it gets the longest wait.
-    qint64 wait = kFrameWaitMinMs;
-    for (int c = 0; c < CameraCount(); ++c) {
-        if (!io.cameras->HasCamera(c) || s.frameCount[c] != s.frameMark[stage][c])
-            continue;
-        const int fps = s.fps[c];
-        const qint64 periods = fps > 0 ? qint64(kFrameWaitPeriods) * 1000 / fps : kFrameWaitMaxMs;
-        wait = std::max(wait, std::min<qint64>(periods, kFrameWaitMaxMs));
+    if (mark < 0 || mark > 7)
+        return true;
+    // What already waits in a capture buffer is taken before anything is judged.
+    if (io.takeFrames)
+        io.takeFrames();
+    // A lost set has nothing to wait for: the cameras that have a frame of the moment
+    // are judged on it, the others are NG without one.
+    if (io.cameras->Lost()) {
+        s.frameWaiting[mark] = 0;
+        return true;
     }
-    return wait;
+    int missing = 0;
+    for (int c = 0; c < CameraCount(); ++c)
+        if ((cameraMask & (1 << c)) && io.cameras->HasCamera(c) && s.frameCount[c] == s.frameMark[mark][c])
+            missing |= 1 << c;
+    if (missing == 0) {
+        s.frameWaiting[mark] = 0;
+        return true;
+    }
+    const qint64 now = AppSteadyMs();
+    if (!s.frameWaiting[mark]) {
+        // The timer keeps running (a stage stays busy) and looks again each tick. The
+        // wait may last three of the slowest waiting camera's recent intervals.
+        qint64 longest = 0;
+        qint64 period = 0;
+        for (int c = 0; c < CameraCount(); ++c) {
+            if (!(missing & (1 << c)))
+                continue;
+            const qint64 interval = intervals.Longest(c, now);
+            longest = std::max(longest, interval);
+            period = std::max<qint64>(period, interval > 0 ? interval : kUnknownFramePeriodMs);
+        }
+        s.frameWaiting[mark] = 1;
+        s.frameWaitSinceMs[mark] = now;
+        s.frameWaitBoundMs[mark] = FrameIntervals::WaitBoundMs(longest);
+        s.frameWaitPeriodMs[mark] = period;
+        io.timers->Start(timerId, kFrameWaitTickMs);
+    }
+    const qint64 waited = now - s.frameWaitSinceMs[mark];
+    if (waited > s.frameWaitPeriodMs[mark])
+        WaitForbids(mark, judged);
+    if (waited < s.frameWaitBoundMs[mark])
+        return false;
+    s.frameWaiting[mark] = 0;
+    // No frame came in time: the camera is taken as lost (once, naming it).
+    for (int c = 0; c < CameraCount(); ++c) {
+        if (missing & (1 << c)) {
+            io.cameras->DeclareLost(c);
+            break;
+        }
+    }
+    return true;
 }
 
-bool DetectionCycle::FramesReady(int stage)
+void DetectionCycle::WaitForbids(int mark, int judged)
 {
-    // A lost set has nothing to wait for: its cameras are judged NG without a frame.
-    if (io.cameras->Lost()) {
-        s.frameWaitUntilMs[stage] = 0;
-        return true;
+    const int sf = SystemFunction();
+    int forbid = 0;  // outputs to switch on
+    int noOk = 0;    // outputs to switch off
+    if (p.enable_ok_ng_pulse) {
+        noOk = 0b11;  // the OK pairs
+    } else if (sf == 4) {
+        const int order = judged >= 0 && judged < 8 ? p.output_order[judged] : -1;
+        if (order >= 0 && order < 8 && p.custom_cut_mode[order] != 2 && (judged > 0 || p.enable_product_detect))
+            forbid = 1 << PositionOutput(judged, gDNum);
+    } else {
+        forbid = StageClass(sf, judged) == 1 ? 0b01 : 0b10;  // clamp for the mould, ejector for the product
     }
-    int missing = -1;
-    for (int c = 0; c < CameraCount() && missing < 0; ++c)
-        if (io.cameras->HasCamera(c) && s.frameCount[c] == s.frameMark[stage][c])
-            missing = c;
-    const qint64 now = AppNow().toMSecsSinceEpoch();
-    if (missing < 0) {
-        s.frameWaitUntilMs[stage] = 0;
-        return true;
+    const int outputs = forbid | noOk;
+    const int fresh = outputs & ~s.waitForced[mark];
+    if (fresh == 0)
+        return;
+    for (int o = 0; o < 9; ++o) {
+        if (!(fresh & (1 << o)))
+            continue;
+        if (io.io->OutState(o))
+            s.waitSaved[mark] |= 1 << o;
+        else
+            s.waitSaved[mark] &= ~(1 << o);
+        SetOut(o, (forbid & (1 << o)) != 0);
     }
-    if (s.frameWaitUntilMs[stage] == 0) {
-        // The stage timer keeps running (the stage stays busy) and looks again each tick.
-        s.frameWaitUntilMs[stage] = now + FrameWaitMs(stage);
-        io.timers->Start(TimerUp0 + stage, kFrameWaitTickMs);
-        return false;
-    }
-    if (now < s.frameWaitUntilMs[stage])
-        return false;
-    s.frameWaitUntilMs[stage] = 0;
-    // No frame came in time: the camera is taken as lost (once, naming it).
-    io.cameras->DeclareLost(missing);
-    return true;
+    s.waitForced[mark] |= fresh;
+    Publish();
+}
+
+void DetectionCycle::EndWait(int mark)
+{
+    if (mark < 0 || mark > 7)
+        return;
+    s.frameWaiting[mark] = 0;
+    // The outputs the wait switched are as before it; the judging decides them now.
+    for (int o = 0; o < 9; ++o)
+        if (s.waitForced[mark] & (1 << o))
+            SetOut(o, (s.waitSaved[mark] & (1 << o)) != 0);
+    s.waitForced[mark] = 0;
+    s.waitSaved[mark] = 0;
 }
 
 bool DetectionCycle::WithoutFreshFrame(int camera, int judged) const
 {
     if (!io.cameras->HasCamera(camera))
         return false;
-    if (io.cameras->Lost())
-        return true;
-    const int sf = SystemFunction();
-    // The stage timers of the two-mould functions are those of the pair's class.
-    const int timerStage = (sf == 1 || sf == 2) ? (judged & 1) : judged;
-    return s.frameCount[camera] == s.frameMark[timerStage][camera];
+    return s.frameCount[camera] == s.frameMark[MarkOf(judged)][camera];
 }
 
 int DetectionCycle::BeginJudging(int camera, int stage)
@@ -268,10 +327,11 @@ void DetectionCycle::EndJudging(int camera, int judged)
                     SetOut(2, true);
             } else if (cls == 1) {
                 // Whatever the pre-cut: it only forbids the clamp early, never allows a
-                // mould that was seen NG to close.
-                if (s.recheckCount[1] == 0 && Holds(OutputRule::MouldStageStops, p)) {
+                // mould that was seen NG to close, not even while a re-check waits.
+                if (Holds(OutputRule::MouldStageStops, p)) {
                     SetOut(0, true);
-                    SetOut(2, true);
+                    if (s.recheckCount[1] == 0)
+                        SetOut(2, true);
                 }
             }
         }
@@ -313,23 +373,39 @@ void DetectionCycle::ReCheck()
         io.screen->Repaint();
         return;
     }
-    io.timers->Stop(TimerReCheck);
     const int sf = SystemFunction();
     const int cur = StageClass(sf, s.curStage);
-    if (cur < 0 || cur > 7 || s.curStage < 0 || s.curStage > 7)
+    if (cur < 0 || cur > 7 || s.curStage < 0 || s.curStage > 7) {
+        io.timers->Stop(TimerReCheck);
+        s.recheckWaiting = 0;
         return;
-    s.stageMask[cur] = 0;
-    const int last = LastStage(sf, gDNum);
-    if (cur == last) {
-        if ((p.pre_cut_time == 0 || s.recheckCount[cur] == 0) &&
-            !Holds(OutputRule::ProductStageDoesNotStop, p))
-            SetOut(0, true);
-    } else if (cur == 0) {
-        if (Holds(OutputRule::EjectorControlled, p))
-            SetOut(1, true);
     }
-    Publish();
-    if (p.detect_enable[s.curStage]) {
+    if (!s.recheckWaiting) {
+        // The re-check's moment: the stage is armed again and its frames are those
+        // taken from now on.
+        s.recheckWaiting = 1;
+        s.recheckCountdown = 0;
+        s.stageMask[cur] = 0;
+        const int last = LastStage(sf, gDNum);
+        if (cur == last) {
+            // A mould seen NG stays forbidden through every re-check, whatever the pre-cut.
+            if (!Holds(OutputRule::ProductStageDoesNotStop, p))
+                SetOut(0, true);
+        } else if (cur == 0) {
+            if (Holds(OutputRule::EjectorControlled, p))
+                SetOut(1, true);
+        }
+        Publish();
+        MarkFrames(MarkOf(s.curStage));
+    }
+    const bool judges = p.detect_enable[s.curStage] != 0;
+    if (judges && !FramesReady(MarkOf(s.curStage), TimerReCheck, s.curStage, AllCameras()))
+        return;
+    io.timers->Stop(TimerReCheck);
+    s.recheckWaiting = 0;
+    PublishHold hold(*this);
+    EndWait(MarkOf(s.curStage));
+    if (judges) {
         const int cameras = CameraCount();
         for (int c = 0; c < cameras; ++c)
             s.stageMask[cur] |= 1 << c;
@@ -340,6 +416,45 @@ void DetectionCycle::ReCheck()
     CheckNG();
     callerRecordsAlarm = false;
     RecordAlarmLineIfRaised(displayBefore);
+}
+
+void DetectionCycle::ReDetect(const QList<int>& cameras, int stage, std::function<void()> then)
+{
+    redetectWaiting = true;
+    redetectCameras = cameras;
+    redetectStage = std::clamp(stage, 0, 7);
+    redetectThen = std::move(then);
+    io.timers->Stop(TimerReDetect);
+    MarkFrames(MarkOf(redetectStage));
+    TryReDetect();
+}
+
+void DetectionCycle::TryReDetect()
+{
+    if (!redetectWaiting) {
+        io.timers->Stop(TimerReDetect);
+        return;
+    }
+    int mask = 0;
+    for (int c : redetectCameras)
+        if (c >= 0 && c < 8)
+            mask |= 1 << c;
+    const int mark = MarkOf(redetectStage);
+    if (!FramesReady(mark, TimerReDetect, redetectStage, mask))
+        return;
+    io.timers->Stop(TimerReDetect);
+    redetectWaiting = false;
+    std::function<void()> then = std::move(redetectThen);
+    redetectThen = nullptr;
+    {
+        PublishHold hold(*this);
+        EndWait(mark);
+        if (!redetectCameras.isEmpty())
+            JudgeCameras(redetectCameras, redetectStage);
+        CheckNG();
+    }
+    if (then)
+        then();
 }
 
 void DetectionCycle::TimerShow()

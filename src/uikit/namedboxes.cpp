@@ -9,6 +9,7 @@
 #include "platform/host.h"
 #include "uikit/colorbutton.h"
 #include "uikit/combobox.h"
+#include "uikit/continuousngclose.h"
 #include "uikit/editdatetime.h"
 #include "uikit/kitmetrics.h"
 #include "uikit/windowseam.h"
@@ -76,16 +77,7 @@ ContinuousNgWarnBox::ContinuousNgWarnBox(QWidget* parent) : WarnBox(parent)
 
 void ContinuousNgWarnBox::hideEvent(QHideEvent* event)
 {
-    if (KitWindow::DisplayState() != 2) {
-        if (gpControlIO) {
-            if (gpWPara && (gpWPara->pre_cut_time != 0 || gpWPara->enable_cut_mold_alarm != 0 ||
-                            gpWPara->enable_mold_not_alarm != 0))
-                gpControlIO->IOSetOut(0, 0);
-            gpControlIO->IOSetOut(2, 0);
-            gpControlIO->IOFlashOut();
-        }
-        gContinuousNg[0] = 0;
-    }
+    ContinuousNgBoxClosed(gpControlIO, gpWPara, KitWindow::DisplayState());
     WarnBox::hideEvent(event);
 }
 

@@ -27,6 +27,7 @@ class Board : public CycleIO {
 public:
     void SetOut(int index, bool on) override { pending[index] = on; }
     void FlashOut() override { std::copy(std::begin(pending), std::end(pending), published); }
+    bool OutState(int index) override { return pending[index]; }
     bool InState(int index) override { return index == 0; }
     bool LinkLost() override { return false; }
     bool pending[9] = {};
@@ -143,7 +144,7 @@ void BM_CycleReaction(benchmark::State& state)
     Sinks sinks;
     Network network;
     Screen screen;
-    DetectionCycle::Seams seams{&board, &cameras, &timers, &sinks, &network, &screen};
+    DetectionCycle::Seams seams{&board, &cameras, &timers, &sinks, &network, &screen, {}};
     std::vector<double> ms;
     int expected = 0;
     for (auto _ : state) {

@@ -13,7 +13,12 @@
 // last one waited for a thread, and each camera's judging against the processor time it
 // took; a judging far longer than its processor time waited for a core.
 //
-// Run by hand: build/tests/bench_reaction [cycles]   (default 200 of each kind);
+// With a stage delay (second argument, in 0.1 s) the cycle's judging moment is the end of
+// the delay, and the figure that counts is from there to the published decision: the
+// judging waits for a frame taken at or after that moment (at most one frame period at
+// the cameras' 25 fps).
+//
+// Run by hand: build/tests/bench_reaction [cycles] [delay]   (default 200 of each kind, 0);
 // under taskset -c N the cameras are judged one after the other on that core. On a
 // machine busy with other work, chrt -f 20 build/tests/bench_reaction gives the program
 // the cores first, as it has them on the panel.
@@ -23,6 +28,7 @@
 #include <QScreen>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -82,13 +88,14 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int cycles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    const int delayTenths = argc > 2 ? std::clamp(std::atoi(argv[2]), 0, 100) : 0;
 
     const GridMould mould(cv::Size(1280, 1024), true);
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     SimBoardProcess board;
     bool ready = false;
     CameraRig rig(
-        CycleInstall::Cameras(mould, kCameras), [](WizardPara& p) { CycleInstall::Settings(p, 0); }, 25,
+        CycleInstall::Cameras(mould, kCameras), [delayTenths](WizardPara& p) { CycleInstall::Settings(p, delayTenths); }, 25,
         [&](const QString& dir) {
             ready = CycleInstall::Write(dir, mould, kCameras, screen) && board.Start(QStringLiteral("/dev/ttyS0"));
         });
@@ -144,7 +151,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<double> okPublish, okBoard, ngPublish, ngBoard, edgeSeen;
+    std::vector<double> okPublish, okBoard, ngPublish, ngBoard, edgeSeen, okAfterDelay, ngAfterDelay;
     // Where a cycle's time goes: input edge to the cameras handed out, the last camera
     // starting, the whole stage's judging, the slowest camera's judging and processor
     // time, and the decision after the judging.
@@ -191,10 +198,12 @@ int main(int argc, char** argv)
             (defect ? defectCpu : okCpu).push_back(j.slowestCpuNs / 1e6);
             afterJudging.push_back((decided - t0) / 1e6 - ms(j.endNs));
         }
-        // The cycle start publishes the forbidden clamp before any camera is judged.
+        // The cycle start publishes the forbidden clamp before any camera is judged; the
+        // delay counts from there.
         for (const Published& p : published)
             if (p.word & 1) {
                 edgeSeen.push_back((p.ns - t0) / 1e6);
+                (defect ? ngAfterDelay : okAfterDelay).push_back((decided - p.ns) / 1e6 - delayTenths * 100.0);
                 break;
             }
         // An OK cycle that the board saw as one word (forbid and allow between two of
@@ -221,9 +230,9 @@ int main(int argc, char** argv)
     SetPublishTrace({});
     SetJudgingTrace({});
 
-    std::printf("reaction of the real program, %d cameras 1280x1024 x 20 regions, stage delay 0, %d thread(s) "
-                "for judging\n",
-                kCameras, QThread::idealThreadCount());
+    std::printf("reaction of the real program, %d cameras 1280x1024 x 20 regions at 25 fps, stage delay %.1f s, "
+                "%d thread(s) for judging\n",
+                kCameras, delayTenths / 10.0, QThread::idealThreadCount());
     auto line = [](const char* what, const std::vector<double>& ms) {
         std::printf("  %-52s n=%3zu  median %6.1f ms  p99 %6.1f ms  max %6.1f ms\n", what, ms.size(),
                     Percentile(ms, 0.5), Percentile(ms, 0.99), Percentile(ms, 1.0));
@@ -233,6 +242,10 @@ int main(int argc, char** argv)
     line("OK cycle: input edge -> board holds allow", okBoard);
     line("defect cycle: input edge -> clamp+alarm published", ngPublish);
     line("defect cycle: input edge -> board holds clamp+alarm", ngBoard);
+    if (delayTenths > 0) {
+        line("OK cycle: end of the delay -> allow published", okAfterDelay);
+        line("defect cycle: end of the delay -> clamp+alarm published", ngAfterDelay);
+    }
     std::printf("where the time of both kinds goes (load average %s)\n", LoadAverage().c_str());
     line("input edge -> cameras handed out for judging", toJudging);
     line("handed out -> last camera starts judging", handOut);

@@ -12,12 +12,14 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <cstdio>
 #include <memory>
 
 #include "camera/cameraglobals.h"
 #include "camera/cammerwidget.h"
 #include "camera/failimages.h"
 #include "core/appclock.h"
+#include "core/catalogue.h"
 #include "core/wizardpara.h"
 #include "camera/drawroiwidget.h"
 #include "core/cycleglobals.h"
@@ -140,6 +142,8 @@ private slots:
     void okCycleAlarmAndRecovery();
     void camerasJudgedSideBySideAsOneAfterAnother();
     void ngRingAndCaptureFrames();
+    void cameraUnpluggedMidDelay_data();
+    void cameraUnpluggedMidDelay();
 };
 
 void TestMachineCycle::okCycleAlarmAndRecovery()
@@ -399,6 +403,88 @@ void TestMachineCycle::ngRingAndCaptureFrames()
     cameras.StartNgBlink(0);
     QCOMPARE(view.alarm_timer->interval(), 1000);
     QVERIFY(view.alarm_timer->isActive());
+}
+
+void TestMachineCycle::cameraUnpluggedMidDelay_data()
+{
+    QTest::addColumn<bool>("pulse");
+    QTest::addColumn<int>("cameras");
+    QTest::addColumn<int>("framesBefore");  // camera 2's frames after the edge before it goes
+    QTest::newRow("level, 2 cameras, unplugged 0.3 s into the delay") << false << 2 << 3;
+    QTest::newRow("pulse, 4 cameras, unplugged 0.1 s into the delay") << true << 4 << 1;
+}
+
+void TestMachineCycle::cameraUnpluggedMidDelay()
+{
+    // The cameras at 10 fps, the mould stage 1.0 s after the cycle input, the camera check
+    // off: camera 2 delivers after the edge and is then unplugged in the simulated
+    // library. The stage is judged on frames of the end of its delay, which camera 2
+    // never gives: the machine stays held until the wait for it runs out, and then the
+    // loss and the alarm name camera 2 alone.
+    QFETCH(bool, pulse);
+    QFETCH(int, cameras);
+    QFETCH(int, framesBefore);
+    const GridMould mould(cv::Size(1280, 1024), true);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    SimBoardProcess board;
+    bool installed = false;
+    CameraRig rig(
+        CycleInstall::Cameras(mould, cameras),
+        [pulse](WizardPara& p) {
+            CycleInstall::Settings(p, 10);
+            p.enable_camera_check = 0;
+            p.enable_ok_ng_pulse = pulse ? 1 : 0;
+            p.mold_pulse = pulse ? 3 : 0;
+        },
+        10,
+        [&](const QString& dir) {
+            installed = CycleInstall::Write(dir, mould, cameras, screen) && board.Start(QStringLiteral("/dev/ttyS0"));
+        });
+    QVERIFY(installed);
+    DaRoRodava& w = *rig.window;
+    QCOMPARE(numCamera, cameras);
+    BoardWords out{board, {}};
+    QTRY_VERIFY_WITH_TIMEOUT(w.Polling()->passes > 10, kEventWaitMs);
+    QCOMPARE(rig.sim->Command(QStringLiteral("show all 1")), 0);
+    const cv::Point object(1280 / 5 / 2, 1024 / 4 / 2);
+    QList<int> all;
+    for (int c = 0; c < cameras; ++c)
+        all << c;
+    QTRY_VERIFY_WITH_TIMEOUT(WorkFramesShow(w, mould.clean, object, all), kEventWaitMs);
+    board.Send(QStringLiteral("out"));
+    QTRY_VERIFY_WITH_TIMEOUT(out.Holds(0), kEventWaitMs);
+
+    out.words.clear();
+    QElapsedTimer sinceEdge;
+    const int passesBefore = int(w.Polling()->passes);
+    board.Send(QStringLiteral("in 0x001"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.state.countdownState == 1 || w.Polling()->passes > passesBefore + 400, kEventWaitMs);
+    sinceEdge.start();
+    QCOMPARE(w.state.countdownState, 1);
+    const int framesAtEdge = w.state.frameCount[1];
+    QTRY_VERIFY_WITH_TIMEOUT(w.state.frameCount[1] >= framesAtEdge + framesBefore, kEventWaitMs);
+    QCOMPARE(rig.sim->Command(QStringLiteral("unplug 2")), 0);
+    const qint64 unpluggedMs = sinceEdge.elapsed();
+    QTRY_VERIFY_WITH_TIMEOUT(gisLost != 0, kEventWaitMs);
+    const qint64 lostMs = sinceEdge.elapsed();
+    board.Send(QStringLiteral("in 0x000"));
+    QTRY_VERIFY_WITH_TIMEOUT(out.Holds(pulse ? 0x004 : 0x005), kEventWaitMs);
+    // The window's message handler takes qInfo; the figures go to the test's output.
+    std::fprintf(stderr, "camera 2 unplugged %lld ms after the edge was seen, lost at %lld ms; board words %s\n",
+                 unpluggedMs, lostMs, qPrintable(out.Text()));
+    // Nothing but forbids from the edge on: never the clamp allowed, in the pulse mode
+    // never an OK pair.
+    for (int word : out.words)
+        QVERIFY2(pulse ? (word & 3) == 0 : (word & 1) != 0, qPrintable(out.Text()));
+    // The loss came with the end of the wait, not with the 5 s no-frame check.
+    QVERIFY2(lostMs < 3500, qPrintable(QString::number(lostMs)));
+    const QStringList records = RecordTexts() + rig.records;
+    QCOMPARE(records.count(LanStr(332).arg(gLost).arg(2)), 1);
+    if (!pulse) {
+        bool ok[8] = {true, false, true, true, true, true, true, true};
+        QVERIFY2(records.contains(AlarmLine(ok, cameras, false)), qPrintable(records.join(" | ")));
+    }
+    QVERIFY(board.Stop());
 }
 
 QTEST_MAIN(TestMachineCycle)

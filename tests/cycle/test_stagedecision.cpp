@@ -433,6 +433,8 @@ void TestStageDecision::lostDeviceKeepsClampingForbidden()
     QCOMPARE(rig.JudgedAt(1).size(), 1);
     QVERIFY(rig.Out(0));
     rig.cameras.lost = rig.io.lost = false;
+    // The passes read the inputs again (a lost pass reads none): the input is low.
+    rig.Step(10);
     rig.Pulse(0, 100);
     rig.Step(1000);
     QVERIFY(!rig.Out(0));

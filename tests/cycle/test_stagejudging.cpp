@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include "cycle/cyclerules.h"
+
 #include "core/cycleglobals.h"
 #include "support/cyclerig.h"
 
@@ -165,6 +167,8 @@ void TestStageJudging::resamplingStoresTemplatesAndNeverJudges()
         for (int k = 0; k < 2; ++k)
             rig.cameras.retrainNeeded[c][k] = true;
     rig.cameras.SetNg(0, 0, {0});  // would be NG if it were judged
+    // Region editing opens with a login: judging is suspended meanwhile.
+    rig.screen.onCheckArea = [] { gFromTrain = 1; };
     rig.Pulse(0, 100);
     rig.Step(600);
     QVERIFY(rig.cameras.judgings.isEmpty());
@@ -175,7 +179,10 @@ void TestStageJudging::resamplingStoresTemplatesAndNeverJudges()
     // The last template stored: detection started, region editing opened.
     QCOMPARE(rig.screen.checkArea, 1);
     QCOMPARE(rig.state.runState, 2);
-    QVERIFY(rig.ChangedAt(0, true, 600) > 0);  // clamping forbidden until region editing ends
+    // Clamping forbidden until region editing ends, without a moment's release when
+    // detection starts.
+    QVERIFY(rig.Out(0));
+    QCOMPARE(rig.ChangedAt(0, false, 600), qint64(-1));
     QVERIFY(rig.state.displayState != 2);
 }
 
@@ -311,9 +318,10 @@ void TestStageJudging::cavityFlagsOfTheRightMould()
 QTEST_GUILESS_MAIN(TestStageJudging)
 #include "test_stagejudging.moc"
 
-// Each camera is judged on a frame taken after its stage's trigger: a late frame is
-// waited for (a few frame periods at the camera's rate), a camera that gives none is NG
-// for the stage without counting as a defect, and is taken as lost, named.
+// Each camera is judged on a frame taken at or after its stage's judging moment: a late
+// frame is waited for (three of the camera's recent frame intervals, at least 1 s), a
+// camera that gives none is NG for the stage without counting as a defect, and is taken
+// as lost, named.
 void TestStageJudging::judgedOnlyOnAFrameAfterTheTrigger_data()
 {
     QTest::addColumn<int>("delay");      // the stage's delay, 0.1 s
@@ -324,8 +332,10 @@ void TestStageJudging::judgedOnlyOnAFrameAfterTheTrigger_data()
     QTest::newRow("frames all along, judged at once") << 0 << 0 << true << qint64(40);
     QTest::newRow("late frame waited for") << 5 << 560 << true << qint64(560);
     QTest::newRow("late frame at once") << 0 << 90 << true << qint64(120);
-    QTest::newRow("no frame: NG after three periods") << 5 << -1 << false << qint64(620);
-    QTest::newRow("no frame at once") << 0 << -1 << false << qint64(120);
+    // The wait may last three of the camera's recent intervals, at least 1 s, from the
+    // judging moment (the end of the delay).
+    QTest::newRow("no frame: NG when the 1 s wait runs out") << 5 << -1 << false << qint64(1500);
+    QTest::newRow("no frame at once") << 0 << -1 << false << qint64(1000);
 }
 
 void TestStageJudging::judgedOnlyOnAFrameAfterTheTrigger()
@@ -351,7 +361,7 @@ void TestStageJudging::judgedOnlyOnAFrameAfterTheTrigger()
         rig.Step(resumeMs);
         rig.Deliver(1, true);
     }
-    rig.Step(1000 - qMax(resumeMs, 0));
+    rig.Step(2000 - qMax(resumeMs, 0));
     rig.SetInput(0, false);
 
     // The stage is decided once, when camera 2's frame came or the wait ran out.
@@ -368,23 +378,27 @@ void TestStageJudging::judgedOnlyOnAFrameAfterTheTrigger()
         QCOMPARE(rig.sinks.statistics, (QStringList{"10 OK 0 0", "10 OK 1 0"}));
         return;
     }
-    // NG as a camera NG forbids: ejector, clamp and alarm. Camera 2 is lost, named, and
-    // with the set lost no camera is judged on what it last held.
+    // NG as a camera NG forbids: ejector, clamp and alarm. Camera 2 is lost, named;
+    // camera 1, which has a frame of the moment, is judged on it, and the alarm names
+    // camera 2 alone.
     const qint64 decided = rig.ChangedAt(2, true, trigger);
     QVERIFY2(qAbs(decided - trigger - judgedAtMs) <= 45,
              qPrintable(QString("decided %1 ms after the trigger").arg(decided - trigger)));
     QCOMPARE(rig.cameras.declaredLost, QList<int>{1});
     QVERIFY(rig.cameras.calls.contains("no-frame 1 0"));
-    QVERIFY(rig.JudgedAt(0).isEmpty());
+    QCOMPARE(rig.JudgedAt(0).size(), 1);
+    QVERIFY(rig.cameras.ok[0]);
     QVERIFY(!rig.cameras.ok[1]);
+    const bool okFlags[2] = {true, false};
+    QCOMPARE(rig.sinks.records.filter(QStringLiteral("Alarm")), QStringList{AlarmLine(okFlags, 2, false)});
     QVERIFY(rig.Out(0));
     QVERIFY(rig.Out(1));
     QVERIFY(rig.Out(2));
     QCOMPARE(rig.state.displayState, 2);
-    // Nothing was seen: no defect counted, no NG image or frame kept.
+    // Nothing was seen of camera 2: no defect counted, no NG image or frame kept.
     QCOMPARE(gFailNum[1], 0);
-    QVERIFY(rig.sinks.statistics.isEmpty());
-    QVERIFY(rig.cameras.calls.filter("fail-image").isEmpty());
+    QCOMPARE(rig.sinks.statistics, QStringList{"10 OK 0 0"});
+    QVERIFY(rig.cameras.calls.filter("fail-image 1").isEmpty());
     QVERIFY(rig.cameras.calls.filter("ng-frame").isEmpty());
 }
 

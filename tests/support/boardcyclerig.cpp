@@ -10,6 +10,7 @@
 #include "core/iolinkpass.h"
 #include "core/wizardpara.h"
 #include "cycle/cycleadapters.h"
+#include "uikit/continuousngclose.h"
 
 int SimBoardPort::read(unsigned char* data, int max)
 {
@@ -56,6 +57,12 @@ BoardCycleRig::BoardCycleRig() : saved(std::make_unique<Saved>())
     link = std::make_unique<IOLinkPass>(port, [this](const QString& line) { sinks.Record(line); });
     control = std::make_unique<ControlPort>(nullptr);
     controlIO = std::make_unique<ControlPortIO>(control.get());
+    // As in the main window: whoever publishes, what a lost device forbids stays.
+    control->SetFlashGuard([this] {
+        if (cycle)
+            cycle->ApplyLossForbids();
+    });
+    words = {BoardWord()};
     cycleIO = controlIO.get();
     beforePass = [this] { LinkPass(); };
     inputEdge = [this](int i) { return control->IOInTrigger(i); };
@@ -64,6 +71,7 @@ BoardCycleRig::BoardCycleRig() : saved(std::make_unique<Saved>())
 
 BoardCycleRig::~BoardCycleRig()
 {
+    control->SetFlashGuard({});
     cycle.reset();
 }
 
@@ -80,4 +88,12 @@ void BoardCycleRig::LinkPass()
     bool quit = false;
     port.board.Command("in " + WordText(word), &quit);
     link->RunPass();
+    if (words.isEmpty() || words.last() != BoardWord())
+        words << BoardWord();
+}
+
+void BoardCycleRig::CloseContinuousNgBox()
+{
+    screen.continuousNgBox = false;
+    ContinuousNgBoxClosed(control.get(), &para, state.displayState);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 #include <memory>
 
@@ -40,6 +41,11 @@ public:
 
     // The output word the board holds.
     int BoardWord() const { return port.board.Outputs(); }
+    // Every word the board held since the last ForgetWords (the one it held then first).
+    const QList<int>& BoardWords() const { return words; }
+    void ForgetWords() { words = {BoardWord()}; }
+    // The operator closes the continuous-NG box.
+    void CloseContinuousNgBox();
     // Unplugs the board (true) or plugs it back (false).
     void Unplug(bool unplugged) { port.unplugged = unplugged; }
     // The link counts the board as lost.
@@ -49,6 +55,7 @@ private:
     void LinkPass();
 
     SimBoardPort port;
+    QList<int> words;
     std::unique_ptr<IOLinkPass> link;
     std::unique_ptr<ControlPort> control;
     std::unique_ptr<ControlPortIO> controlIO;

@@ -174,6 +174,7 @@ void CycleRig::Configure(int count)
     seams.sinks = &sinks;
     seams.net = &net;
     seams.screen = &screen;
+    seams.takeFrames = [this] { TakeFrames(); };
     cycle = std::make_unique<DetectionCycle>(state, para, seams);
     screen.onReDetect = [this] { ReDetect(); };
 }
@@ -185,7 +186,48 @@ void CycleRig::DeliverFrames(int count, int periodMs)
         framePeriodMs[c] = periodMs;
         delivering[c] = true;
         nextFrameMs[c] = nowMs + periodMs;
+        lastFrameMs[c] = nowMs;
         state.fps[c] = periodMs > 0 ? 1000 / periodMs : 0;
+    }
+}
+
+void CycleRig::SetFramePeriod(int camera, int periodMs)
+{
+    framePeriodMs[camera] = periodMs;
+    nextFrameMs[camera] = lastFrameMs[camera] + periodMs;
+    while (nextFrameMs[camera] <= nowMs)
+        nextFrameMs[camera] += periodMs;
+}
+
+void CycleRig::TriggerFrames()
+{
+    for (int c = 0; c < 8; ++c)
+        if (cameras.hasCamera[c] && delivering[c])
+            triggered[c] = true;
+}
+
+void CycleRig::TakeFrames()
+{
+    if (cameras.lost)
+        return;
+    for (int c = 0; c < 8; ++c) {
+        bool frame = false;
+        if (perTrigger) {
+            frame = triggered[c];
+            triggered[c] = false;
+        } else if (framePeriodMs[c] > 0 && nowMs >= nextFrameMs[c]) {
+            // Frames that came since the last look: the newest is taken.
+            while (nextFrameMs[c] <= nowMs) {
+                if (delivering[c])
+                    lastFrameMs[c] = nextFrameMs[c];
+                nextFrameMs[c] += framePeriodMs[c];
+            }
+            frame = delivering[c];
+        }
+        if (!frame)
+            continue;
+        cycle->FrameTaken(c);
+        takenBetween[c] = true;
     }
 }
 
@@ -193,18 +235,21 @@ void CycleRig::Pass()
 {
     if (beforePass)
         beforePass();
-    bool newFrame[8] = {};
-    for (int c = 0; c < 8; ++c) {
-        if (framePeriodMs[c] <= 0 || nowMs < nextFrameMs[c])
-            continue;
-        // Frames that came since the last pass: the newest is taken.
-        while (nextFrameMs[c] <= nowMs)
-            nextFrameMs[c] += framePeriodMs[c];
-        if (!delivering[c])
-            continue;
-        ++state.frameCount[c];
-        newFrame[c] = true;
+    if (cameras.lost && !passesWhileLost) {
+        // The lost branch, every 3 s: what the loss forbids is published, the set tried
+        // again. The board's own link goes on meanwhile.
+        if (nowMs < nextLostPass)
+            return;
+        nextLostPass = nowMs + 3000;
+        cycle->PublishOutputs();
+        timers.Stop(TimerInCheck);
+        return;
     }
+    nextLostPass = 0;
+    bool newFrame[8] = {};
+    TakeFrames();
+    std::copy(std::begin(takenBetween), std::end(takenBetween), std::begin(newFrame));
+    std::fill(std::begin(takenBetween), std::end(takenBetween), false);
     bool edge[8];
     for (int i = 0; i < 8; ++i) {
         edge[i] = inputEdge ? inputEdge(i) : io.in[i] && !lastIn[i];
@@ -212,6 +257,17 @@ void CycleRig::Pass()
     }
     cycle->Pass(edge, newFrame);
     cycle->PublishOutputs();
+}
+
+void CycleRig::SecondTick()
+{
+    // The main window's once-a-second slot: a camera silent for more than 5 s is checked,
+    // and the simulated cameras' library counts it as gone (a slot without a camera is
+    // never lost).
+    const int check = cycle->SecondTick();
+    for (int c = 0; c < 8; ++c)
+        if ((check & (1 << c)) && cameras.hasCamera[c])
+            cameras.DeclareLost(c);
 }
 
 void CycleRig::Step(qint64 ms)
@@ -226,18 +282,35 @@ void CycleRig::Step(qint64 ms)
                 timer = id;
             }
         }
+        const bool second = nextSecond <= next;
+        if (second)
+            next = nextSecond;
         if (next > target)
             break;
-        nowMs = next;
-        if (timer >= 0) {
+        nowMs = std::max(nowMs, next);
+        if (second) {
+            nextSecond += 1000;
+            SecondTick();
+        } else if (timer >= 0) {
+            // A timer that fell due while the thread was busy fires once, then keeps
+            // its period from now.
             timers.due[timer] += timers.period[timer];
+            if (timers.due[timer] <= nowMs)
+                timers.due[timer] = nowMs + timers.period[timer];
             cycle->OnTimer(timer);
         } else {
             Pass();
-            nextPass += 3;
+            nextPass = std::max(nextPass + 3, nowMs + 1);
         }
     }
     nowMs = target;
+}
+
+void CycleRig::Freeze(qint64 ms)
+{
+    nowMs += ms;
+    // Qt runs the timers that fell due; the next pass comes after them.
+    nextPass = std::max(nextPass, nowMs + 1);
 }
 
 void CycleRig::Pulse(int index, qint64 lengthMs)
@@ -249,10 +322,10 @@ void CycleRig::Pulse(int index, qint64 lengthMs)
 
 void CycleRig::ReDetect()
 {
+    QList<int> every;
     for (int c = 0; c < cameras.count; ++c)
-        cycle->RunAlgorithm(c, state.curStage);
-    cycle->CheckNG();
-    cycle->PublishOutputs();
+        every << c;
+    cycle->ReDetect(every, state.curStage, [this] { cycle->PublishOutputs(); });
 }
 
 qint64 CycleRig::ChangedAt(int output, bool on, qint64 fromMs) const

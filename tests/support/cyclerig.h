@@ -27,6 +27,7 @@ class FakeCycleIO : public CycleIO {
 public:
     void SetOut(int index, bool on) override;
     void FlashOut() override;
+    bool OutState(int index) override { return index >= 0 && index < 9 && pending[index]; }
     bool InState(int index) override { return index >= 0 && index < 8 && in[index]; }
     bool LinkLost() override { return lost; }
 
@@ -174,7 +175,12 @@ public:
         if (onReDetect)
             onReDetect();
     }
-    void CheckArea() override { ++checkArea; }
+    void CheckArea() override
+    {
+        ++checkArea;
+        if (onCheckArea)
+            onCheckArea();
+    }
 
     bool settingsVisible = false;
     bool continuousNgBox = false;
@@ -183,6 +189,7 @@ public:
     int reDetects = 0;
     std::function<void()> onReDetect;
     int checkArea = 0;
+    std::function<void()> onCheckArea;
     QString warning;
     QString skipButton;
     QString startStopButton;
@@ -207,6 +214,18 @@ public:
     void DeliverFrames(int cameras, int periodMs);
     // A camera that stops (false) or goes on (true) delivering frames.
     void Deliver(int camera, bool on) { delivering[camera] = on; }
+    // Another frame period from now on: the camera's next frame comes periodMs after its
+    // last. The measured rate follows once a second, from the frames counted.
+    void SetFramePeriod(int camera, int periodMs);
+    // Hardware trigger: the cameras deliver no frames by themselves (true), one frame each
+    // per TriggerFrames.
+    void FramesPerTrigger(bool on) { perTrigger = on; }
+    void TriggerFrames();
+    // The GUI thread is busy for ms: nothing runs meanwhile, and the cycle's timers that
+    // fell due come before the next polling pass (frames wait in the capture buffers).
+    void Freeze(qint64 ms);
+    // The frame step of a polling pass: every frame in a capture buffer is taken.
+    void TakeFrames();
     // An input pulse of the given length starting now.
     void Pulse(int index, qint64 lengthMs = 200);
     // The region editor's re-detection: every camera judges the current stage again and
@@ -239,12 +258,23 @@ public:
     // Rising edge of input i in this pass; unset: from io.in.
     std::function<bool(int i)> inputEdge;
 
+    // Polling passes run while the camera set is lost (the main window's pass ends at
+    // once and comes every 3 s then).
+    bool passesWhileLost = false;
+
 private:
     void Pass();
+    void SecondTick();
 
     int framePeriodMs[8] = {};
     bool delivering[8] = {};
     qint64 nextFrameMs[8] = {};
+    qint64 lastFrameMs[8] = {};
+    bool triggered[8] = {};
+    bool perTrigger = false;
+    bool takenBetween[8] = {};
+    qint64 nextSecond = 1000;
+    qint64 nextLostPass = 0;
 
     qint64 nowMs = 0;
     qint64 nextPass = 0;
