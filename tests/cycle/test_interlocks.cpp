@@ -341,7 +341,7 @@ void TestInterlocks::boardWord()
         rig.Step(100);
         break;
     case LatePassFrameWaiting:
-        // Camera 2 at 2 fps: the product stage waits up to 1.5 s for its frame. The GUI
+        // Camera 2 at 2 fps: the product stage waits up to about 1.6 s for its frame. The GUI
         // thread is then busy past that bound while the frame waits in the capture
         // buffer; the stage's tick comes before the next pass.
         rig.DeliverFrames(cameras, kFramePeriodMs);
@@ -353,7 +353,7 @@ void TestInterlocks::boardWord()
             break;
         }
         QVERIFY(StepToWait(rig, 0, 1000));
-        rig.Freeze(1600);
+        rig.Freeze(2000);
         rig.Step(kSettleMs);
         QVERIFY(rig.cameras.declaredLost.isEmpty());
         break;
