@@ -514,9 +514,17 @@ void WizardParaWidget::OpenSideScreen(SideScreen which)
         qDebug() << "settings side screen" << int(which) << "not available";
         return;
     }
-    hideReason = HideReason::SideScreen;
-    hide();
+    HideFor(HideReason::SideScreen);
     screen->show();
+}
+
+void WizardParaWidget::HideFor(HideReason reason)
+{
+    // Only a shown screen gets the hide event that reads the reason; a reason left behind
+    // by a hidden one would stand for the next hide, whatever hides it.
+    if (isVisible())
+        hideReason = reason;
+    hide();
 }
 
 void WizardParaWidget::ReturnFromSideScreen(QWidget* sideScreen)

@@ -219,6 +219,7 @@ private:
     bool wide = true;
     int autoExposeMs = 2000;
     HideReason hideReason = HideReason::Other;
+    void HideFor(HideReason reason);
     std::vector<QWidget*> widgets;  // parallel to the control table
     QScrollArea* advancedChecks = nullptr;  // compact layout: the Advanced page's check boxes
     QWidget* sideScreens[4] = {};
