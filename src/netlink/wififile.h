@@ -34,8 +34,8 @@ public:
     static Refusal Check(const QString& name, const QString& password);
 
     // False when the password holds a byte the file cannot carry as typed: a quotation
-    // mark (it would end the value for the comment rule of the supplicant's reader) or a
-    // control character, which the supplicant refuses.
+    // mark (after it, the supplicant's reader takes a "#" for the start of a comment) or
+    // a control character, which the supplicant refuses.
     static bool PasswordFits(const QString& password);
 
     // The name as the value of "ssid=": "quoted" or hex digits.
