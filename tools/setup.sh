@@ -13,6 +13,7 @@ packages=(
   iproute2  # the GigE end-to-end test joins its network namespaces with a veth pair
   python3-openpyxl  # the export tests read the written workbooks back
   xdotool  # the demo touches the main screen under Xvfb
+  wpasupplicant  # the Wi-Fi file test has the system's own supplicant read what the dialog writes
 )
 
 missing=()

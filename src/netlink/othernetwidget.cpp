@@ -59,14 +59,17 @@ const ExtrasLayout& Layout()
     return LargeScreen() ? large : small;
 }
 
-// The refusal of a password the Wi-Fi file cannot hold, in the catalogue's three languages.
-QString WifiPasswordRefusedText(int lan)
+// What the operator is told of Wi-Fi fields the supplicant would refuse.
+int WifiRefusalEntry(WifiFile::Refusal refusal)
 {
-    static const char* const texts[3] = {
-        "WiFi密码不能含有引号(\")或换行，\r\n请重新输入！",
-        "The wifi password cannot hold a quotation mark (\")\r\nor a line break, please input again!",
-        "WiFi密碼不能含有引號(\")或換行，\r\n請重新輸入！"};
-    return QString::fromUtf8(texts[lan == 1 || lan == 2 ? lan : 0]);
+    switch (refusal) {
+    case WifiFile::Refusal::OneFieldEmpty: return 1030;
+    case WifiFile::Refusal::NameTooLong: return 1031;
+    case WifiFile::Refusal::PasswordCharacter: return 1032;
+    case WifiFile::Refusal::PasswordLength: return 1033;
+    case WifiFile::Refusal::None: break;
+    }
+    return -1;
 }
 
 QRect Row(int row, int x, int width)
@@ -459,9 +462,10 @@ void OtherNetWidget::SlotResetStatistics()
 
 void OtherNetWidget::SlotUpdateWifi()
 {
-    if (!WifiFile::PasswordFits(wifiPasswordEdit->text())) {
-        // The supplicant would read another password, or lines of the typist's making.
-        gpWarnBox->setText(WifiPasswordRefusedText(gLan));
+    const WifiFile::Refusal refusal = WifiFile::Check(wifiNameEdit->text(), wifiPasswordEdit->text());
+    if (refusal != WifiFile::Refusal::None) {
+        // The supplicant would refuse the whole file: the panel would have no Wi-Fi at all.
+        gpWarnBox->setText(LanStr(WifiRefusalEntry(refusal)));
         ExecDialog(gpWarnBox);
         return;
     }
@@ -521,6 +525,7 @@ void OtherNetWidget::SlotTimerChk()
 void OtherNetWidget::showEvent(QShowEvent* event)
 {
     setGeometry(CentredBoxRect(Layout().size));
+    BringToTop(this);
     QDialog::showEvent(event);
 }
 

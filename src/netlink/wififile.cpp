@@ -59,10 +59,26 @@ std::optional<QString> fromHex(const QString& value)
 
 bool WifiFile::PasswordFits(const QString& password)
 {
-    for (const QChar c : password)
-        if (c == u'"' || c == u'\n' || c == u'\r' || c == u'\0')
+    for (const char c : password.toUtf8())
+        if (c == '"' || isControl(c))
             return false;
     return true;
+}
+
+WifiFile::Refusal WifiFile::Check(const QString& name, const QString& password)
+{
+    if (name.isEmpty() && password.isEmpty())
+        return Refusal::None;
+    if (name.isEmpty() || password.isEmpty())
+        return Refusal::OneFieldEmpty;
+    if (name.toUtf8().size() > kMaxNameBytes)
+        return Refusal::NameTooLong;
+    if (!PasswordFits(password))
+        return Refusal::PasswordCharacter;
+    const qsizetype bytes = password.toUtf8().size();
+    if (bytes < kMinPasswordBytes || bytes > kMaxPasswordBytes)
+        return Refusal::PasswordLength;
+    return Refusal::None;
 }
 
 QByteArray WifiFile::SsidValue(const QString& name)
@@ -79,6 +95,8 @@ QByteArray WifiFile::SsidValue(const QString& name)
 
 QByteArray WifiFile::Block(const QString& name, const QString& password)
 {
+    if (name.isEmpty() && password.isEmpty())
+        return {};
     return "network={\r\n\tssid=" + SsidValue(name) + "\r\n\tpsk=" + quoted(password.toUtf8()) +
            "\r\n\tproto=RSN\r\n}\r\n";
 }

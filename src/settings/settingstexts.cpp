@@ -21,6 +21,11 @@ const Texts& Of(SettingsText text)
                                      "系統參數儲存失敗!\r\n本次修改在重新啟動後將遺失，請檢查儲存裝置。"};
     static const Texts kNotStoredRecord = {"系统参数保存失败", "The system parameters could not be saved",
                                            "系統參數儲存失敗"};
+    static const Texts kLanguageNotStored = {
+        "原语言设置保存失败!\r\n重启后可能显示所选语言，请检查存储器。",
+        "The language in use could not be saved again!\r\nThe next start may show the language chosen, please "
+        "check the storage.",
+        "原語言設定儲存失敗!\r\n重新啟動後可能顯示所選語言，請檢查儲存裝置。"};
     static const Texts kExportFailed = {"数据导出失败，请检查U盘后重试!", "Exporting the data failed, please check the U disk and try again!",
                                         "資料匯出失敗，請檢查U盤後重試!"};
     static const Texts kCopyFailed = {"文件复制失败，系统未重启!", "The file could not be copied, the system was not restarted!",
@@ -60,6 +65,7 @@ const Texts& Of(SettingsText text)
     switch (text) {
     case SettingsText::NotStored: return kNotStored;
     case SettingsText::NotStoredRecord: return kNotStoredRecord;
+    case SettingsText::LanguageNotStored: return kLanguageNotStored;
     case SettingsText::ExportFailed: return kExportFailed;
     case SettingsText::CopyFailed: return kCopyFailed;
     case SettingsText::GroupNameRefused: return kGroupNameRefused;

@@ -7,6 +7,7 @@
 enum class SettingsText {
     NotStored,        // the confirmed settings could not be stored
     NotStoredRecord,  // operation record of the same
+    LanguageNotStored,  // a language change undone in force could not be undone in the store
     ExportFailed,     // the program folder did not reach the disk whole
     CopyFailed,       // an update or reset archive could not be put in place
     GroupNameRefused,           // a parameter group name that is not one plain folder name

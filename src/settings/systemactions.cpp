@@ -218,6 +218,12 @@ void SystemActions::ChangeLan(int lan)
     seam.SetLanguage(lan);
     if (!seam.ConfirmSettings()) {
         seam.SetLanguage(old);
+        // A confirm that stored its edits with the new language, before the store that
+        // follows it failed, left that language stored: the old one goes back there too.
+        if (!seam.ConfirmRefused() && !seam.StoreSettings()) {
+            LOG(ERROR) << "language " << old << " put back in force but not stored";
+            seam.Tell(SettingsTr(SettingsText::LanguageNotStored));
+        }
         return;
     }
     seam.Record(line);

@@ -19,6 +19,10 @@ public:
     // when the confirm refused the edits (the screen stays open with them) or the
     // settings could not be stored (told): what was to follow must not go on.
     virtual bool ConfirmSettings() = 0;
+    // Whether the last ConfirmSettings refused the edits, so that nothing was stored.
+    virtual bool ConfirmRefused() const = 0;
+    // Stores the record in force (with the language) once more; false when that failed.
+    virtual bool StoreSettings() = 0;
     virtual void StopWTD() = 0;
     virtual void FLushAll() = 0;
     virtual void Wait(int ms) = 0;

@@ -109,8 +109,7 @@ WizardParaWidget::ConfirmResult WizardParaWidget::accept()
         else
             ConfirmDiscard(edited);
     }
-    hideReason = HideReason::Confirm;
-    hide();
+    HideFor(HideReason::Confirm);
     fx.ResetComboChooseManualTrig();
     fx.ReSetCaptureMode();
     fx.RepaintCameraViews();

@@ -55,6 +55,8 @@ public:
         }
         return true;
     }
+    bool ConfirmRefused() const override { return confirmRefused; }
+    bool StoreSettings() override { return host->Effects().SaveSettings(); }
     // What StopWTD does, with its wait through the window's pause (tests pass through).
     void StopWTD() override
     {

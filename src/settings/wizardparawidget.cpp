@@ -32,6 +32,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+#include <glog/logging.h>
 
 namespace {
 
@@ -346,6 +349,28 @@ void WizardParaWidget::LoadControl(const SettingsControl& c)
     case ControlKind::Combo: static_cast<ComboBox*>(w)->setCurrentIndex(value); break;
     default: break;
     }
+    if (c.rule == ValueRule::Plain || c.rule == ValueRule::PlusOne)
+        TakeLoadClamp(c, value);
+}
+
+void WizardParaWidget::TakeLoadClamp(const SettingsControl& c, int loaded)
+{
+    // A number box keeps its value inside its range and a check box reads 0 or 1; a
+    // combo shows no item for a value it has none for, so that is left to the confirm.
+    if ((c.kind != ControlKind::Box && c.kind != ControlKind::Check) || !gpWPara || !gpWParaBak)
+        return;
+    const int shown = ControlWidgetValue(c);
+    // Only a value as it stands in force: one edited since the screen opened is the
+    // operator's, and the confirm takes it as shown.
+    if (shown == loaded || ControlValue(c, *gpWPara, tuneCamera) != loaded)
+        return;
+    // The stored value lies outside what the control can show: the value shown is the
+    // one in force from now on (stored with the next confirmed change), not an edit.
+    LOG(WARNING) << "setting " << c.field << (c.element == kTuneCamera ? " of camera " + std::to_string(tuneCamera + 1)
+                                                                          : std::string())
+                 << ": " << loaded << " outside the range of its control (" << c.id << "), " << shown << " used";
+    StoreControlValue(c, *gpWPara, tuneCamera, shown);
+    StoreControlValue(c, *gpWParaBak, tuneCamera, shown);
 }
 
 void WizardParaWidget::LoadControls(std::initializer_list<const char*> ids)
@@ -514,9 +539,17 @@ void WizardParaWidget::OpenSideScreen(SideScreen which)
         qDebug() << "settings side screen" << int(which) << "not available";
         return;
     }
-    hideReason = HideReason::SideScreen;
-    hide();
+    HideFor(HideReason::SideScreen);
     screen->show();
+}
+
+void WizardParaWidget::HideFor(HideReason reason)
+{
+    // Only a shown screen gets the hide event that reads the reason; a reason left behind
+    // by a hidden one would stand for the next hide, whatever hides it.
+    if (isVisible())
+        hideReason = reason;
+    hide();
 }
 
 void WizardParaWidget::ReturnFromSideScreen(QWidget* sideScreen)

@@ -194,6 +194,8 @@ private:
     void ConnectControl(const SettingsControl& c, QWidget* w);
     void RunAction(SettingsAction action);
     void LoadControl(const SettingsControl& c);
+    // Takes a stored value that its control clamped as it was loaded into both records.
+    void TakeLoadClamp(const SettingsControl& c, int loaded);
     void LoadControls(std::initializer_list<const char*> ids);
     int ControlWidgetValue(const SettingsControl& c) const;
     void ApplyVisibility();
@@ -219,6 +221,7 @@ private:
     bool wide = true;
     int autoExposeMs = 2000;
     HideReason hideReason = HideReason::Other;
+    void HideFor(HideReason reason);
     std::vector<QWidget*> widgets;  // parallel to the control table
     QScrollArea* advancedChecks = nullptr;  // compact layout: the Advanced page's check boxes
     QWidget* sideScreens[4] = {};

@@ -1,5 +1,7 @@
 #include "uikit/dialoganswer.h"
 
+#include "uikit/messagebox.h"
+
 #include <QDialog>
 
 #include <utility>
@@ -18,6 +20,8 @@ int ExecDialog(QDialog* box)
 {
     if (!box)
         return 0;
+    // Any dialog, not only the kit's boxes (those raise themselves as they show).
+    BringToTop(box);
     if (!answerer())
         return box->exec();
     box->setResult(0);

@@ -15,6 +15,13 @@ QRect CentredBoxRect(QSize size)
     return {gShowW / 2 - size.width() / 2, gShowH / 2 - size.height() / 2, size.width(), size.height()};
 }
 
+void BringToTop(QWidget* box)
+{
+    // A window shown again keeps its place in the stacking order: nothing but the
+    // program raises it.
+    box->raise();
+}
+
 void PaintBoxBackground(QPainter& p, const QWidget* box)
 {
     if (gpPixmapBG && !gpPixmapBG->isNull())
@@ -57,6 +64,7 @@ WarnBox::WarnBox(QWidget* parent) : QDialog(parent, Qt::CustomizeWindowHint)
 void WarnBox::showEvent(QShowEvent* event)
 {
     setGeometry(CentredBoxRect(Kit().box));
+    BringToTop(this);
     if (ScreenOffFlag()) {
         LCDOnOff(1);
         KitWindow::RestartScreenTimer();
@@ -95,6 +103,7 @@ ChooseBox::ChooseBox(QWidget* parent) : QDialog(parent, Qt::CustomizeWindowHint)
 void ChooseBox::showEvent(QShowEvent* event)
 {
     setGeometry(CentredBoxRect(Kit().box));
+    BringToTop(this);
     QDialog::showEvent(event);
 }
 

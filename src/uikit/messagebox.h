@@ -49,6 +49,10 @@ protected:
     QString question;
 };
 
+// Raises a box as it is shown. The panel has no window manager: a box made before the
+// main window (the program-wide boxes are) and shown again would stay under it.
+void BringToTop(QWidget* box);
+
 // Centres a box of the given size on the screen.
 QRect CentredBoxRect(QSize size);
 // The background and white frame every box of the kit paints.

@@ -94,6 +94,7 @@ void PasswordBox::paintEvent(QPaintEvent*)
 void PasswordBox::showEvent(QShowEvent* event)
 {
     setGeometry(CentredBoxRect(Kit().passwordShown));
+    BringToTop(this);
     passwordEdit->clear();
     passwordEdit->setPlaceholderText(LanStr(125));
     QDialog::showEvent(event);

@@ -24,6 +24,8 @@ QSet<int> FilledEntries()
         filled.insert(n);
     filled.remove(1008);
     filled.insert(1020);  // a store found broken at the start and begun afresh
+    for (int n = 1030; n <= 1033; ++n)
+        filled.insert(n);  // Wi-Fi fields the supplicant would refuse
     return filled;
 }
 

@@ -170,7 +170,8 @@ void TestParamRows::firstLoadCreatesDefaultRowsAndKeepsToThem()
     const Rows shipped = rowsOf(fx.param);
     const QStringList shippedNames = {"trigInDelay", "exposeTime", "adjustPlus", "numFailDetect", "numAllDetect",
                                       "isPswUsed",   "password",   "system1",    "system2",       "system3",
-                                      "system4",     "sharp",      "contrast",   "system5",       "system6"};
+                                      "system4",     "sharp",      "contrast",   "system5",       "system6",
+                                      "system9"};
     QCOMPARE(int(shipped.size()), int(shippedNames.size()));
     for (const auto& [name, value] : shipped) {
         QVERIFY2(shippedNames.contains(name), qPrintable(name));
@@ -183,12 +184,13 @@ void TestParamRows::firstLoadCreatesDefaultRowsAndKeepsToThem()
     WizardPara first;
     first.LoadDatafromFile();
 
-    // The created rows hold the new-record values (31 days of images, 2 region NG
-    // warnings, 2 custom detections), and the alarm output inverted.
+    // The created rows hold the new-record values (31 days of images, 2 custom
+    // detections), and the alarm output inverted; the shipped system9 row (one skipped
+    // detection, 2 region NG warnings) stays as it is.
     const QByteArray zeros = "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
     QCOMPARE(valuesOf(fx.param, "system7"), QList<QByteArray>{"0 0 0 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0"});
     QCOMPARE(valuesOf(fx.param, "system8"), QList<QByteArray>{"2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"});
-    QCOMPARE(valuesOf(fx.param, "system9"), QList<QByteArray>{"0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 2 0 0 0 0"});
+    QCOMPARE(valuesOf(fx.param, "system9"), QList<QByteArray>{"0 0 0 0 0 0 0 0 0 1 0 0 0 0 0 2 0 0 0 0"});
     QCOMPARE(valuesOf(fx.param, "system13"), QList<QByteArray>{"0 0 0 0 0 0 31 0 0 0 0 0 0 0 0 0 0 0 0 0"});
     for (const char* row : {"system10", "system11", "system12"})
         QCOMPARE(valuesOf(fx.param, row), QList<QByteArray>{zeros});
@@ -231,8 +233,8 @@ void TestParamRows::unreadableValuesAreLogged_data()
         << QStringList{"W ", "system13", "'0 0 0 0 0 0 12 0 x 0'", "position 8", "use 0"} << 12;
     QTest::newRow("value out of range") << "update sysparam set value='0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0' "
                                            "where name='contrast'"
-                                        << QStringList{"W ", "setting contrast (row contrast, system5, system6): [0]=0",
-                                                       "[7]=0 outside 1..10000, 100 used"}
+                                        << QStringList{"W ", "setting contrast (row contrast): [0]=0",
+                                                       "[3]=0 outside 1..10000, 100 used"}
                                         << 12;
     QTest::newRow("text too long") << "update sysparam set value='" + QString(120, 'p') + "' where name='password'"
                                    << QStringList{"W ", "password", "120 bytes", "'' used"} << 12;
@@ -289,7 +291,7 @@ void TestParamRows::numberRows_data()
     QTest::newRow("negative detections") << "system9" << "-1 -1 3 -1 0 0 0 -1" << "output_detect" << 0
                                          << Ints{-1, -1, 3, -1, 0, 0, 0, -1};
     QTest::newRow("camera slots 4 and 5") << "system5" << "700 800 9 9 9 9 9 9" << "expose_time" << 4
-                                          << Ints{700, 800, 0, 0};
+                                          << Ints{700, 800, 30, 30};
     QTest::newRow("system function read") << "numFailDetect" << "4 2 0 0 0 0 0 0" << "system_function_set" << 0
                                           << Ints{4};
     QTest::newRow("stop-mold: system9 wins") << "system9" << "0 0 0 0 0 0 0 0 0 0 0 0 0 1" << "enable_stop_mold" << 0

@@ -149,7 +149,8 @@ private slots:
     void wifiReadBack();
     void wifiNameReadsBackAsTyped_data();
     void wifiNameReadsBackAsTyped();
-    void wifiPasswordTheFileCannotHold();
+    void wifiFieldsTheSupplicantRefuses_data();
+    void wifiFieldsTheSupplicantRefuses();
     void serverTableRowsThatExist();
     void serverTableMissing();
     void statisticsReset();
@@ -247,15 +248,18 @@ void TestOtherNetWidget::wifiFile()
     QCOMPARE(r.link.wd.readText("sandbox/etc/wpa_supplicant/wlanpwd.conf").toUtf8(), block);
     QCOMPARE(yes.texts.value(0), LanStr(448));
 
+    // Both fields cleared: a file without a network, which clears the panel's Wi-Fi.
     d.wifiNameEdit->clear();
     d.wifiPasswordEdit->clear();
     d.SlotUpdateWifi();
-    QCOMPARE(r.link.wd.readText("cnt_net/wlanpwd.conf").toUtf8(),
-             QByteArray("network={\r\n\tssid=\"\"\r\n\tpsk=\"\"\r\n\tproto=RSN\r\n}\r\n"));
+    QCOMPARE(yes.texts.value(1), LanStr(448));
+    QCOMPARE(r.link.wd.readText("cnt_net/wlanpwd.conf").toUtf8(), QByteArray());
+    QCOMPARE(r.link.wd.readText("sandbox/etc/wpa_supplicant/wlanpwd.conf").toUtf8(), QByteArray());
 
     d.wifiNameEdit->setText("other");
+    d.wifiPasswordEdit->setText("secret34");
     d.SlotUpdateWifi();  // answered no: the file stays
-    QVERIFY(r.link.wd.readText("cnt_net/wlanpwd.conf").contains("ssid=\"\""));
+    QCOMPARE(r.link.wd.readText("cnt_net/wlanpwd.conf").toUtf8(), QByteArray());
 }
 
 void TestOtherNetWidget::wifiReadBack_data()
@@ -291,7 +295,7 @@ void TestOtherNetWidget::wifiNameReadsBackAsTyped_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("quotation mark") << "hall \"2\"";
-    QTest::newRow("line break") << "plant\"\n}\nnetwork={\n\tssid=\"open\"\n\tkey_mgmt=NONE";
+    QTest::newRow("line break") << "x\"\n}\nnetwork={\nssid=\"o\"";
     QTest::newRow("backslash") << "a\\b";
 }
 
@@ -315,26 +319,43 @@ void TestOtherNetWidget::wifiNameReadsBackAsTyped()
     QCOMPARE(d.wifiPasswordEdit->text(), QStringLiteral("secret12"));
 }
 
-// A password the file cannot hold is refused with a message before anything is asked
-// or written; the file written before stays.
-void TestOtherNetWidget::wifiPasswordTheFileCannotHold()
+// Fields the supplicant would refuse (and with them the whole file) are refused with a
+// message in the language in force before anything is asked or written; the file written
+// before stays.
+void TestOtherNetWidget::wifiFieldsTheSupplicantRefuses_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("entry");
+    QTest::newRow("quotation mark") << "other" << "ab\"cd1234" << 1032;
+    QTest::newRow("line break") << "other" << "abcd1234\nnetwork={" << 1032;
+    QTest::newRow("tab") << "other" << "abcd\t1234" << 1032;
+    QTest::newRow("7 bytes") << "other" << "abcd123" << 1033;
+    QTest::newRow("30 chinese, 90 bytes") << "other" << QString("密").repeated(30) << 1033;
+    QTest::newRow("11 chinese name, 33 bytes") << QString("车").repeated(11) << "secret12" << 1031;
+    QTest::newRow("name without password") << "other" << "" << 1030;
+    QTest::newRow("password without name") << "" << "secret12" << 1030;
+}
+
+void TestOtherNetWidget::wifiFieldsTheSupplicantRefuses()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(int, entry);
     DialogRig r;
     OtherNetWidget& d = *r.dialog;
     r.link.wd.writeText("cnt_net/wlanpwd.conf", WifiFile::Block("plant", "secret12"));
-    for (const char* password : {"ab\"cd1234", "abcd1234\nnetwork={"}) {
-        for (int lan : {0, 1, 2}) {
-            gLan = lan;  // the rig puts the language back
-            DialogScript boxes({[](QDialog*) { return 1; }, [](QDialog*) { return 1; }});
-            d.wifiNameEdit->setText("other");
-            d.wifiPasswordEdit->setText(password);
-            d.SlotUpdateWifi();
-            QCOMPARE(boxes.runs, 1);
-            const QString told = boxes.texts.value(0);
-            QVERIFY2(told.contains(lan == 1 ? "password" : "密"), qPrintable(told));
-            QCOMPARE(r.link.wd.readText("cnt_net/wlanpwd.conf").toUtf8(), WifiFile::Block("plant", "secret12"));
-            QVERIFY(!QFile::exists(r.link.wd.file("sandbox/etc/wpa_supplicant/wlanpwd.conf")));
-        }
+    for (int lan : {0, 1, 2}) {
+        gLan = lan;  // the rig puts the language back
+        DialogScript boxes({[](QDialog*) { return 1; }, [](QDialog*) { return 1; }});
+        d.wifiNameEdit->setText(name);
+        d.wifiPasswordEdit->setText(password);
+        d.SlotUpdateWifi();
+        QCOMPARE(boxes.runs, 1);
+        QCOMPARE(boxes.texts.value(0), LanStr(entry, lan));
+        QVERIFY(!LanStr(entry, lan).isEmpty());
+        QCOMPARE(r.link.wd.readText("cnt_net/wlanpwd.conf").toUtf8(), WifiFile::Block("plant", "secret12"));
+        QVERIFY(!QFile::exists(r.link.wd.file("sandbox/etc/wpa_supplicant/wlanpwd.conf")));
     }
 }
 

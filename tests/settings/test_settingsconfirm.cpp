@@ -11,8 +11,10 @@
 #include "settings/settingstexts.h"
 #include "settings/wizardparawidget.h"
 #include "records/saveimagesettingdailog.h"
+#include "support/cycleinstall.h"
 #include "support/glogcapture.h"
 #include "support/settingsrig.h"
+#include "support/workdir.h"
 #include "uikit/checkbox.h"
 #include "uikit/colorbutton.h"
 #include "uikit/edit.h"
@@ -50,6 +52,10 @@ class TestSettingsConfirm : public QObject {
 
 private slots:
     void unchangedAsksNothing();
+    void storedValuesOutsideTheControlsAskNothing_data();
+    void storedValuesOutsideTheControlsAskNothing();
+    void installedSettingsFitEveryControl_data();
+    void installedSettingsFitEveryControl();
     void noDetectingFunctionKeepsTheScreen();
     void recordLine_data();
     void recordLine();
@@ -83,6 +89,107 @@ void TestSettingsConfirm::unchangedAsksNothing()
     QVERIFY(rig.host.fx.calls.contains("ReSetCaptureMode"));
     // Hidden by its confirm: the cameras are not set again.
     QVERIFY(rig.host.cameras.calls.empty());
+}
+
+// A stored value that its control cannot show is clamped as the screen loads it, in the
+// settings in force too: opening and closing the screen without an edit asks nothing.
+void TestSettingsConfirm::storedValuesOutsideTheControlsAskNothing_data()
+{
+    QTest::addColumn<QList<Change>>("stored");
+    QTest::addColumn<QList<Change>>("inForce");  // after the screen was opened
+    QTest::addColumn<bool>("secondCamera");      // camera 2 chosen on the camera page
+    QTest::newRow("exposure 0, box 1..100") << QList<Change>{{"expose_time", 0, 0}}
+                                            << QList<Change>{{"expose_time", 0, 1}} << false;
+    QTest::newRow("contrast 300, box 1..200") << QList<Change>{{"contrast", 0, 300}}
+                                              << QList<Change>{{"contrast", 0, 200}} << false;
+    QTest::newRow("filter size 50, box 1..10") << QList<Change>{{"minimum_size", 0, 50}}
+                                               << QList<Change>{{"minimum_size", 0, 10}} << false;
+    QTest::newRow("switch 2, check box") << QList<Change>{{"semi_auto", 0, 2}} << QList<Change>{{"semi_auto", 0, 1}}
+                                         << false;
+    QTest::newRow("camera 2's exposure 0") << QList<Change>{{"expose_time", 1, 0}}
+                                           << QList<Change>{{"expose_time", 1, 1}} << true;
+}
+
+void TestSettingsConfirm::storedValuesOutsideTheControlsAskNothing()
+{
+    QFETCH(QList<Change>, stored);
+    QFETCH(QList<Change>, inForce);
+    QFETCH(bool, secondCamera);
+    SettingsRig rig;
+    rig.host.cameraCount = 2;
+    Apply(*rig.inForce, stored);
+    WizardParaWidget* w = rig.Build();
+    GlogCapture log;
+    rig.Open();
+    if (secondCamera) {
+        Press(w, "btnToCamera");
+        Press(w, "btnSwitchCamera");
+    }
+    WizardPara expected = *rig.inForce;
+    Apply(expected, inForce);
+    QCOMPARE(DifferingFields(*rig.inForce, expected), QStringList());
+    QCOMPARE(log.Matching({QStringLiteral("outside the range of its control")}).size(), 1);
+    DialogScript script({});
+    Press(w, "btnConfirm");
+    QCOMPARE(script.texts, QStringList());
+    QVERIFY(!w->isVisible());
+    QVERIFY(rig.host.records.isEmpty());
+    QCOMPARE(DifferingFields(*rig.inForce, expected), QStringList());
+
+    // Opened again: nothing is left to clamp.
+    rig.Open();
+    Press(w, "btnConfirm");
+    QCOMPARE(script.texts, QStringList());
+    QCOMPARE(log.Matching({QStringLiteral("outside the range of its control")}).size(), 1);
+}
+
+// The installation's settings, and those the cycle installer of the demo and the tests
+// writes over them, load without a range warning and fit every control of the screen,
+// for every camera slot: the screen clamps nothing and asks nothing.
+void TestSettingsConfirm::installedSettingsFitEveryControl_data()
+{
+    QTest::addColumn<bool>("cycleInstall");
+    QTest::newRow("installation") << false;
+    QTest::newRow("cycle installer") << true;
+}
+
+void TestSettingsConfirm::installedSettingsFitEveryControl()
+{
+    QFETCH(bool, cycleInstall);
+    WizardPara loaded;
+    {
+        GlogCapture log;
+        WorkDir install;
+        QVERIFY(install.isValid());
+        if (cycleInstall)
+            QVERIFY(CycleInstall::WriteSettings(install.path(), 5));
+        {
+            QSqlDatabase param = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("installParam"));
+            param.setDatabaseName(install.file(QStringLiteral("PARAM.db")));
+            QSqlDatabase serial = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("installSerial"));
+            serial.setDatabaseName(install.file(QStringLiteral("SN.db")));
+            QVERIFY(param.open() && serial.open());
+            LoadParamRows(loaded, param, serial);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("installParam"));
+        QSqlDatabase::removeDatabase(QStringLiteral("installSerial"));
+        QCOMPARE(log.Matching({QStringLiteral("outside")}), QStringList());
+    }
+
+    SettingsRig rig;
+    GlogCapture log;
+    rig.host.cameraCount = 8;
+    *rig.inForce = loaded;
+    WizardParaWidget* w = rig.Build();
+    rig.Open();
+    Press(w, "btnToCamera");
+    for (int camera = 1; camera < 8; ++camera)
+        Press(w, "btnSwitchCamera");
+    QCOMPARE(log.Matching({QStringLiteral("outside")}), QStringList());
+    DialogScript script({});
+    Press(w, "btnConfirm");
+    QCOMPARE(script.texts, QStringList());
+    QCOMPARE(DifferingFields(*rig.inForce, loaded), QStringList());
 }
 
 void TestSettingsConfirm::noDetectingFunctionKeepsTheScreen()

@@ -80,6 +80,8 @@ private slots:
     void exportClearsRawImagesOnlyAfterTheCopy();
     void exportToADiskThatRefusesKeepsTheImages();
     void languageChange();
+    void languageChangeWhoseStoreFails_data();
+    void languageChangeWhoseStoreFails();
     void shutDownAndExit();
     void clockAndCalibration();
     void shutDownFromTheScreenConfirmsEditsFirst();
@@ -227,6 +229,46 @@ void TestSystemActions::languageChange()
     QCOMPARE(refused.Sequence(),
              (QStringList{"ask " + LanStr(318, 0), "language 2", "confirm refused", "language 0"}));
     QCOMPARE(refused.lan, 0);
+}
+
+// The confirm stores an edit with the new language, then the store that follows it
+// fails: the language goes back in memory and in the store; when even that cannot be
+// stored, the operator is told. Nothing reboots.
+void TestSystemActions::languageChangeWhoseStoreFails_data()
+{
+    QTest::addColumn<bool>("storeBackWorks");
+    QTest::newRow("old language stored back") << true;
+    QTest::newRow("that store fails too") << false;
+}
+
+void TestSystemActions::languageChangeWhoseStoreFails()
+{
+    QFETCH(bool, storeBackWorks);
+    SettingsRig rig(1920, 1080, 0);
+    WizardParaWidget* w = rig.Build();
+    rig.Open();
+    auto* delay = static_cast<EditBox*>(w->Control("delay1"));
+    delay->setValue(delay->value() + 5);
+    int saves = 0;
+    int storedLan = gLan;
+    rig.host.fx.save = [&] {
+        ++saves;
+        if (saves == 2 || (saves == 3 && !storeBackWorks))
+            return false;
+        storedLan = gLan;
+        return true;
+    };
+    const QByteArray commandsBefore = Read(Host::commandLogPath());
+    DialogScript script({Yes, Yes, Yes, Yes, Yes});
+    w->SlotChangeLan(1);
+    QCOMPARE(gLan, 0);
+    QCOMPARE(saves, 3);
+    QCOMPARE(storedLan, storeBackWorks ? 0 : 1);
+    QStringList told{LanStr(318, 0), LanStr(234, 1), SettingsTr(SettingsText::NotStored, 1)};
+    if (!storeBackWorks)
+        told << SettingsTr(SettingsText::LanguageNotStored, 0);
+    QCOMPARE(script.texts, told);
+    QCOMPARE(Read(Host::commandLogPath()), commandsBefore);
 }
 
 void TestSystemActions::shutDownAndExit()

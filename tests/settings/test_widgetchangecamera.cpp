@@ -8,6 +8,7 @@
 #include "cycle/darorodava.h"
 #include "cycle/settingswindow.h"
 #include "platform/host.h"
+#include "settings/settingstexts.h"
 #include "settings/widgetchangecamera.h"
 #include "settings/wizardparawidget.h"
 #include "support/camerarig.h"
@@ -71,6 +72,7 @@ class TestWidgetChangeCamera : public QObject {
 private slots:
     void shutDownNotTakenPutsTheTuningBack_data();
     void shutDownNotTakenPutsTheTuningBack();
+    void unstoredConfirmLeavesTheNextHideItsTuning();
     void repeatedTarget_data();
     void repeatedTarget();
     void threeCameras();
@@ -128,6 +130,45 @@ void TestWidgetChangeCamera::shutDownNotTakenPutsTheTuningBack()
         QCOMPARE(rig.host.cameras.calls, expected);
     }
     QCOMPARE(rig.inForce->expose_time[0], 30);
+}
+
+// The shut-down after a reordering confirms the edits on the hidden settings screen, and
+// their store fails: the screen, shown again later and hidden by an alarm, still puts the
+// live tuning back.
+void TestWidgetChangeCamera::unstoredConfirmLeavesTheNextHideItsTuning()
+{
+    auto restoreOrder = qScopeGuard([] {
+        for (int i = 0; i < 8; ++i)
+            gCamNO[i] = i;
+    });
+    SettingsRig rig;
+    rig.inForce->factory_param = 1;
+    numCamera = 1;
+    WizardParaWidget* settings = rig.Build();
+    WidgetChangeCamera order(nullptr, settings);
+    order.hide();
+    settings->SetSideScreen(WizardParaWidget::SideScreen::CameraOrder, &order);
+    rig.Open();
+    settings->ControlAs<ColorButton>("btnToCamera")->click();
+    settings->ControlAs<EditBox>("exposure")->setValue(45);
+    settings->ControlAs<ColorButton>("btnReordering")->click();
+    rig.host.fx.save = [] { return false; };
+    {
+        DialogScript script({[](QDialog*) { return 1; }, [](QDialog*) { return 1; }, [](QDialog*) { return 1; }});
+        order.ConfirmButton()->click();
+        QCOMPARE(script.texts, (QStringList{LanStr(291), LanStr(234), SettingsTr(SettingsText::NotStored)}));
+    }
+    QVERIFY(settings->isHidden());
+    QCOMPARE(rig.inForce->expose_time[0], 45);  // in force for this run
+    rig.host.fx.save = {};
+
+    rig.Open();
+    settings->ControlAs<ColorButton>("btnToCamera")->click();
+    settings->ControlAs<EditBox>("exposure")->setValue(50);
+    rig.host.cameras.calls.clear();
+    settings->hide();  // an alarm
+    const std::vector<RecordingCameras::Call> expected = {{"SetExposeTime", 0, 45}};
+    QCOMPARE(rig.host.cameras.calls, expected);
 }
 
 void TestWidgetChangeCamera::repeatedTarget_data()

@@ -49,6 +49,8 @@ public:
         Saw(confirmed ? "confirm" : "confirm refused");
         return confirmed;
     }
+    bool ConfirmRefused() const override { return !confirmed; }
+    bool StoreSettings() override { Saw("store"); return true; }
     void StopWTD() override { Saw("StopWTD"); }
     void FLushAll() override { Saw("FLushAll"); }
     void Wait(int ms) override { Saw("wait " + QString::number(ms)); }
