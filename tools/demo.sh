@@ -257,9 +257,13 @@ machine() {
   shot settings-running-common
   touch_at 342 609
   shot settings-running-camera
+  # One step more exposure, then Confirm: the question comes on top of the main window;
+  # "No" puts the camera's tuning back and closes the screen.
+  touch_at 427 217
   sleep 2  # the camera page's live tuning settles before the confirm
   touch_at 802 609
-  sleep 1
+  shot settings-running-question
+  touch_at 612 429
   shot settings-running-closed
   while true; do ok_cycle; done
 }
