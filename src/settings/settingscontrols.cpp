@@ -106,9 +106,9 @@ void AddCommonPage(std::vector<SettingsControl>& t, bool mode4)
 void AddCameraPage(std::vector<SettingsControl>& t)
 {
     t.push_back(C("btnShowMode", 1, K::Button).cap(300).act(A::ChangeShowMode)
-                    .at(R(220, 35, 85, 30), R(650, 60, 150, 60)));
+                    .at(R(220, 35, 85, 30), R(650, 60, 140, 60)));
     t.push_back(C("btnSwitchCamera", 1, K::Button).cap(163).act(A::ChangeCamera)
-                    .at(R(310, 35, 85, 30), R(810, 60, 120, 60)));
+                    .at(R(310, 35, 85, 30), R(795, 60, 120, 60)));
     t.push_back(C("btnAutoExpose", 1, K::Button).cap(500).act(A::AutoExposeTime)
                     .at(R(400, 35, 85, 30), R(330, 60, 120, 60)));
     t.push_back(C("btnRestore", 1, K::Button).cap(526).act(A::RestoreDefaultSettings)

@@ -202,17 +202,20 @@ bool Confirmed(const QString& folder, QSize display)
     WizardParaWidget screen(nullptr, &host);
     screen.show();
     QApplication::processEvents();
-    static_cast<EditBox*>(screen.Control("delay1"))->setValue(25);
+    // Changed from what the previous layout's picture confirmed.
+    static_cast<EditBox*>(screen.Control("delay1"))->setValue(gpWPara->trigInDelay[0] + 25);
     Press(screen, "btnToCamera");
-    static_cast<EditBox*>(screen.Control("exposure"))->setValue(45);
+    static_cast<EditBox*>(screen.Control("exposure"))->setValue(gpWPara->expose_time[0] + 15);
     bool ok = true;
+    bool asked = false;
     const DialogAnswerer previous = SetDialogAnswerer([&](QDialog* box) {
         ok &= SaveWithBox(screen, box, QDir(folder).filePath(Name("confirm-question")));
+        asked = true;
         return 1;  // yes: the box closes with it
     });
     Press(screen, "btnConfirm");
     SetDialogAnswerer(previous);
-    return ok && !screen.isVisible();
+    return ok && asked && !screen.isVisible();
 }
 
 // The clock button's date-time box over the screen, left with Cancel (nothing is set).
