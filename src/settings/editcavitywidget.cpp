@@ -18,6 +18,8 @@
 
 #include <glog/logging.h>
 
+#include <algorithm>
+
 namespace {
 
 QFont NameFont()
@@ -55,7 +57,9 @@ EditCavitywidget::EditCavitywidget(QWidget* mainWindow, WizardParaWidget* settin
     confirmButton->setFixedSize(180, 70);
     connect(cancelButton, &QPushButton::clicked, this, &EditCavitywidget::Reject);
     connect(confirmButton, &QPushButton::clicked, this, &EditCavitywidget::Accept);
-    grid->addWidget(combo, 0, 0);
+    // As wide as its longest item, over the first two columns.
+    combo->setFixedWidth(std::max(180, combo->sizeHint().width()));
+    grid->addWidget(combo, 0, 0, 1, 2, Qt::AlignLeft);
     grid->addWidget(cancelButton, 0, 2);
     grid->addWidget(confirmButton, 0, 3);
 

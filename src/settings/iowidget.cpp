@@ -74,6 +74,8 @@ IOCheckComBO::IOCheckComBO(IOWidget* owner, const QString& text, int boxes, int 
     cutMode->setItemHeight(40);
     for (int entry : kCutModeEntries)
         cutMode->addItem(LanStr(entry));
+    // As wide as its longest item.
+    cutMode->setFixedWidth(std::max(155, cutMode->sizeHint().width()));
     layout->addWidget(cutMode);
     // Only the operator's choices reach the mapping: the rebuilds below block them.
     connect(input, &QComboBox::activated, this, [this](int item) { emit changeTrigin(row, item); });
@@ -237,14 +239,19 @@ void IOWidget::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
+IOWidgetTitle IOWidgetTitleGeometry(bool compact, int screenWidth)
+{
+    // Centred over the whole width, so that a long title shows whole.
+    return compact ? IOWidgetTitle{QRect(0, 4, screenWidth, 34), 22} : IOWidgetTitle{QRect(0, 20, screenWidth, 50), 35};
+}
+
 void IOWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     if (gpPixmapBG)
         p.drawPixmap(rect(), *gpPixmapBG);
     p.setPen(QColor(0, 255, 255));
-    p.setFont(KitFont(compact ? 22 : 35));
-    const int x = gShowW == 800 ? 0 : (width() - 300) / 2;
-    p.drawText(compact ? QRect(x, 4, 300, 34) : QRect(x, 20, 300, 50), Qt::AlignVCenter | Qt::TextDontClip,
-               LanStr(499));
+    const IOWidgetTitle title = IOWidgetTitleGeometry(compact, width());
+    p.setFont(KitFont(title.pixelSize));
+    p.drawText(title.rect, Qt::AlignCenter, LanStr(499));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 
 #include "settings/iomapping.h"
@@ -12,6 +13,13 @@ class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class WizardParaWidget;
+
+// The screen's painted title, in screen coordinates.
+struct IOWidgetTitle {
+    QRect rect;
+    int pixelSize;
+};
+IOWidgetTitle IOWidgetTitleGeometry(bool compact, int screenWidth);
 
 // One trigger row of the I/O mapping screen: its start input, a box per detection and
 // its cut mode.

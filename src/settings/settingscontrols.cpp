@@ -106,13 +106,13 @@ void AddCommonPage(std::vector<SettingsControl>& t, bool mode4)
 void AddCameraPage(std::vector<SettingsControl>& t)
 {
     t.push_back(C("btnShowMode", 1, K::Button).cap(300).act(A::ChangeShowMode)
-                    .at(R(200, 35, 70, 30), R(610, 60, 120, 60)));
+                    .at(R(220, 35, 85, 30), R(650, 60, 140, 60)));
     t.push_back(C("btnSwitchCamera", 1, K::Button).cap(163).act(A::ChangeCamera)
-                    .at(R(275, 35, 70, 30), R(740, 60, 120, 60)));
+                    .at(R(310, 35, 85, 30), R(795, 60, 120, 60)));
     t.push_back(C("btnAutoExpose", 1, K::Button).cap(500).act(A::AutoExposeTime)
-                    .at(R(350, 35, 70, 30), R(330, 60, 120, 60)));
+                    .at(R(400, 35, 85, 30), R(330, 60, 120, 60)));
     t.push_back(C("btnRestore", 1, K::Button).cap(526).act(A::RestoreDefaultSettings)
-                    .at(R(425, 35, 70, 30), R(200, 60, 120, 60)));
+                    .at(R(490, 35, 85, 30), R(200, 60, 120, 60)));
     t.push_back(C("btnReordering", 1, K::Button).cap(396).act(A::TuneCamera).show(S::kNotSimple)
                     .at(R(585, 35, 110, 30), R(1580, 60, 200, 55)));
 
@@ -145,11 +145,12 @@ void AddCameraPage(std::vector<SettingsControl>& t)
         {"defectDetect", 196, "enable_defect_detect", 0}, {"spotDetect", 197, "enable_spot_detect", 0},
         {"ignoreArea", 198, "enable_ignore_area", 0},     {"manualEdit", 199, "enable_manual_edit", 0},
     };
-    // Compact: the first list on the right, the second under the value boxes.
+    // The first list on the right, the second under the value boxes (wide: in two
+    // sub-columns there).
     for (int r = 0; r < int(std::size(first)); ++r)
         t.push_back(C(first[r].id, 1, K::Check).cap(first[r].entry).edits(first[r].field)
                         .show(S::kFactory | S::kNotSimple)
-                        .at(R(345, 68 + 29 * r, 345, 26), R(930, 70 + 60 * r, r == 0 ? 640 : r <= 8 ? 440 : 870, 50)));
+                        .at(R(345, 68 + 29 * r, 345, 26), R(930, 70 + 60 * r, r == 0 ? 640 : 870, 50)));
     const Row second[] = {
         {"verticalMirror", 566, "vertical_mirror", kTuneCamera},
         {"horizontalMirror", 565, "horizontal_mirror", kTuneCamera},
@@ -158,10 +159,9 @@ void AddCameraPage(std::vector<SettingsControl>& t)
         {"distance", 581, "enable_distance", 0},        {"similarity", 397, "enable_similarity", 0},
     };
     for (int i = 0; i < int(std::size(second)); ++i) {
-        const int r = i + 1;
         t.push_back(C(second[i].id, 1, K::Check).cap(second[i].entry).edits(second[i].field, second[i].element)
                         .show(S::kFactory | S::kNotSimple)
-                        .at(R(30, 272 + 22 * i, 300, 22), R(1380, 70 + 60 * r, 420, 50)));
+                        .at(R(30, 272 + 22 * i, 300, 22), R(30 + 450 * (i / 4), 490 + 60 * (i % 4), 420, 50)));
     }
 }
 
@@ -179,7 +179,7 @@ void AddNetworkPage(std::vector<SettingsControl>& t)
     t.push_back(C("gateway", 2, K::IpField).cap(331).rule(ValueRule::None)
                     .at(R(20, 175, 350, 30), R(30, 300, 650, 50)));
     C host = C("hostName", 2, K::TextField).rule(ValueRule::None).show(S::kLink)
-                 .at(R(110, 220, 120, 30), R(205, 380, 350, 50));
+                 .at(R(145, 220, 120, 30), R(205, 380, 350, 50));
     host.c.keypad = 6;
     t.push_back(host);
     t.push_back(C("useThisCard", 2, K::Check).cap(410).rule(ValueRule::None).show(S::kLink)
@@ -187,9 +187,9 @@ void AddNetworkPage(std::vector<SettingsControl>& t)
     t.push_back(C("btnTestConnection", 2, K::Button).cap(411).act(A::CheckPing).show(S::kLink)
                     .at(R(30, 290, 120, 30), R(30, 500, 250, 50)));
     t.push_back(C("videoType", 2, K::Combo).edits("video_type").entries({412, 413, 414}).show(S::kLink)
-                    .at(R(110, 325, 120, 30), R(195, 560, 250, 50)));
+                    .at(R(145, 325, 145, 30), R(230, 560, 250, 50)));
     t.push_back(C("videoFps", 2, K::Combo).edits("video_fps").texts({"5", "10", "15", "20", "25"}).show(S::kLink)
-                    .at(R(110, 360, 120, 30), R(195, 620, 250, 50)));
+                    .at(R(145, 360, 145, 30), R(230, 620, 250, 50)));
     t.push_back(C("btnNetOthers", 2, K::Button).cap(424).act(A::NetOthers).show(S::kLink)
                     .at(R(30, 395, 220, 30), R(30, 680, 350, 50)));
 }
@@ -255,22 +255,27 @@ void AddIOPage(std::vector<SettingsControl>& t, bool mode4)
         {"cutThimbleAlarm", 515, "enable_cut_thimble_alarm"},
         {"cutMoldAlarm", 562, "enable_cut_mold_alarm"},
     };
-    // Compact: one column of all the boxes; wide: the first column's rows beside the
-    // second end where it begins.
-    for (int r = 0; r < int(std::size(first)); ++r)
-        t.push_back(C(first[r].id, 3, K::Check).cap(first[r].entry).edits(first[r].field)
-                        .at(R(350, 38 + 22 * r, 340, 22), R(930, 60 + 60 * r, r < 4 ? 340 : 870, 50)));
+    // One column of all the boxes right of the edit boxes, the second list after the
+    // first; the wide rows beside the system-function column end before it.
+    auto check = [](int r) {
+        return std::pair{R(380, 38 + 22 * r, 315, 22), R(990, 60 + 45 * r, r < 4 ? 630 : 810, 44)};
+    };
+    for (int r = 0; r < int(std::size(first)); ++r) {
+        auto [kc, kw] = check(r);
+        t.push_back(C(first[r].id, 3, K::Check).cap(first[r].entry).edits(first[r].field).at(kc, kw));
+    }
     const CheckRow second[] = {
         {"stopThimble", 643, "enable_stop_thimble"},
         {"okNgPulse", 202, "enable_ok_ng_pulse"},
         {"triggerSafety", 265, "enable_trigger_safety"},
         {"moldNgOutput4", 665, "enable_mold_ng_output4"},
     };
-    for (int r = 0; r < int(std::size(second)); ++r)
-        t.push_back(C(second[r].id, 3, K::Check).cap(second[r].entry).edits(second[r].field)
-                        .at(R(350, 38 + 22 * (13 + r), 340, 22), R(1280, 60 + 60 * r, 340, 50)));
+    for (int r = 0; r < int(std::size(second)); ++r) {
+        auto [kc, kw] = check(13 + r);
+        t.push_back(C(second[r].id, 3, K::Check).cap(second[r].entry).edits(second[r].field).at(kc, kw));
+    }
 
-    auto side = [](int r) { return std::pair{R(350 + 115 * r, 416, 110, 30), R(1630, 60 + 60 * r, 160, 50)}; };
+    auto side = [](int r) { return std::pair{R(350 + 115 * r, 416, 112, 30), R(1630, 60 + 60 * r, 165, 50)}; };
     std::tie(cc, cw) = side(0);
     t.push_back(C("systemFunction", 3, K::Combo).edits("system_function_set").entries({384, 385, 386, 399, 472})
                     .at(cc, cw));
@@ -323,7 +328,7 @@ void AddAdvancedPage(std::vector<SettingsControl>& t)
     // side-screen buttons on the right.
     auto grid = [](int col, int row) {
         const QRect compact = col < 2 ? R(30 + 101 * row, 380 + 34 * col, 98, 32) : R(345, 102, 112, 30);
-        return std::pair{compact, R(450 + 160 * col, 110 + 60 * row, 150, 50)};
+        return std::pair{compact, R(450 + 160 * col, 110 + 60 * row, 150, 54)};
     };
     struct Action { const char* id; int entry; SettingsAction action; int col, row; };
     const Action actions[] = {
@@ -337,8 +342,9 @@ void AddAdvancedPage(std::vector<SettingsControl>& t)
         t.push_back(C(a.id, 4, K::Button).cap(a.entry).act(a.action).at(gc, gw));
     }
 
-    for (const auto& [id, c, w] : {std::tuple{"newPassword", R(383, 66, 78, 28), R(1020, 120, 250, 50)},
-                                   std::tuple{"confirmPassword", R(527, 66, 73, 28), R(1370, 120, 250, 50)}}) {
+    // Each field after its painted label.
+    for (const auto& [id, c, w] : {std::tuple{"newPassword", R(405, 66, 58, 28), R(1040, 120, 230, 50)},
+                                   std::tuple{"confirmPassword", R(539, 66, 62, 28), R(1410, 120, 215, 50)}}) {
         C field = C(id, 4, K::TextField).rule(ValueRule::None).at(c, w);
         field.c.keypad = 5;
         field.c.hiddenEcho = true;
@@ -403,7 +409,7 @@ void AddAdvancedPage(std::vector<SettingsControl>& t)
 
     auto side = [](int r) {
         // Compact: slots 1..4 of the right-hand rows, after the grid's third column.
-        return std::pair{R(345 + 115 * (r % 3), 102 + 34 * (r / 3), 112, 30), R(1630, 175 + 55 * r, 150, 50)};
+        return std::pair{R(345 + 115 * (r % 3), 102 + 34 * (r / 3), 112, 30), R(1630, 175 + 55 * r, 150, 54)};
     };
     struct Side { const char* id; int entry; const char* text; SettingsAction action; };
     const Side sides[] = {
@@ -494,6 +500,22 @@ const SettingsControl* FindControl(bool mode4, const char* id)
             return &c;
     }
     return nullptr;
+}
+
+int BoxCaptionRoom(int page, bool wide)
+{
+    switch (page) {
+    case 0: return wide ? 876 : 317;
+    case 1: return wide ? 895 : 310;
+    case 3: return wide ? 955 : 365;
+    case 4: return wide ? 895 : 310;
+    default: return 0;
+    }
+}
+
+bool BoxCaptionsTwoLines(int page, bool wide)
+{
+    return wide && page == 3;
 }
 
 QRect AdvancedChecksArea()

@@ -102,6 +102,12 @@ constexpr int kTuneCamera = -1;
 const std::vector<SettingsControl>& SettingsControls(bool mode4);
 const SettingsControl* FindControl(bool mode4, const char* id);
 
+// The widest the edit boxes of a page may grow so that their captions show whole (from
+// the page's left edge up to its next column), and whether they wrap onto two lines in a
+// narrower size, where one line cannot fit.
+int BoxCaptionRoom(int page, bool wide);
+bool BoxCaptionsTwoLines(int page, bool wide);
+
 // On the compact Advanced page its check boxes scroll in this area of the screen; their
 // compact places are inside it.
 QRect AdvancedChecksArea();

@@ -57,7 +57,7 @@ void CommonPage(Painter& p)
         p.heading(LanStr(1001), 30, p.px(238, 400), p.px(320, 870));
         p.line(30, p.px(262, 447));
         if (!s.detailChecked) {
-            p.heading(LanStr(333), 30, p.px(308, 520), p.px(340, 870));
+            p.heading(LanStr(333), 30, p.px(308, 520), p.px(348, 870));
             p.line(30, p.px(332, 567));
         }
         // Compact: under the tools' row.
@@ -72,7 +72,7 @@ void CommonPage(Painter& p)
     p.heading(LanStr(1001), rows.alarmHeading.x(), rows.alarmHeading.y(), p.px(320, 870));
     p.line(rows.alarmHeading.x(), rows.alarmLine);
     if (!s.detailChecked) {
-        p.heading(LanStr(333), rows.filterHeading.x(), rows.filterHeading.y(), p.px(340, 870));
+        p.heading(LanStr(333), rows.filterHeading.x(), rows.filterHeading.y(), p.px(348, 870));
         p.line(rows.filterHeading.x(), rows.filterLine);
     }
     p.heading(LanStr(228), p.px(380, 930), p.px(68, 53));
@@ -133,16 +133,17 @@ void AdvancedPage(Painter& p)
     p.line(30, p.px(129, 310));
     p.heading(LanStr(225), p.px(345, 930), p.px(35, 60));
     const int size = p.px(14, 25);
+    // Each label ends before its field.
     if (p.s.wide) {
         p.line(930, 110);
-        p.label(LanStr(226), QRect(930, 117, 300, 50), size);
-        p.label(LanStr(227), QRect(1280, 117, 300, 50), size);
+        p.label(LanStr(226), QRect(930, 117, 108, 50), size);
+        p.label(LanStr(227), QRect(1275, 117, 133, 50), size);
         p.line(930, 170);
         return;
     }
     // Compact: the labels sit between the fields of the one password row.
-    p.label(LanStr(226), QRect(345, 66, 36, 28), size);
-    p.label(LanStr(227), QRect(463, 66, 62, 28), size);
+    p.label(LanStr(226), QRect(345, 66, 58, 28), size);
+    p.label(LanStr(227), QRect(465, 66, 72, 28), size);
     p.add(SettingsPaintItem::Line, QRect(345, 97, 345, 4), {}, {}, 0, 0);
 }
 

@@ -31,16 +31,15 @@ ChangeCameraLayout ChangeCameraGeometry(int showW, int showH)
     const int h = small ? 330 : 560;
     l.screen = QRect(showW / 2 - w / 2, showH / 2 - h / 2, w, h);
     for (int i = 0; i < 8; ++i) {
-        l.combo[i] = small ? QRect(245, 10 + 35 * i, 100, 30) : QRect(360, 10 + 60 * i, 160, 50);
-        l.caption[i] = small ? QRect(55, 10 + 35 * i, 260, 30) : QRect(20, 10 + 60 * i, 400, 50);
+        // Each caption ends before its combo.
+        l.combo[i] = small ? QRect(245, 10 + 35 * i, 100, 30) : QRect(385, 10 + 60 * i, 160, 50);
+        l.caption[i] = small ? QRect(15, 10 + 35 * i, 228, 30) : QRect(20, 10 + 60 * i, 363, 50);
     }
     l.confirm = small ? QRect(30, 290, 340, 30) : QRect(30, 490, 490, 50);
     l.comboFontPx = small ? 16 : 32;
     l.captionFontPx = small ? 20 : 32;
     return l;
 }
-
-namespace {
 
 QFont CameraOrderFont(int pixelSize)
 {
@@ -49,8 +48,6 @@ QFont CameraOrderFont(int pixelSize)
     font.setPixelSize(pixelSize);
     return font;
 }
-
-}  // namespace
 
 WidgetChangeCamera::WidgetChangeCamera(QWidget* mainWindow, WizardParaWidget* settingsScreen)
     : QWidget(mainWindow), settings(settingsScreen), positions(std::clamp(numCamera, 0, 8))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QRect>
 #include <QWidget>
 
@@ -23,6 +24,8 @@ struct ChangeCameraLayout {
     int captionFontPx;
 };
 ChangeCameraLayout ChangeCameraGeometry(int showW, int showH);
+// The screen's font at a pixel size (combos and painted captions).
+QFont CameraOrderFont(int pixelSize);
 
 // The camera reordering screen: for every camera position, the position its camera is
 // to take (gCamNO). Its confirm stores the serial numbers in the new order and asks for

@@ -143,7 +143,7 @@ void WizardParaWidget::BuildControls()
         widgets.push_back(w);
         ConnectControl(c, w);
     }
-    FitCommonCaptions();
+    FitBoxCaptions();
     if (checksArea) {
         checksArea->resize(checksBounds.right() + 1, checksBounds.bottom() + 1);
         advancedChecks->setWidget(checksArea);
@@ -181,7 +181,7 @@ QWidget* WizardParaWidget::MakeControl(const SettingsControl& c)
         // The compact IO page's combo column is narrow: its items take a smaller font.
         const bool ioColumn = c.page == 3 && !Is(c, "systemFunction") && !Is(c, "moldSide");
         combo->setFont(ScreenFont(Is(c, "card") || Is(c, "videoType") || Is(c, "videoFps") ? (wide ? 30 : 16)
-                                  : ioColumn && !wide                                     ? 13
+                                  : ioColumn && !wide                                     ? 12
                                                                                           : (wide ? 25 : 16)));
         combo->setItemHeight(ComboItemHeight(c, wide));
         combo->setGeometry(r);
@@ -492,24 +492,27 @@ void WizardParaWidget::SlotChangeSysFun(int item)
     }
 }
 
-void WizardParaWidget::FitCommonCaptions()
+void WizardParaWidget::FitBoxCaptions()
 {
-    // The Common page's boxes show their captions whole, all with one caption width so
-    // that their buttons stay in columns; they may grow up to the right-hand column (or
-    // the screen's edge, for the rows that move there in multi-detection).
-    std::vector<EditBox*> boxes;
-    int least = 0;
-    for (const SettingsControl& c : SettingsControls(mode4)) {
-        if (c.page != 0 || c.kind != ControlKind::Box)
-            continue;
-        auto* box = static_cast<EditBox*>(Control(c.id));
-        boxes.push_back(box);
-        least = std::max(least, box->CaptionNeed(ControlCaption(c, mode4)));
-        if (mode4 && std::strcmp(c.id, "reCheck") == 0)
-            least = std::max(least, box->CaptionNeed(LanStr(511).arg(LanStr(484))));
+    // A page's boxes show their captions whole, all with one caption width so that their
+    // buttons stay in columns; they may grow up to the page's next column.
+    for (int page : {0, 1, 3, 4}) {
+        std::vector<EditBox*> boxes;
+        int least = 0;
+        for (const SettingsControl& c : SettingsControls(mode4)) {
+            if (c.page != page || c.kind != ControlKind::Box)
+                continue;
+            auto* box = static_cast<EditBox*>(Control(c.id));
+            if (BoxCaptionsTwoLines(page, wide))
+                box->setCaptionTwoLines();
+            boxes.push_back(box);
+            least = std::max(least, box->CaptionNeed(ControlCaption(c, mode4)));
+            if (mode4 && std::strcmp(c.id, "reCheck") == 0)
+                least = std::max(least, box->CaptionNeed(LanStr(511).arg(LanStr(484))));
+        }
+        for (EditBox* box : boxes)
+            box->setCaptionRoom(BoxCaptionRoom(page, wide), least);
     }
-    for (EditBox* box : boxes)
-        box->setCaptionRoom(wide ? 876 : 317, least);
 }
 
 void WizardParaWidget::ResetEBoxTrigDelayPos(int n)

@@ -189,7 +189,7 @@ private:
     enum class HideReason { Other, Confirm, SideScreen };
 
     void BuildControls();
-    void FitCommonCaptions();
+    void FitBoxCaptions();
     QWidget* MakeControl(const SettingsControl& c);
     void ConnectControl(const SettingsControl& c, QWidget* w);
     void RunAction(SettingsAction action);

@@ -18,6 +18,28 @@ CheckBox::CheckBox(QWidget* parent, const QString& text) : QCheckBox(text, paren
     installEventFilter(this);
 }
 
+void CheckBox::FitCaption()
+{
+    if (fitting)
+        return;
+    fitting = true;
+    const KitMetrics& m = Kit();
+    QFont f = font();
+    f.setPixelSize(m.checkFont);
+    setFont(f);
+    if (sizeHint().width() > width()) {
+        f.setPixelSize(m.checkFontNarrow);
+        setFont(f);
+    }
+    fitting = false;
+}
+
+void CheckBox::resizeEvent(QResizeEvent* event)
+{
+    QCheckBox::resizeEvent(event);
+    FitCaption();
+}
+
 bool CheckBox::eventFilter(QObject* watched, QEvent* event)
 {
     return QCheckBox::eventFilter(watched, event);

@@ -12,5 +12,11 @@ public:
     void setValue(int v) { setChecked(v != 0); }
 
 protected:
+    // A caption wider than the box takes the kit's narrower size rather than being cut.
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FitCaption();
+    bool fitting = false;
 };

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 ColorButton::ColorButton(const QString& text, QWidget* parent, int kind)
     : QPushButton(text, parent), kind(kind)
 {
@@ -51,16 +53,42 @@ void ColorButton::paintEvent(QPaintEvent*)
     if (face && !face->isNull())
         p.drawPixmap(rect(), *face);
     p.setPen(Qt::white);
-    QFont font(QStringLiteral("wqy-microhei"));
-    font.setPixelSize(captionPixelSize());
-    p.setFont(font);
-    // A caption wider than the button goes on two lines, where two lines fit, rather than
-    // being cut.
+    p.setFont(CaptionFont());
+    p.drawText(rect(), CaptionFlags(), text());
+}
+
+namespace {
+
+// A caption wider than the button goes on two lines, where two lines fit, rather than
+// being cut.
+int CaptionFlagsAt(const QFont& font, const QSize& size, const QString& text)
+{
     const QFontMetrics metrics(font);
-    int flags = Qt::AlignCenter;
-    if (metrics.horizontalAdvance(text()) > width() && height() >= 2 * metrics.lineSpacing())
-        flags |= Qt::TextWordWrap;
-    p.drawText(QRect(0, 0, width(), height()), flags, text());
+    if (metrics.horizontalAdvance(text) > size.width() && size.height() >= 2 * metrics.lineSpacing())
+        return Qt::AlignCenter | Qt::TextWordWrap;
+    return Qt::AlignCenter;
+}
+
+}  // namespace
+
+QFont ColorButton::CaptionFont() const
+{
+    // A caption that fits neither way takes the kit's narrower size.
+    const QFont font = KitFont(captionPixelSize());
+    const QRect room = rect();
+    if (room.contains(QFontMetrics(font).boundingRect(room, CaptionFlagsAt(font, size(), text()), text())))
+        return font;
+    return KitFont(std::min(captionPixelSize(), Kit().buttonFontNarrow));
+}
+
+int ColorButton::CaptionFlags() const
+{
+    return CaptionFlagsAt(CaptionFont(), size(), text());
+}
+
+QRect ColorButton::CaptionExtent() const
+{
+    return QFontMetrics(CaptionFont()).boundingRect(rect(), CaptionFlags(), text());
 }
 
 void ColorButton::mousePressEvent(QMouseEvent* event)

@@ -22,6 +22,9 @@ public:
 
     // Caption pixel size for the screen class, the kind and the language in force.
     int captionPixelSize() const;
+    // Where the caption lands inside the button as it is painted (it may reach beyond
+    // the button when it does not fit).
+    QRect CaptionExtent() const;
     bool repeats() const { return repeat; }
 
     static constexpr int kRepeatDelay = 300;
@@ -34,6 +37,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    QFont CaptionFont() const;
+    int CaptionFlags() const;
     void RepeatTick();
     void StopRepeat();
 

@@ -284,9 +284,27 @@ void EditBox::setCaptionRoom(int boxWidth, int least)
     FitCaption();
 }
 
+void EditBox::setCaptionTwoLines()
+{
+    label->setFont(KitFont(Kit().boxFontTwoLines));
+    label->setWordWrap(true);
+    FitCaption();
+}
+
 int EditBox::CaptionNeed(const QString& text) const
 {
-    return label->fontMetrics().horizontalAdvance(text) + 6;
+    const int oneLine = label->fontMetrics().horizontalAdvance(text) + 6;
+    if (!label->wordWrap())
+        return oneLine;
+    // A wrapping caption needs the narrowest width at which its lines fit the label's height.
+    const int height = label->height();
+    for (int w = Kit().boxLabel.width(); w < oneLine; ++w) {
+        const QRect lines =
+            label->fontMetrics().boundingRect(QRect(0, 0, w, 10 * height), Qt::AlignCenter | Qt::TextWordWrap, text);
+        if (lines.width() <= w && lines.height() <= height)
+            return w;
+    }
+    return oneLine;
 }
 
 void EditBox::FitCaption()

@@ -89,6 +89,9 @@ public:
     // widens to at least `least` (never below the kit's size) and as far as its text needs,
     // now and whenever the caption changes.
     void setCaptionRoom(int boxWidth, int least = 0);
+    // The caption on up to two lines in the kit's two-line size, for a row too
+    // narrow for the caption on one line.
+    void setCaptionTwoLines();
     // The caption width a text needs in this box.
     int CaptionNeed(const QString& text) const;
     int getType() const { return type; }

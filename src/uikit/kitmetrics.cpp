@@ -12,11 +12,12 @@ const KitMetrics kSmall = {
     /*keypadBottomMargin*/ 49, /*keypadAboveGap*/ 45,
     /*unitCharWidth*/ 10, /*unitLabelHeight*/ 30,
     /*boxLabel*/ {65, 28}, /*boxStep*/ {40, 28}, /*boxEdit*/ {50, 28}, /*boxFont*/ 12, /*boxSpacing*/ 5,
+    /*boxFontTwoLines*/ 12,
     /*numPad*/ {345, 155}, /*numKey*/ {80, 45}, /*numGap*/ 6,
     /*charPad*/ {450, 165}, /*charKey*/ 37, /*charGap*/ 3, /*charMargin*/ 6, /*charSpecial*/ 50,
     /*fieldHeight*/ 50, /*fieldFont*/ 17, /*ipOctet*/ {50, 30},
     /*dateTimeEditor*/ {200, 40}, /*dateTimeArrow*/ 40, /*dateTimeSpacing*/ 6, /*dateTimeOneRow*/ false,
-    /*checkFont*/ 14, /*checkIndicator*/ 16,
+    /*checkFont*/ 14, /*checkIndicator*/ 16, /*checkFontNarrow*/ 12,
     /*sliderStep*/ {40, 28}, /*sliderEditHeight*/ 40, /*sliderTrackLess*/ 202, /*sliderFont*/ 14,
     /*sliderCaption*/ 64, /*sliderBoxX*/ 69, /*sliderBoxY*/ 8, /*sliderBoxW*/ 40, /*sliderBoxHLess*/ 16,
     /*sliderTrackX*/ 69 + 40 + 48, /*sliderPlusFromRight*/ 40, /*sliderPlusDy*/ 0, /*sliderMinusX*/ 114,
@@ -28,18 +29,19 @@ const KitMetrics kSmall = {
     /*passwordEdit*/ {140, 40, 160, 40}, /*passwordLabel*/ {90, 40, 160, 40},
     /*passwordEditFont*/ 14, /*passwordLabelFont*/ 20,
     /*accountCell*/ {120, 45}, /*accountCaptionFont*/ 18,
-    /*buttonFont*/ {{16, 13}, {16, 13}},
+    /*buttonFont*/ {{16, 13}, {16, 13}}, /*buttonFontNarrow*/ 12,
 };
 
 const KitMetrics kLarge = {
     /*keypadBottomMargin*/ 49, /*keypadAboveGap*/ 45,
     /*unitCharWidth*/ 27, /*unitLabelHeight*/ 50,
     /*boxLabel*/ {160, 50}, /*boxStep*/ {127, 50}, /*boxEdit*/ {137, 50}, /*boxFont*/ 27, /*boxSpacing*/ 10,
+    /*boxFontTwoLines*/ 20,
     /*numPad*/ {427, 230}, /*numKey*/ {100, 70}, /*numGap*/ 5,
     /*charPad*/ {785, 295}, /*charKey*/ 65, /*charGap*/ 5, /*charMargin*/ 10, /*charSpecial*/ 80,
     /*fieldHeight*/ 80, /*fieldFont*/ 30, /*ipOctet*/ {100, 50},
     /*dateTimeEditor*/ {330, 60}, /*dateTimeArrow*/ 60, /*dateTimeSpacing*/ 10, /*dateTimeOneRow*/ true,
-    /*checkFont*/ 28, /*checkIndicator*/ 32,
+    /*checkFont*/ 28, /*checkIndicator*/ 32, /*checkFontNarrow*/ 22,
     /*sliderStep*/ {70, 41}, /*sliderEditHeight*/ 60, /*sliderTrackLess*/ 370, /*sliderFont*/ 30,
     /*sliderCaption*/ 120, /*sliderBoxX*/ 135, /*sliderBoxY*/ 3, /*sliderBoxW*/ 80, /*sliderBoxHLess*/ 6,
     /*sliderTrackX*/ 135 + 80 + 80, /*sliderPlusFromRight*/ 70, /*sliderPlusDy*/ -6, /*sliderMinusX*/ 220,
@@ -53,7 +55,7 @@ const KitMetrics kLarge = {
     /*passwordEdit*/ {245, 70, 350, 50}, /*passwordLabel*/ {145, 75, 200, 40},
     /*passwordEditFont*/ 27, /*passwordLabelFont*/ 40,
     /*accountCell*/ {240, 81}, /*accountCaptionFont*/ 36,
-    /*buttonFont*/ {{27, 22}, {33, 30}},
+    /*buttonFont*/ {{27, 22}, {33, 30}}, /*buttonFontNarrow*/ 22,
 };
 
 }  // namespace

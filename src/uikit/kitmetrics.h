@@ -20,6 +20,7 @@ struct KitMetrics {
     // EditBox row.
     QSize boxLabel, boxStep, boxEdit;
     int boxFont, boxSpacing;
+    int boxFontTwoLines;  // a caption on two lines in the label's height
 
     // Numeric keypad.
     QSize numPad, numKey;
@@ -36,8 +37,8 @@ struct KitMetrics {
     int dateTimeArrow, dateTimeSpacing;
     bool dateTimeOneRow;
 
-    // CheckBox.
-    int checkFont, checkIndicator;
+    // CheckBox; a caption too wide for its box at checkFont takes checkFontNarrow.
+    int checkFont, checkIndicator, checkFontNarrow;
 
     // Slider.
     QSize sliderStep;
@@ -63,6 +64,8 @@ struct KitMetrics {
 
     // ColorButton caption pixel sizes: [kind 3, kind 4][simplified Chinese, other languages].
     int buttonFont[2][2];
+    // The caption size of a button whose caption fits neither on one line nor on two.
+    int buttonFontNarrow;
 };
 
 // True when the screen (gShowW) is above 1024 px wide.

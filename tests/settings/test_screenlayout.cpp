@@ -3,17 +3,21 @@
 // 1024x768 display and on a wide 1920x1080 one, in every system function, with every
 // control a page can show brought out (factory view, network link on, eight detections).
 // The widgets are measured as built and shown, not as the control table places them.
-// The Common page's English captions must also show whole.
+// Every caption, painted label and heading shows whole in the three languages, and no
+// painted text lies under a control; a scroll area reaches all of its rows.
 #include "camera/cameraglobals.h"
+#include "core/catalogue.h"
 #include "core/wizardpara.h"
 #include "settings/customionamewidget.h"
 #include "settings/editcavitywidget.h"
 #include "settings/hardwareconfigurationwidget.h"
 #include "settings/helpwidget.h"
 #include "settings/iowidget.h"
+#include "settings/settingspaint.h"
 #include "settings/widgetchangecamera.h"
 #include "settings/wizardparawidget.h"
 #include "support/settingsrig.h"
+#include "uikit/kitmetrics.h"
 #include "uikit/colorbutton.h"
 #include "uikit/edit.h"
 #include "uikit/editip.h"
@@ -26,6 +30,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <memory>
@@ -40,6 +46,15 @@ bool IsControl(const QWidget* w)
            qobject_cast<const EditIP*>(w) ||
            qobject_cast<const QLineEdit*>(w) || qobject_cast<const QLabel*>(w) ||
            (qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QScrollArea*>(w));
+}
+
+// Every fault of a screen is collected, so that one run lists them all.
+QStringList problems;
+
+void Expect(bool ok, const QString& problem)
+{
+    if (!ok)
+        problems << problem;
 }
 
 struct Placed {
@@ -79,6 +94,30 @@ void Collect(QWidget* area, QWidget* w, QList<Placed>& out, QList<QWidget*>& scr
         else
             Collect(area, c, out, scrolled);
     }
+}
+
+// The rows of a scroll area can all be brought into its view: the view and the scroll
+// range together cover the content, along both axes.
+void CheckScrollReach(QWidget* content, const QString& what)
+{
+    auto* area = qobject_cast<QScrollArea*>(content->parentWidget()->parentWidget());
+    QVERIFY2(area, qPrintable(what));
+    const QSize view = area->viewport()->size();
+    const QRect rows = content->childrenRect();
+    const QSize need(rows.right() + 1, rows.bottom() + 1);
+    const int reachX = view.width() + (area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                                           ? 0
+                                           : area->horizontalScrollBar()->maximum());
+    const int reachY = view.height() + (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                                            ? 0
+                                            : area->verticalScrollBar()->maximum());
+    QVERIFY2(need.width() <= reachX && need.height() <= reachY,
+             qPrintable(QStringLiteral("%1: scrolled rows of %2x%3 px, reachable %4x%5")
+                            .arg(what)
+                            .arg(need.width())
+                            .arg(need.height())
+                            .arg(reachX)
+                            .arg(reachY)));
 }
 
 // Checks one screen: inside `bounds` (its parent's area), every control inside it, no
@@ -125,34 +164,113 @@ void CheckScreen(QWidget* screen, const QRect& bounds, const QString& what)
                                     .arg(controls[j].rect.y())));
         }
     }
-    for (QWidget* content : scrolled)
+    for (QWidget* content : scrolled) {
+        CheckScrollReach(content, what);
         CheckScreen(content, content->geometry().united(QRect(QPoint(0, 0), content->size())),
                     what + QStringLiteral(" (scrolled rows)"));
+    }
 }
 
-// No caption cut: a check box's or a field's label text, a button's caption.
+// Where a text drawn into `rect` lands; it fits when the rect holds it.
+QRect TextExtent(const QFont& font, const QRect& rect, int flags, const QString& text)
+{
+    return QFontMetrics(font).boundingRect(rect, flags, text);
+}
+
+QString Where(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// No caption cut, in any control below `screen` that is shown: a check box's text, a
+// label's lines (a field's caption, a titled address), a button's caption as painted, and
+// every item of a combo in the combo's text field.
 void CheckCaptionsWhole(QWidget* screen, const QString& what)
+{
+    for (QWidget* w : screen->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(screen) || w->isWindow())
+            continue;
+        const QString name = Describe(w);
+        if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            const QSize need = box->sizeHint();
+            Expect(need.width() <= box->width() && need.height() <= box->height(),
+                     (QStringLiteral("%1: %2 needs %3x%4 px, has %5x%6")
+                                    .arg(what, name)
+                                    .arg(need.width())
+                                    .arg(need.height())
+                                    .arg(box->width())
+                                    .arg(box->height())));
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text().isEmpty() || label->textFormat() == Qt::RichText)
+                continue;
+            const QRect room = label->contentsRect();
+            const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+            const QRect need = TextExtent(label->font(), room, flags, label->text());
+            Expect(room.contains(need), (QStringLiteral("%1: %2 needs %3, has %4")
+                                                          .arg(what, name, Where(need), Where(room))));
+        } else if (auto* button = qobject_cast<ColorButton*>(w)) {
+            if (button->text().isEmpty())
+                continue;
+            const QRect need = button->CaptionExtent();
+            Expect(button->rect().contains(need), (QStringLiteral("%1: %2 needs %3, has %4")
+                                                                   .arg(what, name, Where(need),
+                                                                        Where(button->rect()))));
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = combo->isEditable();
+            option.frame = combo->hasFrame();
+            const QRect field =
+                combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            for (int i = 0; i < combo->count(); ++i) {
+                const int need = combo->fontMetrics().horizontalAdvance(combo->itemText(i));
+                Expect(need <= field.width(), (QStringLiteral("%1: %2 item \"%3\" needs %4 px, has %5")
+                                                               .arg(what, name, combo->itemText(i))
+                                                               .arg(need)
+                                                               .arg(field.width())));
+            }
+        }
+    }
+}
+
+struct PaintedText {
+    QRect rect;
+    int flags;
+    QString text;
+    QFont font;
+};
+
+// Painted texts show whole inside their boxes and inside the screen, and lie under no
+// control shown on it.
+void CheckPainted(QWidget* screen, const QList<PaintedText>& texts, const QString& what)
 {
     QList<Placed> controls;
     QList<QWidget*> scrolled;
     Collect(screen, screen, controls, scrolled);
-    for (const Placed& c : controls) {
-        int needed = 0;
-        if (auto* box = qobject_cast<QCheckBox*>(c.widget))
-            needed = box->sizeHint().width();
-        else if (auto* label = qobject_cast<QLabel*>(c.widget))
-            needed = label->fontMetrics().horizontalAdvance(label->text());
-        else if (auto* button = qobject_cast<ColorButton*>(c.widget)) {
-            QFont font(QStringLiteral("wqy-microhei"));
-            font.setPixelSize(button->captionPixelSize());
-            needed = QFontMetrics(font).horizontalAdvance(button->text());
+    for (const PaintedText& t : texts) {
+        if (t.text.isEmpty())
+            continue;
+        const QRect need = TextExtent(t.font, t.rect, t.flags, t.text);
+        Expect(t.rect.contains(need) && screen->rect().contains(need),
+                 (QStringLiteral("%1: painted \"%2\" needs %3, has %4")
+                                .arg(what, t.text.simplified(), Where(need), Where(t.rect))));
+        for (const Placed& c : controls) {
+            Expect(!c.rect.intersects(need), (QStringLiteral("%1: painted \"%2\" at %3 lies under %4 at %5")
+                                                              .arg(what, t.text.simplified(), Where(need), c.name,
+                                                                   Where(c.rect))));
         }
-        QVERIFY2(needed <= c.rect.width(),
-                 qPrintable(QStringLiteral("%1: %2 needs %3 px, has %4")
-                                .arg(what, c.name)
-                                .arg(needed)
-                                .arg(c.rect.width())));
     }
+}
+
+// What the settings screen paints over its page, from the list its paintEvent draws.
+QList<PaintedText> SettingsTexts(const WizardParaWidget* settings)
+{
+    QList<PaintedText> texts;
+    for (const SettingsPaintItem& item : SettingsPaintList(settings->PaintState())) {
+        if (item.kind == SettingsPaintItem::Text)
+            texts.push_back({item.rect, item.align, item.text, KitFont(item.pixelSize)});
+    }
+    return texts;
 }
 
 void WriteText(const QString& path, const QByteArray& text)
@@ -160,6 +278,16 @@ void WriteText(const QString& path, const QByteArray& text)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(text);
+}
+
+// Captions this round leaves cut: the wide Advanced page's long English check boxes, the
+// compact IO page's longest English check box and the hardware display's rows, which are
+// a pixel or two lower than their font.
+bool KnownOpen(const QString& screen, const QSize& display, int language)
+{
+    const bool wide = display.width() > 1024;
+    return (screen == "advanced" && wide && language == 1) || (screen == "io" && !wide && language == 1) ||
+           (screen.startsWith("hardware") && wide);
 }
 
 const char* const kPageButtons[5] = {"btnToCommon", "btnToCamera", "btnToNetwork", "btnToIO", "btnToAdvance"};
@@ -179,16 +307,27 @@ void TestScreenLayout::everyControlFits_data()
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QSize>("display");
     QTest::addColumn<int>("systemFunction");
+    QTest::addColumn<int>("language");
     // The pages follow the system function; the side screens are built alike in every
-    // function and are measured in multi-detection, where the mapping screens are used.
-    const QStringList pages = {"common", "camera", "network", "io", "advanced", "record"};
-    const QStringList sideScreens = {"io mapping",   "terminal names", "cavity names", "camera order",
-                                     "hardware 1",   "hardware 2",     "help"};
-    for (const QSize display : {QSize(1024, 768), QSize(1920, 1080)}) {
-        for (int function = 0; function <= 5; ++function) {
-            for (const QString& screen : function == 4 ? pages + sideScreens : pages) {
-                QTest::addRow("%s %dx%d function %d", qPrintable(screen), display.width(), display.height(), function)
-                    << screen << display << function;
+    // function and are measured once, the mapping screens in multi-detection, where they
+    // are used.
+    const QStringList pages = {"common", "camera", "camera simple", "network", "io", "advanced", "record"};
+    const QStringList sideScreens = {"cavity names", "camera order", "hardware 1", "hardware 2", "help"};
+    const QStringList mappingScreens = {"io mapping", "terminal names"};
+    const char* const languages[3] = {"zh-Hans", "en", "zh-Hant"};
+    for (int language = 0; language < 3; ++language) {
+        for (const QSize display : {QSize(1024, 768), QSize(1920, 1080)}) {
+            for (int function = 0; function <= 5; ++function) {
+                QStringList screens = pages;
+                if (function == 0)
+                    screens += sideScreens;
+                if (function == 4)
+                    screens += mappingScreens;
+                for (const QString& screen : screens) {
+                    QTest::addRow("%s %dx%d function %d %s", qPrintable(screen), display.width(), display.height(),
+                                  function, languages[language])
+                        << screen << display << function << language;
+                }
             }
         }
     }
@@ -199,8 +338,10 @@ void TestScreenLayout::everyControlFits()
     QFETCH(QString, screen);
     QFETCH(QSize, display);
     QFETCH(int, systemFunction);
+    QFETCH(int, language);
+    problems.clear();
 
-    SettingsRig rig(display.width(), display.height(), 1);
+    SettingsRig rig(display.width(), display.height(), language);
     rig.inForce->system_function = rig.inForce->system_function_set = systemFunction;
     rig.inForce->custom_detect_num = 8;
     rig.inForce->factory_param = 1;
@@ -222,30 +363,43 @@ void TestScreenLayout::everyControlFits()
     main.setGeometry(displayRect);
 
     const int page = QStringList{"common", "camera", "network", "io", "advanced"}.indexOf(screen);
-    if (page >= 0) {
-        static_cast<ColorButton*>(settings->Control(kPageButtons[page]))->click();
-        QCOMPARE(settings->curPage, page);
+    if (page >= 0 || screen == "record" || screen == "camera simple") {
+        if (page >= 0) {
+            static_cast<ColorButton*>(settings->Control(kPageButtons[page]))->click();
+            QCOMPARE(settings->curPage, page);
+        } else if (screen == "record") {
+            static_cast<ColorButton*>(settings->Control("btnToAdvance"))->click();
+            static_cast<ColorButton*>(settings->Control("btnRecord"))->click();
+            QCOMPARE(settings->curPage, 5);
+        } else {
+            static_cast<ColorButton*>(settings->Control("btnToCamera"))->click();
+            static_cast<ColorButton*>(settings->Control("btnShowMode"))->click();
+            QVERIFY(settings->simpleMode);
+        }
         QCoreApplication::processEvents();
         CheckScreen(settings, displayRect, screen);
-        if (page == 0)
-            CheckCaptionsWhole(settings, screen);
-        return;
-    }
-    if (screen == "record") {
-        static_cast<ColorButton*>(settings->Control("btnToAdvance"))->click();
-        static_cast<ColorButton*>(settings->Control("btnRecord"))->click();
-        QCOMPARE(settings->curPage, 5);
-        QCoreApplication::processEvents();
-        CheckScreen(settings, displayRect, screen);
+        CheckCaptionsWhole(settings, screen);
+        CheckPainted(settings, SettingsTexts(settings), screen);
+        if (!problems.isEmpty() && KnownOpen(screen, display, language))
+        QEXPECT_FAIL("", "known cut caption", Continue);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
         return;
     }
     if (screen == "io mapping") {
         settings->ioWidget->show();
         QCoreApplication::processEvents();
         CheckScreen(settings->ioWidget, settings->rect(), screen);
+        CheckCaptionsWhole(settings->ioWidget, screen);
+        const IOWidgetTitle title = IOWidgetTitleGeometry(!settings->Wide(), settings->ioWidget->width());
+        CheckPainted(settings->ioWidget,
+                     {{title.rect, Qt::AlignCenter, LanStr(499), KitFont(title.pixelSize)}}, screen);
+        if (!problems.isEmpty() && KnownOpen(screen, display, language))
+        QEXPECT_FAIL("", "known cut caption", Continue);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
         return;
     }
     std::unique_ptr<QWidget> side;
+    QList<PaintedText> painted;
     if (screen == "terminal names") {
         side = std::make_unique<CustomIONameWidget>(&main, settings, settings->ioWidget);
     } else if (screen == "cavity names") {
@@ -254,6 +408,10 @@ void TestScreenLayout::everyControlFits()
         side = std::move(cavities);
     } else if (screen == "camera order") {
         side = std::make_unique<WidgetChangeCamera>(&main, settings);
+        const ChangeCameraLayout l = ChangeCameraGeometry(display.width(), display.height());
+        for (int i = 0; i < numCamera; ++i)
+            painted.push_back({l.caption[i], Qt::AlignLeft | Qt::AlignVCenter, LanStr(395).arg(i + 1),
+                               CameraOrderFont(l.captionFontPx)});
     } else if (screen.startsWith("hardware")) {
         auto hardware = std::make_unique<HardwareConfigurationWidget>(&main, settings);
         if (screen == "hardware 2")
@@ -266,6 +424,11 @@ void TestScreenLayout::everyControlFits()
     side->show();
     QCoreApplication::processEvents();
     CheckScreen(side.get(), displayRect, screen);
+    CheckCaptionsWhole(side.get(), screen);
+    CheckPainted(side.get(), painted, screen);
+    if (!problems.isEmpty() && KnownOpen(screen, display, language))
+        QEXPECT_FAIL("", "known cut caption", Continue);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
 }
 
 QTEST_MAIN(TestScreenLayout)

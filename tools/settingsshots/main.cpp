@@ -1,8 +1,10 @@
 // Pictures of the settings screen's pages and side screens, as the operator sees them over
 // the main screen, without a machine: no cameras, every password gate open.
-//   settingsshots <folder>     every page in both layouts (1920x1080 and 1024x768, English,
-//                              factory view), the Common page in Chinese, and a confirmed
-//                              change: its question box, its record line printed as
+//   settingsshots <folder>     every page in both layouts (1920x1080 and 1024x768, factory
+//                              view) in the three languages, also in the system functions
+//                              1, 2, 3 and 5 (named "function<n>"); in both layouts the
+//                              date-time box and a confirmed change: its question box, its
+//                              record line printed as
 //                              "record: <line>"; in multi-detection with eight detections
 //                              the Common and IO pages, the I/O mapping, terminal-name and
 //                              cavity-name screens in both layouts; the hardware display's
@@ -141,8 +143,17 @@ void Press(WizardParaWidget& screen, const char* id)
     QApplication::processEvents();
 }
 
-bool Pages(const QString& folder, QSize display, int lan, bool everyPage)
+bool Pages(const QString& folder, QSize display, int lan, bool everyPage, int function = -1)
 {
+    // A system function other than the new panel's: its pages, named after it.
+    const int savedFunction = gpWPara->system_function;
+    const QString variant = function >= 0 ? QStringLiteral("function%1-").arg(function) : QString();
+    if (function >= 0)
+        gpWPara->system_function = gpWPara->system_function_set = function;
+    struct Restore {
+        int function;
+        ~Restore() { gpWPara->system_function = gpWPara->system_function_set = function; }
+    } restore{savedFunction};
     gShowW = display.width();
     gShowH = display.height();
     gLan = lan;
@@ -153,10 +164,10 @@ bool Pages(const QString& folder, QSize display, int lan, bool everyPage)
     WizardParaWidget screen(nullptr, &host);
     screen.show();
     QApplication::processEvents();
-    const QString stem = QDir(folder).filePath(QStringLiteral("settings-%1x%2-%3-")
+    const QString stem = QDir(folder).filePath(QStringLiteral("settings-%1x%2-%3-%4")
                                                    .arg(display.width())
                                                    .arg(display.height())
-                                                   .arg(kLanguageNames[lan]));
+                                                   .arg(kLanguageNames[lan], variant));
     bool ok = Save(Shot(screen), stem + kPageNames[0] + QStringLiteral(".png"));
     if (!everyPage)
         return ok;
@@ -178,10 +189,10 @@ bool Pages(const QString& folder, QSize display, int lan, bool everyPage)
 }
 
 // A delay and camera 1's exposure changed and confirmed: the question over the screen.
-bool Confirmed(const QString& folder)
+bool Confirmed(const QString& folder, QSize display)
 {
-    gShowW = 1920;
-    gShowH = 1080;
+    gShowW = display.width();
+    gShowH = display.height();
     gLan = 1;
     CreateMessageBoxes();
     CreateChooseBoxAndKeypads();
@@ -191,24 +202,27 @@ bool Confirmed(const QString& folder)
     WizardParaWidget screen(nullptr, &host);
     screen.show();
     QApplication::processEvents();
-    static_cast<EditBox*>(screen.Control("delay1"))->setValue(25);
+    // Changed from what the previous layout's picture confirmed.
+    static_cast<EditBox*>(screen.Control("delay1"))->setValue(gpWPara->trigInDelay[0] + 25);
     Press(screen, "btnToCamera");
-    static_cast<EditBox*>(screen.Control("exposure"))->setValue(45);
+    static_cast<EditBox*>(screen.Control("exposure"))->setValue(gpWPara->expose_time[0] + 15);
     bool ok = true;
+    bool asked = false;
     const DialogAnswerer previous = SetDialogAnswerer([&](QDialog* box) {
         ok &= SaveWithBox(screen, box, QDir(folder).filePath(Name("confirm-question")));
+        asked = true;
         return 1;  // yes: the box closes with it
     });
     Press(screen, "btnConfirm");
     SetDialogAnswerer(previous);
-    return ok && !screen.isVisible();
+    return ok && asked && !screen.isVisible();
 }
 
 // The clock button's date-time box over the screen, left with Cancel (nothing is set).
-bool TimeBox(const QString& folder)
+bool TimeBox(const QString& folder, QSize display)
 {
-    gShowW = 1920;
-    gShowH = 1080;
+    gShowW = display.width();
+    gShowH = display.height();
     gLan = 1;
     CreateMessageBoxes();
     CreateChooseBoxAndKeypads();
@@ -510,17 +524,21 @@ int main(int argc, char** argv)
     // Absolute: the cavity and network pictures are taken from other working folders.
     const QString folder = QDir(args.at(1)).absolutePath();
     QDir().mkpath(folder);
-    bool ok = Pages(folder, {1920, 1080}, 1, true);
-    ok &= Pages(folder, {1024, 768}, 1, true);
-    ok &= Pages(folder, {1024, 768}, 0, false);
-    ok &= Pages(folder, {1920, 1080}, 0, false);
-    ok &= Confirmed(folder);
+    bool ok = true;
+    for (const QSize display : {QSize(1920, 1080), QSize(1024, 768)}) {
+        for (int lan = 0; lan < 3; ++lan) {
+            ok &= Pages(folder, display, lan, true);
+            for (int function : {1, 2, 3, 5})
+                ok &= Pages(folder, display, lan, true, function);
+        }
+        ok &= Confirmed(folder, display);
+        ok &= TimeBox(folder, display);
+    }
     for (const QSize display : {QSize(1920, 1080), QSize(1024, 768)}) {
         ok &= MultiDetection(folder, display);
         ok &= OtherSideScreens(folder, display, 1);
     }
     ok &= OtherSideScreens(folder, {1920, 1080}, 0);
-    ok &= TimeBox(folder);
     ok &= GroupsAndRecord(folder);
     ok &= NetworkPage(folder, {1920, 1080});
     ok &= NetworkPage(folder, {1024, 768});
