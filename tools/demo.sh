@@ -96,9 +96,9 @@ export MOULD_RUN_MS=$((seconds * 1000))
 
 # Two simulated cameras showing a moulding where the vendor libraries are looked up, and
 # the machine's mould stage watched on both: 20 regions each over Xvfb's 1024x768 screen,
-# trained from stored templates, judged 0.5 s after input 0. Each camera serves a good
+# trained from stored templates, judged 1.0 s after input 0. Each camera serves a good
 # moulding (image 1) and one with a foreign object in its first region (image 2).
-build/tools/cycleinstall/cycleinstall "$run_dir" 2 1024x768 5
+build/tools/cycleinstall/cycleinstall "$run_dir" 2 1024x768 10
 echo "simulated cameras: two at 1280x1024 (commands: $run_dir/sandbox/camsim/commands)"
 
 # The regions are shown outside the stage results too (system7 as a new panel makes it,
