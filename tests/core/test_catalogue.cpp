@@ -24,6 +24,7 @@ QSet<int> FilledEntries()
         filled.insert(n);
     filled.remove(1008);
     filled.insert(1020);  // a store found broken at the start and begun afresh
+    filled.insert(1030);  // a store held by another program at the start
     return filled;
 }
 
