@@ -243,9 +243,7 @@ void TestHeldStores::storeLockedRightAfterItsCheck()
         holder = std::make_unique<LockHolder>(d + "/" + file, false);
     });
     QVERIFY(installed);
-    QVERIFY2(taken && released, "the lock was taken at its step and let go by the start's wait");
     QVERIFY(!rig.window->StartFailed());
-    QCOMPARE(clock.now, kHeldMs);
 
     // The stored settings, serials and regions, nothing of a new record.
     QCOMPARE(gpWPara->ng_max_num, kOperatorsNgImages);
@@ -255,6 +253,8 @@ void TestHeldStores::storeLockedRightAfterItsCheck()
     for (int c = 0; c < kCameras; ++c)
         QCOMPARE(rig.window->camera_widget[c]->active_roi->roi_count[kStage], 20);
     QVERIFY(gpControlIO);
+    QVERIFY2(taken && released, "the lock was taken at its step and let go by the start's wait");
+    QCOMPARE(clock.now, kHeldMs);
 
     // No table was made, nothing was taken for missing or unreadable.
     QCOMPARE(tablesOf(dir + "/PARAM.db"), tablesBefore);
@@ -401,6 +401,9 @@ void TestHeldStores::cycleStartsNeverWaitForStores()
     // Another writer holds both files; the same cycles, and two record lines as the
     // cycle's sinks make them (a stop and a start of detection).
     QList<qint64> held;
+    qint64 recordMs = -1;
+    int waitingCycles = -1;
+    int waitingRecords = -1;
     {
         LockHolder cycles(cycleFile);
         LockHolder records(recordFile);
@@ -411,9 +414,9 @@ void TestHeldStores::cycleStartsNeverWaitForStores()
         lines.start();
         w.InsertRecord(LanStr(141));
         w.InsertRecord(LanStr(142));
-        QVERIFY2(lines.elapsed() < 1000, "a record line never waits for the file");
-        QCOMPARE(DetectCycleSQL::instance->WaitingCycles(), kCycles);
-        QVERIFY(w.record_queue.Waiting() >= 2);
+        recordMs = lines.elapsed();
+        waitingCycles = DetectCycleSQL::instance->WaitingCycles();
+        waitingRecords = w.record_queue.Waiting();
     }
     const qint64 slowestFree = *std::max_element(free.cbegin(), free.cend());
     const auto text = [](const QList<qint64>& ms) {
@@ -429,6 +432,9 @@ void TestHeldStores::cycleStartsNeverWaitForStores()
     // As fast as without the lock: a store that waited would add its whole wait (5 s).
     for (qint64 ms : held)
         QVERIFY2(ms <= std::max<qint64>(50, 2 * slowestFree), qPrintable(QString::number(ms)));
+    QVERIFY2(recordMs >= 0 && recordMs < 1000, "a record line never waits for the file");
+    QCOMPARE(waitingCycles, kCycles);
+    QVERIFY(waitingRecords >= 2);
 
     // Once the files are free, every cycle time and record line goes in; none is lost.
     QVERIFY(WaitUntil([&] { return rowsOf(cycleFile, "detect_cycle") == 2 * kCycles; }, kEventWaitMs));
