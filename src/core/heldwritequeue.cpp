@@ -5,7 +5,6 @@
 
 #include <QSqlError>
 
-#include <algorithm>
 
 #include <glog/logging.h>
 
@@ -44,28 +43,30 @@ bool HeldWriteQueue::Flush(QSqlDatabase& db)
     NoWaitForHeld noWait(db);
     // Rows that waited go in together: one write of the file for all of them.
     const bool together = waiting.size() > 1 && db.transaction();
-    QList<Write> outcome(waiting.size(), Write::Held);
+    qsizetype tried = 0;  // rows before the first one the file was held for
+    QList<qsizetype> refused;
     bool heldNow = false;
-    for (qsizetype i = 0; i < waiting.size() && !heldNow; ++i) {
+    for (; tried < waiting.size(); ++tried) {
         QString why;
-        outcome[i] = waiting[i].write(db, &why);
-        if (outcome[i] == Write::Held)
+        const Write outcome = waiting[tried].write(db, &why);
+        if (outcome == Write::Held) {
             heldNow = true;
-        else if (outcome[i] == Write::Refused)
-            Lose(waiting[i].name, why, db.databaseName());
+            break;
+        }
+        if (outcome == Write::Refused) {
+            Lose(waiting[tried].name, why, db.databaseName());
+            refused << tried;
+        }
     }
     if (together && (heldNow || !db.commit())) {
-        // Nothing of the batch went in: its stored rows wait again.
+        // Nothing of the batch went in: only the rows the file refused leave.
         db.rollback();
         heldNow = true;
-        std::replace(outcome.begin(), outcome.end(), Write::Stored, Write::Held);
+        for (auto it = refused.crbegin(); it != refused.crend(); ++it)
+            waiting.removeAt(*it);
+    } else {
+        waiting.remove(0, tried);
     }
-    QList<Row> left;
-    for (qsizetype i = 0; i < waiting.size(); ++i) {
-        if (outcome[i] == Write::Held)
-            left << waiting[i];
-    }
-    waiting = left;
     if (heldNow && !held)
         LOG(WARNING) << db.databaseName().toStdString() << " is held by another program; each " << what
                      << " waits and goes in once it is free";
