@@ -113,7 +113,7 @@ bool StoreWait::WaitHeld(const QString& file)
         held(file, true);
     }
     inHeldPause = true;
-    (heldPause ? heldPause : pause)(kHeldRetryMs);
+    (heldPause ? heldPause : pause)(kRetryMs);
     inHeldPause = false;
     return true;
 }

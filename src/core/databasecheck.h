@@ -31,11 +31,11 @@ struct DatabaseCheck {
 // How long the start waits for a file that another program holds locked. The checks
 // and reads of the program's start share one wait, so that together they wait at most
 // boundMs. Past the bound, a file the start cannot go without is waited for on end
-// (the busy end): `held` is told, and the file is tried again every kHeldRetryMs.
+// (the busy end): `held` is told, and the file is tried again as before. A try every
+// kRetryMs finds the file even when its holder lets go only for a moment between holds.
 struct StoreWait {
     static constexpr int kBoundMs = 30000;
-    static constexpr int kRetryMs = 100;
-    static constexpr int kHeldRetryMs = 3000;
+    static constexpr int kRetryMs = 20;
 
     explicit StoreWait(int boundMs = kBoundMs);
 
@@ -55,7 +55,7 @@ struct StoreWait {
     // the bound is not spent, false once it is. Logs the first wait for each file.
     bool WaitAgain(const QString& file, const QString& reason);
     // The busy end for file: tells `held` (once while the file stays held), pauses
-    // kHeldRetryMs and returns true. False without a busy end, or within one already
+    // kRetryMs and returns true. False without a busy end, or within one already
     // waiting (a second wait is never nested in the first).
     bool WaitHeld(const QString& file);
     // The file of the busy end can be read again: `held` is told so.

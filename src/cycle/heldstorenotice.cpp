@@ -23,8 +23,8 @@ void InstallHeldStoreNotice(StoreWait& wait)
             return;
         }
         LOG(ERROR) << file.toStdString() << " is still held by another program after " << (start->spentMs + 500) / 1000
-                   << " s; the start waits for it, trying every " << StoreWait::kHeldRetryMs / 1000
-                   << " s, and changes no file meanwhile (the mould is not monitored)";
+                   << " s; the start waits for it, trying again every " << StoreWait::kRetryMs
+                   << " ms, and changes no file meanwhile (the mould is not monitored)";
         google::FlushLogFiles(google::GLOG_INFO);
         if (!box)
             box = new HeldStoreBox;

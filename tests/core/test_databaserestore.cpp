@@ -319,7 +319,7 @@ void TestDatabaseRestore::storesAtStart()
         const QRegularExpression busyEnd("^" + QRegularExpression::escape(file) +
                                          " is still held by another program after .*the start waits for it");
         QTRY_VERIFY_WITH_TIMEOUT(!GlogMessages(logDir, "E").filter(busyEnd).isEmpty(), 20000);
-        QVERIFY(!program.waitForFinished(StoreWait::kHeldRetryMs + 500));
+        QVERIFY(!program.waitForFinished(2000));
         QCOMPARE(program.state(), QProcess::Running);
         for (const QString& f : settings)
             QVERIFY2(bytesOf(wd.file(f)) == before[f], qPrintable(f));

@@ -267,7 +267,7 @@ void TestHeldStores::storeLockedRightAfterItsCheck()
 void TestHeldStores::heldPastTheBoundTheStartWaitsOnWithItsBox()
 {
     // PARAM.db held from before the start for 45 s: 30 s within the bound, then the
-    // busy end, which tries again every 3 s until the holder lets go.
+    // busy end, which tries on until the holder lets go.
     constexpr qint64 kHeldLongMs = 45000;
     GlogCapture log;
     StartClock clock;
@@ -306,8 +306,8 @@ void TestHeldStores::heldPastTheBoundTheStartWaitsOnWithItsBox()
     });
     QVERIFY(installed);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-    QVERIFY(boxChecks >= 4);
-    QVERIFY(clock.now >= kHeldLongMs && clock.now < kHeldLongMs + StoreWait::kHeldRetryMs);
+    QVERIFY(boxChecks >= 100);
+    QVERIFY(clock.now >= kHeldLongMs && clock.now < kHeldLongMs + StoreWait::kRetryMs);
 
     // The box said so and went; then the normal start, on the stored settings.
     const QStringList busyEnd = log.Matching({"E ", "PARAM.db is still held by another program after 30 s",
