@@ -12,19 +12,11 @@
 #include <glog/logging.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
-
-// SQLITE_BUSY and SQLITE_LOCKED, with or without their extended codes: the file is
-// held by someone else, which says nothing about what it holds.
-bool HeldByAnother(const QSqlError& error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-    return ok && (code == 5 || code == 6);
-}
 
 DatabaseCheck Failed(DatabaseState state, const QSqlError& error, const QString& what = QString())
 {
@@ -96,6 +88,71 @@ StoreWait& StoreWait::Startup()
     return wait;
 }
 
+bool StoreWait::WaitAgain(const QString& file, const QString& reason)
+{
+    const qint64 left = boundMs - spentMs;
+    if (left <= 0)
+        return false;
+    if (!told.contains(file)) {
+        LOG(WARNING) << file.toStdString() << " is held by another program (" << reason.toStdString()
+                     << "); waiting up to " << (left + 999) / 1000 << " s for it";
+        told << file;
+    }
+    const qint64 before = nowMs();
+    pause(static_cast<int>(std::min<qint64>(kRetryMs, left)));
+    spentMs += std::max<qint64>(nowMs() - before, 0);
+    return true;
+}
+
+bool StoreWait::WaitHeld(const QString& file)
+{
+    if (!held || inHeldPause)
+        return false;
+    if (heldFile != file) {
+        heldFile = file;
+        held(file, true);
+    }
+    inHeldPause = true;
+    (heldPause ? heldPause : pause)(kRetryMs);
+    inHeldPause = false;
+    return true;
+}
+
+void StoreWait::Free()
+{
+    if (heldFile.isEmpty())
+        return;
+    const QString file = std::exchange(heldFile, QString());
+    if (held)
+        held(file, false);
+}
+
+// SQLITE_BUSY and SQLITE_LOCKED, with or without their extended codes.
+bool HeldByAnother(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == 5 || code == 6);
+}
+
+bool HeldByAnotherNow(const QString& file)
+{
+    const QString connection = QStringLiteral("heldProbe");
+    bool heldNow = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            heldNow = !q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && HeldByAnother(q.lastError());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return heldNow;
+}
+
 DatabaseCheck CheckDatabaseFile(const QString& file, const QStringList& tables, StoreWait* wait)
 {
     const QFileInfo info(file);
@@ -108,30 +165,16 @@ DatabaseCheck CheckDatabaseFile(const QString& file, const QStringList& tables, 
     if (!info.isReadable())
         return {DatabaseState::Unreadable, QStringLiteral("not readable")};
 
-    bool told = false;
-    const qint64 start = wait ? wait->nowMs() : 0;
-    const qint64 spentBefore = wait ? wait->spentMs : 0;
     for (;;) {
         DatabaseCheck result = checkOnce(info, tables, wait != nullptr);
-        if (!wait)
+        if (!wait || result.state != DatabaseState::Busy)
             return result;
-        if (told || result.state == DatabaseState::Busy)
-            wait->spentMs = spentBefore + (wait->nowMs() - start);
-        if (result.state != DatabaseState::Busy)
-            return result;
-        const qint64 left = wait->boundMs - wait->spentMs;
-        if (left <= 0) {
+        if (!wait->WaitAgain(file, result.reason)) {
             result.reason = QStringLiteral("still held by another program after %1 s (%2)")
                                 .arg((wait->spentMs + 500) / 1000)
                                 .arg(result.reason);
             return result;
         }
-        if (!told) {
-            LOG(WARNING) << file.toStdString() << " is held by another program (" << result.reason.toStdString()
-                         << "); waiting up to " << (left + 999) / 1000 << " s for it";
-            told = true;
-        }
-        wait->pause(static_cast<int>(std::min<qint64>(StoreWait::kRetryMs, left)));
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSqlError;
+
 #include <functional>
 
 // The start-up check of the program's SQLite files. SQLite itself creates a missing
@@ -26,11 +28,14 @@ struct DatabaseCheck {
     bool good() const { return state == DatabaseState::Good; }
 };
 
-// How long checks wait for a file that another program holds locked. The checks of the
-// program's start share one wait, so that together they wait at most boundMs.
+// How long the start waits for a file that another program holds locked. The checks
+// and reads of the program's start share one wait, so that together they wait at most
+// boundMs. Past the bound, a file the start cannot go without is waited for on end
+// (the busy end): `held` is told, and the file is tried again as before. A try every
+// kRetryMs finds the file even when its holder lets go only for a moment between holds.
 struct StoreWait {
     static constexpr int kBoundMs = 30000;
-    static constexpr int kRetryMs = 100;
+    static constexpr int kRetryMs = 20;
 
     explicit StoreWait(int boundMs = kBoundMs);
 
@@ -40,15 +45,45 @@ struct StoreWait {
     // clock of their own in both.
     std::function<qint64()> nowMs;
     std::function<void(int ms)> pause;
+    // The busy end: told with true when the bound is spent and the start waits on for
+    // file, with false when file is free again. Without it a wait ends at the bound.
+    std::function<void(const QString& file, bool held)> held;
+    // The pause between two tries of the busy end; pause when not set.
+    std::function<void(int ms)> heldPause;
+
+    // One more try at file, which reason says is held: pauses and returns true while
+    // the bound is not spent, false once it is. Logs the first wait for each file.
+    bool WaitAgain(const QString& file, const QString& reason);
+    // The busy end for file: tells `held` (once while the file stays held), pauses
+    // kRetryMs and returns true. False without a busy end, or within one already
+    // waiting (a second wait is never nested in the first).
+    bool WaitHeld(const QString& file);
+    // The file of the busy end can be read again: `held` is told so.
+    void Free();
+    // The file the busy end waits for; empty when none.
+    QString HeldFile() const { return heldFile; }
 
     // The wait of the program's start, made on first use; its bound is
     // MOULD_STORE_WAIT_MS when that is set (tests), else kBoundMs.
     static StoreWait& Startup();
+
+private:
+    QStringList told;  // files whose wait was logged
+    QString heldFile;
+    bool inHeldPause = false;
 };
 
+// SQLITE_BUSY or SQLITE_LOCKED: another program holds the file, which says nothing about
+// what it holds.
+bool HeldByAnother(const QSqlError& error);
+
+// Whether another program holds file so that it cannot be read right now (tried once,
+// without waiting).
+bool HeldByAnotherNow(const QString& file);
+
 // Checks file without creating or changing it. A file that another program holds
-// locked is tried again until it is free or wait runs out (Busy then); without a wait
-// it is tried once, SQLite waiting a few seconds for it.
+// locked is tried again until it is free or the bound of wait is spent (Busy then);
+// without a wait it is tried once, SQLite waiting a few seconds for it.
 DatabaseCheck CheckDatabaseFile(const QString& file, const QStringList& tables, StoreWait* wait = nullptr);
 
 // For a store the program makes itself when it is missing (cycle times, cavity names,

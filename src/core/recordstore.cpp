@@ -181,22 +181,40 @@ QString RecordLevelText(int loginLevel)
     return LanStr(loginLevel == 2 ? 154 : loginLevel == 1 ? 155 : 156);
 }
 
-bool InsertOperationRecord(QSqlDatabase& db, const QTime& time, const QString& level, const QString& text)
+namespace {
+
+HeldWriteQueue::Write writeLine(QSqlDatabase& db, const QTime& time, const QString& level, const QString& text,
+                                QString* why)
 {
     if (!db.isOpen() && !db.open()) {
-        LOG(ERROR) << "record lost, " << db.databaseName().toStdString() << " does not open: " << text.toStdString();
-        return false;
+        *why = QStringLiteral("the file does not open: ") + db.lastError().text();
+        return HeldWriteQueue::Failed(db.lastError());
     }
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO RECORD(recordtime, recordpassword, remarks) VALUES(?, ?, ?)"));
     q.addBindValue(time.toString(QStringLiteral("hh.mm.ss")));
     q.addBindValue(level);
     q.addBindValue(text);
-    if (!q.exec()) {
-        LOG(ERROR) << "record lost: " << q.lastError().text().toStdString() << ": " << text.toStdString();
-        return false;
-    }
-    return true;
+    if (q.exec())
+        return HeldWriteQueue::Write::Stored;
+    *why = q.lastError().text();
+    return HeldWriteQueue::Failed(q.lastError());
+}
+
+}  // namespace
+
+bool InsertOperationRecord(QSqlDatabase& db, const QTime& time, const QString& level, const QString& text)
+{
+    QString why;
+    if (writeLine(db, time, level, text, &why) == HeldWriteQueue::Write::Stored)
+        return true;
+    LOG(ERROR) << "record lost: " << why.toStdString() << ": " << text.toStdString();
+    return false;
+}
+
+HeldWriteQueue::Writer OperationRecordLine(const QTime& time, const QString& level, const QString& text)
+{
+    return [time, level, text](QSqlDatabase& db, QString* why) { return writeLine(db, time, level, text, why); };
 }
 
 bool ClearOperationRecord(QSqlDatabase& db)

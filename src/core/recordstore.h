@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "core/heldwritequeue.h"
+
 // The operation record in RECORD.db (table RECORD: recordtime, recordpassword,
 // remarks) and its day files in the RECORD folder. Plain functions over the main
 // window's connection, so they run and are tested without a window. The file's
@@ -20,6 +22,10 @@ QString RecordLevelText(int loginLevel);
 // Appends one record; opens the connection when it is closed. The texts are bound,
 // never pasted into the statement. False when the record could not be stored.
 bool InsertOperationRecord(QSqlDatabase& db, const QTime& time, const QString& level, const QString& text);
+
+// One line for a HeldWriteQueue over the record connection (the main window's records
+// never wait for RECORD.db).
+HeldWriteQueue::Writer OperationRecordLine(const QTime& time, const QString& level, const QString& text);
 
 // Deletes every record of the current file.
 bool ClearOperationRecord(QSqlDatabase& db);

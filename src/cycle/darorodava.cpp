@@ -9,6 +9,7 @@
 #include "core/appclock.h"
 #include "core/catalogue.h"
 #include "core/controlport.h"
+#include "core/busywait.h"
 #include "core/databasecheck.h"
 #include "core/globals.h"
 #include "core/logmanager.h"
@@ -20,6 +21,7 @@
 #include "core/cycleglobals.h"
 #include "cycle/cyclepaths.h"
 #include "cycle/detectioncycle.h"
+#include "cycle/heldstorenotice.h"
 #include "cycle/logingates.h"
 #include "cycle/pollingloop.h"
 #include "cycle/regionscreenwindow.h"
@@ -87,7 +89,24 @@ QTimer* NewTimer(QObject* parent, bool singleShot = false)
     return timer;
 }
 
+std::function<void(DaRoRodava::StartStep)>& startStepHook()
+{
+    static std::function<void(DaRoRodava::StartStep)> hook;
+    return hook;
+}
+
+void reached(DaRoRodava::StartStep step)
+{
+    if (startStepHook())
+        startStepHook()(step);
+}
+
 }  // namespace
+
+void DaRoRodava::SetStartStepHook(std::function<void(StartStep)> hook)
+{
+    startStepHook() = std::move(hook);
+}
 
 DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
 {
@@ -140,6 +159,9 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     // The message boxes: the start reports through them from here on.
     CreateMessageBoxes();
 
+    // A store another program holds keeps the start waiting, with a box that says so.
+    InstallHeldStoreNotice(StoreWait::Startup());
+
     // The cycle-time store.
     DetectCycleSQL::Instance();
     detect_cycle_timer = NewTimer(this);
@@ -151,6 +173,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
         start_failed = true;
         return;
     }
+    reached(StartStep::StoresChecked);
 
     // The settings, and the globals taken from them.
     gpWPara = new WizardPara;
@@ -171,6 +194,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     gisCut = 1 - gpWPara->prohibit_optimize;
     gisColor = gpWPara->enable_color_camera;
     state.extTriggerAtStart = gpWPara->enable_ext_trigger;
+    reached(StartStep::SettingsLoaded);
 
     // The camera family and the image geometry; "initializing" is shown until the loop runs.
     CheckCameraID();
@@ -338,6 +362,11 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     state.manualNgCause = 0;
     installEventFilter(this);
 
+    // The start's reads are done: from here on a held store is waited for as always.
+    WaitNormally(param_db);
+    WaitNormally(serial_db);
+    StoreWait::Startup().Free();
+
     // The "initializing" box goes here, right before the loop is armed.
     gpWarnBox->hide();
     run_timer->start(PollingLoop::kFirstPassMs);
@@ -483,6 +512,10 @@ bool DaRoRodava::OpenDatabases()
                       QStringLiteral("./paraGroup/default/SN.db"), QStringLiteral("./"), 160, 100))
         return false;
     serial_query = QSqlQuery(serial_db);
+    // The settings, the serials and the region tables are read next: each read waits for
+    // a held file as the check did.
+    WaitWithinStart(param_db, QStringLiteral("PARAM.db"), &StoreWait::Startup());
+    WaitWithinStart(serial_db, QStringLiteral("SN.db"), &StoreWait::Startup());
     return true;
 }
 
@@ -492,14 +525,17 @@ bool DaRoRodava::OpenDatabase(QSqlDatabase& db, const QString& connection, const
 {
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(file);
-    const DatabaseCheck check = CheckDatabaseFile(file, {table}, &StoreWait::Startup());
+    // A file someone else holds is no broken file: replacing it would start the panel on
+    // factory settings. The start waits for it, however long, and changes nothing meanwhile.
+    StoreWait& wait = StoreWait::Startup();
+    DatabaseCheck check = CheckDatabaseFile(file, {table}, &wait);
+    while (check.state == DatabaseState::Busy && wait.WaitHeld(file))
+        check = CheckDatabaseFile(file, {table}, &wait);
+    wait.Free();
     if (check.state == DatabaseState::Busy) {
-        // A file someone else holds is no broken file: replacing it would start the panel
-        // on factory settings. It is left as it is, and so is everything else.
+        // Only a wait without a busy end (none in the program) comes here.
         LOG(ERROR) << file.toStdString() << " is " << check.reason.toStdString()
-                   << "; the program ends and changes no file";
-        google::FlushLogFiles(google::GLOG_INFO);
-        start_busy = true;
+                   << "; the start goes no further and changes no file";
         return false;
     }
     if (check.good() && db.open())
@@ -684,6 +720,8 @@ void DaRoRodava::SlotDetectCycle()
 void DaRoRodava::SlotFPS()
 {
     RefreshSaver();
+    if (record_queue.Waiting() > 0)
+        record_queue.Flush(record_db);
     LEDOnOff(5, HeartbeatLed(state.runState, heartbeat) ? 1 : 0);
     if (gisLost) {
         update();

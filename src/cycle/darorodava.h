@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/heldwritequeue.h"
 #include "cycle/cyclestate.h"
 #include "cycle/indexbutton.h"
 #include "cycle/iostatus.h"
@@ -49,9 +50,6 @@ class DaRoRodava : public QWidget {
 public:
     // Exit code of a start that found a broken database (restored, reboot asked for).
     static constexpr int kBrokenDatabaseExit = 3;
-    // Exit code of a start that found a database held by another program past the wait;
-    // no file was changed.
-    static constexpr int kBusyDatabaseExit = 5;
     // Catalogue entry of the record line of a store found broken at the start and begun
     // afresh (%1 the file, %2 the name it was kept under).
     static constexpr int kStoreSetAsideEntry = 1020;
@@ -61,11 +59,14 @@ public:
     ~DaRoRodava() override;
 
     // A database did not open: its default copy was put in place, the reboot asked for
-    // and nothing after the databases was built (or, with StartBusy, nothing was changed).
+    // and nothing after the databases was built.
     bool StartFailed() const { return start_failed; }
-    // A database stayed held by another program; the start went no further and changed
-    // none of them.
-    bool StartBusy() const { return start_busy; }
+
+    // Points of the start at which a test acts as another program might (takes a
+    // store's lock): the three stores checked and opened; the settings loaded, right
+    // before the I/O board is opened. An empty function removes the hook.
+    enum class StartStep { StoresChecked, SettingsLoaded };
+    static void SetStartStepHook(std::function<void(StartStep)> hook);
 
     // Operation record and counters.
     void CountRead();
@@ -161,6 +162,9 @@ public:
     QSqlQuery param_query;
     QSqlQuery serial_query;
     QDir record_dir;         // "./RECORD"
+    // Record lines that found RECORD.db held by another program wait here; they are
+    // tried again every second (SlotFPS) and before the day change.
+    HeldWriteQueue record_queue{"record", 10000};
 
     DrawUserWidget* user_widget = nullptr;  // the account page
     OtherNetWidget* other_net_widget = nullptr;  // the network extras dialog, opened by the network page
@@ -216,8 +220,9 @@ private:
     // Opens one connection after checking that the file is there and its table reads.
     // A broken file is reported in box entry, moved aside, its default copy put in place
     // and the panel rebooted; false then, and the start-up goes no further. A file held
-    // by another program is waited for (the start's wait); one still held is left as it
-    // is and the start ends (false, start_busy).
+    // by another program is waited for (the start's wait, then its busy end) and never
+    // changed meanwhile; the connection's statements wait the same way until the start
+    // is done.
     bool OpenDatabase(QSqlDatabase& db, const QString& connection, const QString& file, const QString& table,
                       const QString& defaultCopy, const QString& copyTarget, int entry, int settleMs);
     void RestoreAndReboot(const QString& file, const QString& defaultCopy, const QString& copyTarget,
@@ -243,7 +248,6 @@ private:
     void RefreshSaver();
 
     bool start_failed = false;
-    bool start_busy = false;
     std::unique_ptr<LoginGates> gates;
     ColorButton* zoom_button[7] = {};  // zoom in, origin, zoom out, up, down, left, right
     bool heartbeat = true;             // LED 5's last state

@@ -29,13 +29,15 @@ const QString kCountFile = QStringLiteral("count.txt");
 void DaRoRodava::InsertRecord(QString text)
 {
     // The record connection belongs to the GUI thread; a record made on another
-    // thread (the I/O link's) is written there, with the time of the event.
+    // thread (the I/O link's) is written there, with the time of the event. A record
+    // never waits for RECORD.db: while another program holds it, the line waits in
+    // record_queue (tried again every second) and the cycle goes on.
     const QDateTime now = AppNow();
     RunOnOwnerThread(this, [this, now, text] {
         const QString level = RecordLevelText(state.loginLevel);
         if (gpWPara && gpWPara->cnt_net_enable != 0 && gpNet && gpNet->linkOpen)
             gpNet->CNT_SendRecord(now, level, text);
-        InsertOperationRecord(record_db, now.time(), level, text);
+        record_queue.Add(record_db, text, OperationRecordLine(now.time(), level, text));
     });
 }
 
@@ -59,6 +61,8 @@ void DaRoRodava::ClearRecord()
 
 void DaRoRodava::SlotCheckDate()
 {
+    // The day's records that waited for the file go into the day's file.
+    record_queue.Flush(record_db);
     CheckRecordDay(record_db, AppNow().date(), state.recordDate, record_dir);
 }
 

@@ -2,12 +2,14 @@
 // order, builds the main window (which builds the rest) and runs the event loop.
 
 #include "core/catalogue.h"
+#include "core/databasecheck.h"
 #include "core/globals.h"
 #include "core/glog.h"
 #include "core/mapplication.h"
 #include "core/pixmaps.h"
 #include "core/wizardpara.h"
 #include "cycle/darorodava.h"
+#include "cycle/heldstorenotice.h"
 #include "netlink/network.h"
 #include "platform/host.h"
 #include "records/copy2movedisk.h"
@@ -96,11 +98,13 @@ int main(int argc, char** argv)
         stop->start(runMs);
     }
 
+    // A store another program holds keeps the start waiting with a box that says so,
+    // from the link's first look into PARAM.db on.
+    InstallHeldStoreNotice(StoreWait::Startup());
+
     // The link exists before the main window, which reports to it while it starts.
     gpNet = new CNT_Net(nullptr);
     gpWin = new DaRoRodava(nullptr);
-    if (gpWin->StartBusy())
-        return DaRoRodava::kBusyDatabaseExit;
     if (gpWin->StartFailed()) {
         // A database was restored and the reboot asked for; outside the panel the
         // program ends here instead.

@@ -1,6 +1,8 @@
 #include "netlink/network.h"
 
 #include "core/appclock.h"
+#include "core/busywait.h"
+#include "core/databasecheck.h"
 #include "core/globals.h"
 #include "core/sysparam.h"
 #include "core/wizardpara.h"
@@ -30,7 +32,9 @@ const QString kSwitchFile = QStringLiteral("./cnt_net/whichsend.config");
 constexpr qint64 kSwitchFileLimit = 1 << 20;
 
 // The link switch of the CntNet row, read over the link's own connection before the
-// parameter record exists. opened: PARAM.db could be read.
+// parameter record exists. opened: PARAM.db could be read. The read waits for a file
+// another program holds within the start's wait, like every read of the start: a held
+// file is never taken for a link switched off.
 int readLinkSwitch(bool* opened)
 {
     int enable = 0;
@@ -39,9 +43,14 @@ int readLinkSwitch(bool* opened)
         db.setDatabaseName(QStringLiteral("PARAM.db"));
         *opened = QFile::exists(QStringLiteral("PARAM.db")) && db.open();
         if (*opened) {
+            WaitWithinStart(db, QStringLiteral("PARAM.db"), &StoreWait::Startup());
             QString value;
-            if (SysParam::get(db, QStringLiteral("CntNet"), &value) == SysParam::Read::Found)
+            const SysParam::Read read = SysParam::get(db, QStringLiteral("CntNet"), &value);
+            if (read == SysParam::Read::Found)
                 enable = SysParam::ParseNumbers(value, 1).value(0);
+            else if (read == SysParam::Read::Failed)
+                LOG(ERROR) << "CNT: the link switch cannot be read from PARAM.db; the link stays closed for this run";
+            WaitNormally(db);
             db.close();
         }
     }

@@ -204,7 +204,11 @@ bool Copy2MoveDisk::writeNext()
     // half image under the image's name.
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
-    return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPG") && WriteFileWhole(local, jpeg);
+    if (buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPG") && WriteFileWhole(local, jpeg))
+        return true;
+    // The image is lost: the disk is full, or went, or its folder did.
+    LOG(ERROR) << "image storage disk: " << target.toStdString() << " could not be written; the image is lost";
+    return false;
 }
 
 void Copy2MoveDisk::add_map_actqueue(QString dir, QString name, QImage image)

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <glog/logging.h>
 
@@ -39,7 +40,13 @@ DetectCycleSQL* DetectCycleSQL::Instance()
 DetectCycleSQL::DetectCycleSQL()
 {
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kCycleConnection);
+    // Recording is done on the cycle's path: it never waits for a file another
+    // program holds.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
     db.setDatabaseName(kDayFile);
+    retry = new QTimer(this);
+    retry->setSingleShot(true);
+    connect(retry, &QTimer::timeout, this, [this] { storeWaiting(); });
     viewDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kViewConnection);
     // The viewer only reads: a day that is not there is not made by looking at it.
     viewDb.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
@@ -55,6 +62,8 @@ DetectCycleSQL::~DetectCycleSQL()
 {
     if (instance == this)
         instance = nullptr;
+    if (!storeWaiting())
+        LOG(ERROR) << waiting.Waiting() << " cycle time(s) waiting for " << kDayFile.toStdString() << " are lost";
     CloseWhole(db);
     viewDb.close();
     db = viewDb = QSqlDatabase();
@@ -132,31 +141,38 @@ bool DetectCycleSQL::openForRecording()
 
 bool DetectCycleSQL::insertDate(detectCycleInfo info)
 {
-    // Every lost cycle is logged, whatever the message log's switch says.
-    const auto failed = [this, &info](const QString& why) {
-        ++failedInserts;
-        LOG(ERROR) << "cycle time " << info.start.toStdString() << " not stored in " << kDayFile.toStdString()
-                   << ": " << why.toStdString();
-        return false;
-    };
-    if (!db.isOpen() && !openForRecording())
-        return failed(QStringLiteral("the file does not open: ") + db.lastError().text());
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO detect_cycle (roundstart, roundtime) VALUES (?, ?)"));
-    q.addBindValue(info.start);
-    q.addBindValue(QString::number(info.duration, 'g', 6));
-    if (!q.exec()) {
-        const QString why = q.lastError().text();
+    if (!db.isOpen())
+        openForRecording();
+    const QString length = QString::number(info.duration, 'g', 6);
+    const bool kept = waiting.Add(db, info.start, [info, length](QSqlDatabase& db, QString* why) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO detect_cycle (roundstart, roundtime) VALUES (?, ?)"));
+        q.addBindValue(info.start);
+        q.addBindValue(length);
+        if (q.exec())
+            return HeldWriteQueue::Write::Stored;
+        *why = db.isOpen() ? q.lastError().text() : QStringLiteral("the file does not open: ") + db.lastError().text();
+        return HeldWriteQueue::Failed(q.lastError());
+    });
+    if (!kept && waiting.Waiting() == 0) {
         // Opened afresh for the next cycle, with its table made again if it went.
-        q = QSqlQuery();
         db.close();
-        return failed(why);
     }
-    if (failedInserts > 0)
-        LOG(WARNING) << "cycle times are stored again in " << kDayFile.toStdString() << "; " << failedInserts
-                     << " cycle(s) were lost";
-    failedInserts = 0;
-    return true;
+    if (waiting.Waiting() > 0 && !retry->isActive())
+        retry->start(kRetryMs);
+    return kept;
+}
+
+bool DetectCycleSQL::storeWaiting()
+{
+    if (waiting.Waiting() == 0)
+        return true;
+    if (!db.isOpen())
+        openForRecording();
+    const bool done = waiting.Flush(db);
+    if (!done && retry && !retry->isActive())
+        retry->start(kRetryMs);
+    return done;
 }
 
 QSqlDatabase DetectCycleSQL::readDB(QString name)

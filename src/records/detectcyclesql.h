@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/heldwritequeue.h"
+
+class QTimer;
+
 // One moulding cycle as handed to the cycle-time store.
 struct detectCycleInfo {
     QString start;          // start of the cycle, "yyyy-MM-dd hh:mm:ss.zzz"
@@ -38,8 +42,18 @@ public:
     ~DetectCycleSQL() override;
 
     // Appends one row for the cycle: the start text and the length as its shortest text
-    // ("12.3", "7"). False when the cycle could not be stored; the next one tries again.
+    // ("12.3", "7"). It never waits for the file: while another program holds it, the
+    // cycle waits in a queue (kWaiting at most) tried again every kRetryMs and with the
+    // next cycle. False when the cycle is lost (the file refused it, or the queue was
+    // full); every lost cycle is logged and counted in LostCycles.
     bool insertDate(detectCycleInfo info);
+    static constexpr int kWaiting = 10000;
+    static constexpr int kRetryMs = 1000;
+    // Cycles not stored since the store was made, and cycles waiting for the file.
+    int LostCycles() const { return waiting.Lost(); }
+    int WaitingCycles() const { return waiting.Waiting(); }
+    // Tries the waiting cycles again; true when none waits any more.
+    bool storeWaiting();
 
     // The viewer's connection pointed at a day file and opened; an invalid connection
     // when the file does not open.
@@ -67,5 +81,6 @@ private:
 
     QSqlDatabase db;      // "dbDetectCycle": recording
     QSqlDatabase viewDb;  // "dbDetectCycleView": the day the viewer shows
-    int failedInserts = 0;  // cycles lost since recording last worked
+    HeldWriteQueue waiting{"cycle time", kWaiting};
+    QTimer* retry = nullptr;
 };

@@ -164,14 +164,20 @@ bool Exec(QSqlQuery& q, const QString& what, QString* error)
     return false;
 }
 
-bool HasTable(const QSqlDatabase& db, const QString& table)
+// Whether the table is there, asked so that a file the answer cannot be read from (held
+// by another program, damaged) is an error and never a missing table.
+bool HasTable(const QSqlDatabase& db, const QString& table, bool* has, QString* error)
 {
-    const QStringList tables = db.tables(QSql::Tables);
-    for (const QString& t : tables) {
-        if (t.compare(table, Qt::CaseInsensitive) == 0)
-            return true;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ? collate nocase"));
+    q.addBindValue(table);
+    if (!Exec(q, QStringLiteral("looking for table %1").arg(table), error) || !q.next()) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("looking for table %1: no answer").arg(table);
+        return false;
     }
-    return false;
+    *has = q.value(0).toInt() > 0;
+    return true;
 }
 
 // Table names cannot be bound; the camera index is checked by the callers, so the
@@ -180,7 +186,10 @@ bool EnsureTable(QSqlDatabase& db, const QString& table, bool* created, QString*
 {
     if (created)
         *created = false;
-    if (HasTable(db, table))
+    bool has = false;
+    if (!HasTable(db, table, &has, error))
+        return false;
+    if (has)
         return true;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("create table if not exists %1(name TEXT, value TEXT)").arg(table));

@@ -26,6 +26,7 @@ QSet<int> FilledEntries()
     filled.insert(1020);  // a store found broken at the start and begun afresh
     for (int n = 1030; n <= 1033; ++n)
         filled.insert(n);  // Wi-Fi fields the supplicant would refuse
+    filled.insert(1034);  // a store held by another program at the start
     return filled;
 }
 

@@ -1,13 +1,14 @@
 // A start that finds one of its databases broken: the file is moved aside under a
 // dated name, never deleted; its default copy is put in place and the reboot is asked
 // for; nothing else of the start-up runs. A database another program holds locked is
-// waited for and never taken for a broken one. The stores the program makes itself
+// waited for and never taken for a broken one, however long it is held. The stores the program makes itself
 // (cycle times, cavity names, accounts) are begun afresh when broken. The program
 // itself, in its sandbox.
 
 #include "camera/cavitynames.h"
 #include "core/databasecheck.h"
 #include "records/detectcyclesql.h"
+#include "support/lockholder.h"
 #include "support/workdir.h"
 #include "uikit/usermanager.h"
 
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int kBrokenDatabaseExit = 3;
-constexpr int kBusyDatabaseExit = 5;
 
 QByteArray bytesOf(const QString& path)
 {
@@ -69,36 +69,6 @@ bool damage(const QString& file, const QString& how, const QString& table)
         return QFile::remove(file) && QDir().mkpath(file + "/inside");
     return false;
 }
-
-// Holds a database locked the way a program writing it does: nobody else reads it
-// until the holder lets go.
-class LockHolder {
-public:
-    explicit LockHolder(const QString& file)
-    {
-        db = QSqlDatabase::addDatabase("QSQLITE", "holder");
-        db.setDatabaseName(file);
-        holding = db.open() && QSqlQuery(db).exec("BEGIN EXCLUSIVE");
-    }
-    ~LockHolder()
-    {
-        release();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase("holder");
-    }
-    bool isHolding() const { return holding; }
-    void release()
-    {
-        if (holding)
-            QSqlQuery(db).exec("ROLLBACK");
-        holding = false;
-    }
-
-private:
-    QSqlDatabase db;
-    bool holding = false;
-};
 
 // The rows of a table that hold text.
 int rowsHolding(const QString& file, const QString& table, const QString& column, const QString& text)
@@ -341,21 +311,29 @@ void TestDatabaseRestore::storesAtStart()
     QVERIFY(holder.isHolding());
     QProcess program;
     if (how == "held past the wait") {
+        // Past the bound the program waits on, shows its box and changes nothing; the
+        // board stays closed. Let go, it starts as usual.
         QProcessEnvironment env;
         env.insert("MOULD_STORE_WAIT_MS", "300");
         wd.startProgram(program, 300, env);
-        QVERIFY(program.waitForFinished(30000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), kBusyDatabaseExit);
-        holder.release();
-        const QStringList errors = GlogMessages(logDir, "E");
-        QVERIFY2(!errors.filter(QRegularExpression("^" + QRegularExpression::escape(file) +
-                                                   " is still held by another program.*changes no file"))
-                      .isEmpty(),
-                 qPrintable(errors.join('\n')));
-        // Nothing changed: no file moved, none replaced, none written.
+        const QRegularExpression busyEnd("^" + QRegularExpression::escape(file) +
+                                         " is still held by another program after .*the start waits for it");
+        QTRY_VERIFY_WITH_TIMEOUT(!GlogMessages(logDir, "E").filter(busyEnd).isEmpty(), 20000);
+        QVERIFY(!program.waitForFinished(2000));
+        QCOMPARE(program.state(), QProcess::Running);
         for (const QString& f : settings)
             QVERIFY2(bytesOf(wd.file(f)) == before[f], qPrintable(f));
+        const QString boardOpened = "I/O board port";
+        QVERIFY(GlogMessages(logDir, "W").filter(boardOpened).isEmpty());
+        holder.release();
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(!GlogMessages(logDir, "W").filter(file + " is free again; the start goes on").isEmpty());
+        QVERIFY(!GlogMessages(logDir, "W").filter(boardOpened).isEmpty());
+        QCOMPARE(rowsHolding(wd.file("PARAM.db"), "sysparam", "value", "operatorsOwn"), 1);
+        QCOMPARE(rowsHolding(wd.file("SN.db"), "sysparam", "value", "operatorsOwn"), 1);
+        QCOMPARE(rowsHolding(wd.file("RECORD.db"), "RECORD", "remarks", "operatorsOwn"), 1);
     } else {
         // The program waits for the file; the holder lets go only once it does.
         wd.startProgram(program, 300);

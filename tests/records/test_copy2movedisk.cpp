@@ -6,6 +6,7 @@
 #include "records/diskexport.h"
 #include "records/removabledisk.h"
 #include "support/filesizelimit.h"
+#include "support/glogcapture.h"
 #include "support/workdir.h"
 
 #include <QDir>
@@ -197,10 +198,12 @@ void TestCopy2MoveDisk::fullDiskLeavesNoHalfImage()
     QCOMPARE(disk.mountPath(), QStringLiteral("/mnt"));
     disk.add_map_actqueue("/a/alarmimage/d/cam1", "000001", Filled(Qt::red));
     {
-        // The disk takes the first bytes of the image, then no more.
+        // The disk takes the first bytes of the image, then no more; the lost image is logged.
+        GlogCapture log;
         FileSizeLimit full(200);
         QVERIFY(full.isValid());
         QVERIFY(!disk.writeNext());
+        QCOMPARE(log.Matching({"E ", "20240307/d/cam1/000001.jpg", "could not be written"}).size(), 1);
     }
     const QString folder = wd.file(kPanelFolder + "20240307/d/cam1");
     QVERIFY(QFileInfo(folder).isDir());

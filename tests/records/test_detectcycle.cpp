@@ -3,6 +3,7 @@
 
 #include "records/detectcyclesql.h"
 #include "records/storerig.h"
+#include "support/lockholder.h"
 #include "support/workdir.h"
 
 #include <QtTest>
@@ -182,6 +183,45 @@ private slots:
     // Recording never goes through Qt's default connection, nor through the viewer's:
     // while the viewer shows an archived day, cycles still go into DetectCycle.db and
     // the day shown stays as it is.
+    // Another program holds the file: cycles wait, up to kWaiting, and go in once it is
+    // free; a cycle beyond them, or one the file refuses, is lost and counted.
+    void heldFileCyclesWaitAndLostOnesAreCounted()
+    {
+        StoreRig rig(1, 2, At("2024-01-05 10:00:00"));
+        DetectCycleSQL* store = DetectCycleSQL::Instance();
+        QVERIFY(store->insertDate(cycle("2024-01-05 10:00:00.000", 10.0)));
+        {
+            LockHolder other(work->file("DetectCycle.db"));
+            QVERIFY(other.isHolding());
+            for (int i = 0; i < DetectCycleSQL::kWaiting; ++i)
+                QVERIFY(store->insertDate(cycle("2024-01-05 10:00:10.000", 10.0)));
+            QVERIFY(!store->insertDate(cycle("2024-01-05 11:00:00.000", 12.0)));
+            QCOMPARE(store->WaitingCycles(), DetectCycleSQL::kWaiting);
+            QCOMPARE(store->LostCycles(), 1);
+            QVERIFY(!store->storeWaiting());
+        }
+        QVERIFY(store->storeWaiting());
+        QCOMPARE(store->WaitingCycles(), 0);
+        const QList<Row> rows = cyclesIn("DetectCycle.db");
+        QCOMPARE(rows.size(), 1 + DetectCycleSQL::kWaiting);
+        QCOMPARE(rows.last().value(1), QString("2024-01-05 10:00:10.000"));
+
+        // A file that refuses the row (its table went) loses that cycle; the next one
+        // makes the table again.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("drop"));
+            db.setDatabaseName(work->file("DetectCycle.db"));
+            QVERIFY(db.open() && QSqlQuery(db).exec("DROP TABLE detect_cycle"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("drop"));
+        QVERIFY(!store->insertDate(cycle("2024-01-05 12:00:00.000", 9.0)));
+        QCOMPARE(store->LostCycles(), 2);
+        QVERIFY(store->insertDate(cycle("2024-01-05 12:00:09.000", 9.0)));
+        QCOMPARE(cyclesIn("DetectCycle.db").size(), 1);
+        QCOMPARE(store->LostCycles(), 2);
+    }
+
     void connectionsApart()
     {
         StoreRig rig(1, 2, At("2024-01-05 10:00:00"));

@@ -1,0 +1,450 @@
+// Stores another program holds locked: at the start every read of PARAM.db and SN.db
+// (settings, serials, region tables, the plant link's switch) waits for them, within
+// the start's bound and then on in its busy end, with a box that names the file; the
+// board stays closed and nothing is written meanwhile. On the cycle's path nothing
+// waits: cycle times and record lines go in once the file is free, and the cycle-start
+// word reaches the board as fast as without the lock.
+#include <QtTest>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "camera/cameraglobals.h"
+#include "camera/cammerwidget.h"
+#include "core/appclock.h"
+#include "core/catalogue.h"
+#include "core/controlport.h"
+#include "core/ioport.h"
+#include "core/databasecheck.h"
+#include "core/globals.h"
+#include "core/sysparam.h"
+#include "core/wizardpara.h"
+#include "cycle/darorodava.h"
+#include "cycle/heldstorenotice.h"
+#include "cycle/pollingloop.h"
+#include "netlink/network.h"
+#include "records/detectcyclesql.h"
+#include "support/camerarig.h"
+#include "support/cycleinstall.h"
+#include "support/glogcapture.h"
+#include "support/linkrig.h"
+#include "support/lockholder.h"
+#include "support/simboardprocess.h"
+#include "uikit/heldstorebox.h"
+#include "vision/cammersingleton.h"
+
+namespace {
+
+constexpr int kStage = CycleInstall::kMouldStage;
+constexpr int kCameras = 2;
+constexpr int kEventWaitMs = 10000;
+// How long the other program holds a file in the start's tests (within the bound).
+constexpr qint64 kHeldMs = 8000;
+
+// The start's wait on a clock of the test's own: it moves only with the wait's pauses,
+// and after each pause the test may act (let a holder go). The busy end is the
+// program's own, its box included, with its pauses on the same clock. The wait the
+// process had comes back afterwards.
+struct StartClock {
+    qint64 now = 0;
+    // Called after every pause with the time and whether it was a pause of the busy end.
+    std::function<void(qint64 now, bool busyEnd)> at;
+    StoreWait saved;
+
+    StartClock() : saved(StoreWait::Startup())
+    {
+        StoreWait& wait = StoreWait::Startup();
+        wait = StoreWait();
+        InstallHeldStoreNotice(wait);
+        wait.nowMs = [this] { return now; };
+        wait.pause = [this](int ms) { step(ms, false); };
+        wait.heldPause = [this](int ms) { step(ms, true); };
+    }
+    ~StartClock() { StoreWait::Startup() = saved; }
+
+    void step(int ms, bool busyEnd)
+    {
+        now += ms;
+        if (at)
+            at(now, busyEnd);
+    }
+};
+
+struct StartStepHook {
+    explicit StartStepHook(std::function<void(DaRoRodava::StartStep)> hook)
+    {
+        DaRoRodava::SetStartStepHook(std::move(hook));
+    }
+    ~StartStepHook() { DaRoRodava::SetStartStepHook({}); }
+};
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs job on a connection of its own to file; false when it does not open.
+bool onDatabase(const QString& file, const std::function<bool(QSqlDatabase&)>& job)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("heldStoresTest"));
+        db.setDatabaseName(file);
+        ok = db.open() && job(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("heldStoresTest"));
+    return ok;
+}
+
+QStringList tablesOf(const QString& file)
+{
+    QStringList tables;
+    onDatabase(file, [&](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("select name from sqlite_master where type = 'table' order by name"));
+        while (q.next())
+            tables << q.value(0).toString();
+        return true;
+    });
+    return tables;
+}
+
+int rowsOf(const QString& file, const QString& table)
+{
+    int rows = -1;
+    onDatabase(file, [&](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("select count(*) from %1").arg(table)) && q.next())
+            rows = q.value(0).toInt();
+        return true;
+    });
+    return rows;
+}
+
+HeldStoreBox* heldBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<HeldStoreBox*>(w))
+            return box;
+    }
+    return nullptr;
+}
+
+// The serials stored for slots 0, 1 and 5; the load counts every serial of 9 to 99 bytes.
+const char* const kSerials[] = {"SERIAL-0000A", "SERIAL-0000B", nullptr, nullptr, nullptr, "SERIAL-0000F"};
+
+bool storeSerials(const QString& dir)
+{
+    return onDatabase(dir + "/SN.db", [](QSqlDatabase& db) {
+        bool ok = true;
+        for (int k = 0; k < 6; ++k)
+            ok = ok && SysParam::set(db, QStringLiteral("serialNB%1").arg(k),
+                                     kSerials[k] ? QString::fromLatin1(kSerials[k]) : QStringLiteral("0"));
+        return ok;
+    });
+}
+
+// The operator's settings, told apart from a new record's by this value.
+constexpr int kOperatorsNgImages = 1234;
+
+void operatorsSettings(WizardPara& p)
+{
+    CycleInstall::Settings(p, 2);
+    p.ng_max_num = kOperatorsNgImages;
+}
+
+// The interlock outputs 0..3 the board holds, read without blocking the event loop.
+struct BoardWord {
+    SimBoardProcess& board;
+    int held = -1;
+
+    bool Holds(int word)
+    {
+        for (QString line = board.WaitForLine(QStringLiteral("out "), 0); !line.isEmpty();
+             line = board.WaitForLine(QStringLiteral("out "), 0))
+            held = line.mid(4).toInt(nullptr, 16) & 0xF;
+        return held == word;
+    }
+};
+
+}  // namespace
+
+class TestHeldStores : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void storeLockedRightAfterItsCheck_data();
+    void storeLockedRightAfterItsCheck();
+    void heldPastTheBoundTheStartWaitsOnWithItsBox();
+    void linkSwitchIsReadWithinTheWait();
+    void cycleStartsNeverWaitForStores();
+};
+
+void TestHeldStores::cleanup()
+{
+    // Each window opens the board's port and the cycle-time store anew under its own
+    // working directory.
+    delete gpCom;
+    gpCom = nullptr;
+    delete DetectCycleSQL::instance;
+}
+
+void TestHeldStores::storeLockedRightAfterItsCheck_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<DaRoRodava::StartStep>("step");
+    // Taken where the next read of that file follows: the settings and serials right
+    // after the check, the region tables right after the settings (the board is opened
+    // with clamping forbidden, then the camera slots read their tables).
+    QTest::newRow("settings") << "PARAM.db" << DaRoRodava::StartStep::StoresChecked;
+    QTest::newRow("serials") << "SN.db" << DaRoRodava::StartStep::StoresChecked;
+    QTest::newRow("region tables") << "PARAM.db" << DaRoRodava::StartStep::SettingsLoaded;
+}
+
+void TestHeldStores::storeLockedRightAfterItsCheck()
+{
+    QFETCH(QString, file);
+    QFETCH(DaRoRodava::StartStep, step);
+    GlogCapture log;
+    StartClock clock;
+    std::unique_ptr<LockHolder> holder;
+    bool taken = false;
+    bool released = false;
+    clock.at = [&](qint64 now, bool) {
+        if (holder && now >= kHeldMs && holder->isHolding()) {
+            holder->release();
+            released = true;
+        }
+    };
+    StartStepHook hook([&](DaRoRodava::StartStep reached) {
+        if (reached == step && holder)
+            taken = holder->take();
+    });
+
+    const GridMould mould(cv::Size(1280, 1024), true);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    bool installed = false;
+    QStringList tablesBefore;
+    QString dir;
+    CameraRig rig(CycleInstall::Cameras(mould, kCameras), operatorsSettings, 50, [&](const QString& d) {
+        dir = d;
+        installed = CycleInstall::Write(d, mould, kCameras, screen) && storeSerials(d);
+        tablesBefore = tablesOf(d + "/PARAM.db");
+        holder = std::make_unique<LockHolder>(d + "/" + file, false);
+    });
+    QVERIFY(installed);
+    QVERIFY(!rig.window->StartFailed());
+
+    // The stored settings, serials and regions, nothing of a new record.
+    QCOMPARE(gpWPara->ng_max_num, kOperatorsNgImages);
+    QCOMPARE(gpWPara->serial_count, 3);
+    QCOMPARE(QString::fromLatin1(gSerialNB[5]), QString::fromLatin1(kSerials[5]));
+    QCOMPARE(numCamera, kCameras);
+    for (int c = 0; c < kCameras; ++c)
+        QCOMPARE(rig.window->camera_widget[c]->active_roi->roi_count[kStage], 20);
+    QVERIFY(gpControlIO);
+    QVERIFY2(taken && released, "the lock was taken at its step and let go by the start's wait");
+    QCOMPARE(clock.now, kHeldMs);
+
+    // No table was made, nothing was taken for missing or unreadable.
+    QCOMPARE(tablesOf(dir + "/PARAM.db"), tablesBefore);
+    for (const char* wrong : {"was missing and has been created", "cannot be read", "keeps its new-record value",
+                              "loading the regions"})
+        QVERIFY2(log.Matching({wrong}).isEmpty(), qPrintable(log.Matching({wrong}).join('\n')));
+    QCOMPARE(log.Matching({"W ", file + " is held by another program"}).size(), 1);
+}
+
+void TestHeldStores::heldPastTheBoundTheStartWaitsOnWithItsBox()
+{
+    // PARAM.db held from before the start for 45 s: 30 s within the bound, then the
+    // busy end, which tries on until the holder lets go.
+    constexpr qint64 kHeldLongMs = 45000;
+    GlogCapture log;
+    StartClock clock;
+    std::unique_ptr<LockHolder> holder;
+    QString dir;
+    QMap<QString, QByteArray> before;
+    int boxChecks = 0;
+    QStringList faults;
+    clock.at = [&](qint64 now, bool busyEnd) {
+        if (busyEnd && holder && holder->isHolding()) {
+            // While the start waits on: the box names the file in all three languages,
+            // the board is not opened, no store has changed.
+            ++boxChecks;
+            HeldStoreBox* box = heldBox();
+            if (!box || !box->isVisible() || box->text() != HeldStoreBox::TextFor("PARAM.db"))
+                faults << QStringLiteral("no box naming PARAM.db at %1 ms").arg(now);
+            if (gpControlIO)
+                faults << QStringLiteral("the board was opened at %1 ms").arg(now);
+            for (auto it = before.cbegin(); it != before.cend(); ++it) {
+                if (bytesOf(dir + "/" + it.key()) != it.value())
+                    faults << it.key() + " changed";
+            }
+        }
+        if (holder && now >= kHeldLongMs)
+            holder->release();
+    };
+    const GridMould mould(cv::Size(1280, 1024), true);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    bool installed = false;
+    CameraRig rig(CycleInstall::Cameras(mould, 1), operatorsSettings, 50, [&](const QString& d) {
+        dir = d;
+        installed = CycleInstall::Write(d, mould, 1, screen);
+        for (const char* f : {"PARAM.db", "SN.db", "RECORD.db"})
+            before[f] = bytesOf(d + "/" + f);
+        holder = std::make_unique<LockHolder>(d + "/PARAM.db");
+    });
+    QVERIFY(installed);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    QVERIFY(boxChecks >= 100);
+    QVERIFY(clock.now >= kHeldLongMs && clock.now < kHeldLongMs + StoreWait::kRetryMs);
+
+    // The box said so and went; then the normal start, on the stored settings.
+    const QStringList busyEnd = log.Matching({"E ", "PARAM.db is still held by another program after 30 s",
+                                              "the start waits for it"});
+    QCOMPARE(busyEnd.size(), 1);
+    QVERIFY(!heldBox()->isVisible());
+    QVERIFY(!rig.window->StartFailed());
+    QCOMPARE(gpWPara->ng_max_num, kOperatorsNgImages);
+    QVERIFY(gpControlIO);
+    QCOMPARE(rig.window->camera_widget[0]->active_roi->roi_count[kStage], 20);
+    QVERIFY(QDir(dir).entryList({"*.broken-*"}, QDir::AllEntries).isEmpty());
+}
+
+void TestHeldStores::linkSwitchIsReadWithinTheWait()
+{
+    WorkDir wd;
+    QVERIFY(SetParamRow(QStringLiteral("CntNet"), QStringLiteral("1 1 3 0 0 6 1 10000")));
+    StartClock clock;
+    LockHolder holder(wd.file("PARAM.db"));
+    QVERIFY(holder.isHolding());
+    // The other program holds PARAM.db for 12 s.
+    clock.at = [&](qint64 now, bool) {
+        if (now >= 12000)
+            holder.release();
+    };
+    CNT_Net net(LinkRig::ShortTiming());
+    QVERIFY(net.linkOpen);
+    QVERIFY(net.isListening());
+    // The 12 s count against the start's bound; nothing was waited outside it.
+    QCOMPARE(clock.now, qint64(12000));
+    QCOMPARE(StoreWait::Startup().spentMs, qint64(12000));
+}
+
+void TestHeldStores::cycleStartsNeverWaitForStores()
+{
+    // A production day that does not roll over during the test.
+    const QDateTime base(QDate(2026, 3, 2), QTime(10, 15));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    SetAppClock([base, elapsed] { return base.addMSecs(elapsed.elapsed()); });
+    struct ClockBack {
+        ~ClockBack() { SetAppClock({}); }
+    } clockBack;
+
+    const GridMould mould(cv::Size(1280, 1024), true);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    SimBoardProcess board;
+    bool installed = false;
+    bool boardUp = false;
+    QString dir;
+    CameraRig rig(
+        CycleInstall::Cameras(mould, 1), [](WizardPara& p) { CycleInstall::Settings(p, 2); }, 50,
+        [&](const QString& d) {
+            dir = d;
+            installed = CycleInstall::Write(d, mould, 1, screen);
+            boardUp = board.Start(QStringLiteral("/dev/ttyS0"));
+        });
+    QVERIFY(installed && boardUp);
+    DaRoRodava& w = *rig.window;
+    BoardWord out{board};
+    QVERIFY(WaitUntil([&] { return w.Polling()->passes > 10; }, kEventWaitMs));
+    board.Send(QStringLiteral("out"));
+    QVERIFY(WaitUntil([&] { return out.Holds(0); }, kEventWaitMs));
+    QCOMPARE(rig.sim->Command(QStringLiteral("show all 1")), 0);
+
+    // One OK cycle: the time from the edge to the cycle start's word (clamping forbidden)
+    // on the board; then the judged stage allows clamping and the input falls again.
+    auto cycle = [&]() -> qint64 {
+        QElapsedTimer edge;
+        edge.start();
+        board.Send(QStringLiteral("in 0x001"));
+        if (!WaitUntil([&] { return out.Holds(0x001); }, kEventWaitMs))
+            return -1;
+        const qint64 ms = edge.elapsed();
+        if (!WaitUntil([&] { return out.Holds(0x000); }, kEventWaitMs))
+            return -1;
+        board.Send(QStringLiteral("in 0x000"));
+        const qint64 passes = w.Polling()->passes;
+        WaitUntil([&] { return w.Polling()->passes > passes + 20; }, kEventWaitMs);
+        return ms;
+    };
+    constexpr int kCycles = 3;
+    QList<qint64> free;
+    for (int i = 0; i < kCycles; ++i)
+        free << cycle();
+    const QString cycleFile = dir + "/DetectCycle.db";
+    const QString recordFile = dir + "/RECORD.db";
+    QCOMPARE(rowsOf(cycleFile, "detect_cycle"), kCycles);
+    const int recordsBefore = rowsOf(recordFile, "RECORD");
+
+    // Another writer holds both files; the same cycles, and two record lines as the
+    // cycle's sinks make them (a stop and a start of detection).
+    QList<qint64> held;
+    qint64 recordMs = -1;
+    int waitingCycles = -1;
+    int waitingRecords = -1;
+    {
+        LockHolder cycles(cycleFile);
+        LockHolder records(recordFile);
+        QVERIFY(cycles.isHolding() && records.isHolding());
+        for (int i = 0; i < kCycles; ++i)
+            held << cycle();
+        QElapsedTimer lines;
+        lines.start();
+        w.InsertRecord(LanStr(141));
+        w.InsertRecord(LanStr(142));
+        recordMs = lines.elapsed();
+        waitingCycles = DetectCycleSQL::instance->WaitingCycles();
+        waitingRecords = w.record_queue.Waiting();
+    }
+    const qint64 slowestFree = *std::max_element(free.cbegin(), free.cend());
+    const auto text = [](const QList<qint64>& ms) {
+        QStringList t;
+        for (qint64 m : ms)
+            t << QString::number(m);
+        return t.join(' ');
+    };
+    std::fprintf(stderr, "cycle-start word after the edge, ms: free %s; held %s\n", qPrintable(text(free)),
+                 qPrintable(text(held)));
+    for (qint64 ms : free + held)
+        QVERIFY2(ms >= 0, "every cycle-start word reached the board");
+    // As fast as without the lock: a store that waited would add its whole wait (5 s).
+    for (qint64 ms : held)
+        QVERIFY2(ms <= std::max<qint64>(50, 2 * slowestFree), qPrintable(QString::number(ms)));
+    QVERIFY2(recordMs >= 0 && recordMs < 1000, "a record line never waits for the file");
+    QCOMPARE(waitingCycles, kCycles);
+    QVERIFY(waitingRecords >= 2);
+
+    // Once the files are free, every cycle time and record line goes in; none is lost.
+    QVERIFY(WaitUntil([&] { return rowsOf(cycleFile, "detect_cycle") == 2 * kCycles; }, kEventWaitMs));
+    QCOMPARE(DetectCycleSQL::instance->WaitingCycles(), 0);
+    QCOMPARE(DetectCycleSQL::instance->LostCycles(), 0);
+    QVERIFY(WaitUntil([&] { return w.record_queue.Waiting() == 0; }, kEventWaitMs));
+    QVERIFY(rowsOf(recordFile, "RECORD") >= recordsBefore + 2);
+    QCOMPARE(w.record_queue.Lost(), 0);
+    QVERIFY(board.Stop());
+}
+
+QTEST_MAIN(TestHeldStores)
+#include "test_heldstores.moc"

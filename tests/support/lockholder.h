@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Holds a database locked the way another program writing it does (BEGIN EXCLUSIVE on
+// a connection of its own): nobody else reads it, or in write-ahead mode writes it,
+// until the holder lets go. Each holder has its own connection, so several can hold
+// several files.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& file, bool take = true);
+    ~LockHolder();
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    // Takes the lock (again); true when held.
+    bool take();
+    void release();
+    bool isHolding() const { return holding; }
+
+private:
+    QString connection;
+    QSqlDatabase db;
+    bool holding = false;
+};
