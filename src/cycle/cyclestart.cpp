@@ -45,7 +45,7 @@ void DetectionCycle::Publish()
 
 DetectionCycle::PublishHold::~PublishHold()
 {
-    if (--cycle.publishHold == 0 && cycle.publishDeferred) {
+    if (active && --cycle.publishHold == 0 && cycle.publishDeferred) {
         cycle.publishDeferred = false;
         cycle.Publish();
     }

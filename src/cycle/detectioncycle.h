@@ -173,13 +173,19 @@ private:
     int reshapeStages = 0;     // stages whose template the auto-update replaced
     bool callerRecordsAlarm = false;  // TimerUp / ReCheck write the alarm line themselves
     FrameIntervals intervals;
-    // A judging and its decision publish the outputs once, at the end.
+    // The cameras' judging after a wait that switched outputs publishes them once, at its
+    // end: what the wait switched is put back and judged in the same word.
     int publishHold = 0;
     bool publishDeferred = false;
     struct PublishHold {
-        explicit PublishHold(DetectionCycle& cycle) : cycle(cycle) { ++cycle.publishHold; }
+        PublishHold(DetectionCycle& cycle, bool active) : cycle(cycle), active(active)
+        {
+            if (active)
+                ++cycle.publishHold;
+        }
         ~PublishHold();
         DetectionCycle& cycle;
+        bool active;
     };
     // The re-detection waiting for its frames.
     bool redetectWaiting = false;

@@ -53,13 +53,14 @@ void DetectionCycle::TimerUp(int stage)
     if (!FramesReady(stage, TimerUp0 + stage, stage, AllCameras()))
         return;
     io.timers->Stop(TimerUp0 + stage);
-    // The judging and its decision reach the board as one word.
-    PublishHold hold(*this);
-    EndWait(stage);
     const bool manual = s.manualJudging == stage;
     s.manualJudging = -1;
     const int cameras = CameraCount();
-    JudgeEveryCamera(stage);
+    {
+        PublishHold hold(*this, s.waitForced[stage] != 0);
+        EndWait(stage);
+        JudgeEveryCamera(stage);
+    }
     bool allOk = true;
     for (int c = 0; c < cameras; ++c)
         allOk = allOk && io.cameras->CameraOk(c);
@@ -223,10 +224,15 @@ void DetectionCycle::Resample(int camera, int judged)
             for (int k = 0; k < gDNum && k < 8 && !left; ++k)
                 left = p.detect_enable[k] && io.cameras->RetrainNeeded(c, k);
         if (!left) {
-            StartDetect();
-            if (!p.enable_ok_ng_pulse) {
-                SetOut(0, true);
-                Publish();
+            // Detection starts with the clamp still forbidden: one word, no release
+            // between the two.
+            {
+                PublishHold hold(*this, true);
+                StartDetect();
+                if (!p.enable_ok_ng_pulse) {
+                    SetOut(0, true);
+                    Publish();
+                }
             }
             s.runState = 2;
             io.screen->CheckArea();
@@ -403,13 +409,15 @@ void DetectionCycle::ReCheck()
         return;
     io.timers->Stop(TimerReCheck);
     s.recheckWaiting = 0;
-    PublishHold hold(*this);
-    EndWait(MarkOf(s.curStage));
-    if (judges) {
-        const int cameras = CameraCount();
-        for (int c = 0; c < cameras; ++c)
-            s.stageMask[cur] |= 1 << c;
-        JudgeEveryCamera(s.curStage);
+    {
+        PublishHold hold(*this, s.waitForced[MarkOf(s.curStage)] != 0);
+        EndWait(MarkOf(s.curStage));
+        if (judges) {
+            const int cameras = CameraCount();
+            for (int c = 0; c < cameras; ++c)
+                s.stageMask[cur] |= 1 << c;
+            JudgeEveryCamera(s.curStage);
+        }
     }
     const int displayBefore = s.displayState;
     callerRecordsAlarm = true;
@@ -447,12 +455,12 @@ void DetectionCycle::TryReDetect()
     std::function<void()> then = std::move(redetectThen);
     redetectThen = nullptr;
     {
-        PublishHold hold(*this);
+        PublishHold hold(*this, s.waitForced[mark] != 0);
         EndWait(mark);
         if (!redetectCameras.isEmpty())
             JudgeCameras(redetectCameras, redetectStage);
-        CheckNG();
     }
+    CheckNG();
     if (then)
         then();
 }
