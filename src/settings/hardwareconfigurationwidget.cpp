@@ -80,22 +80,29 @@ QWidget* HardwareConfigurationWidget::BuildPage(const QList<QPair<QString, QStri
     auto* page = new QWidget(this);
     page->setGeometry(rect());
     auto* layout = new QGridLayout(page);
-    layout->setSpacing(spacing);
     const int margin = SmallDisplay() ? 20 : 50;
     layout->setContentsMargins(margin, margin, margin, margin);
     int row = 0;
+    int lineHeight = 0;
     for (const auto& entry : entries) {
         const QColor colour = IsConfigurationHeading(entry) ? Qt::cyan : Qt::yellow;
         const bool isCount = entry.first == QLatin1String(kConfigurationCountKey);
-        layout->addWidget(EntryLabel(entry.first, colour, page), row, 0);
+        QLabel* key = EntryLabel(entry.first, colour, page);
+        layout->addWidget(key, row, 0);
         QLabel* value = EntryLabel(isCount ? QString() : entry.second, colour, page);
         layout->addWidget(value, row, 1);
         if (isCount)
             *count = value;
+        // A row is never lower than its text; the grid's spacing gives way first.
+        lineHeight = key->fontMetrics().height();
+        key->setMinimumHeight(lineHeight);
+        value->setMinimumHeight(lineHeight);
         ++row;
     }
     *confirm = PageButton(121, page);
     *next = PageButton(569, page);
+    const int room = height() - 2 * margin - row * lineHeight - (*confirm)->height();
+    layout->setSpacing(row > 0 ? std::clamp(room / row, 0, spacing) : spacing);
     layout->addWidget(*confirm, row, 0, 1, 2, Qt::AlignBottom | Qt::AlignHCenter);
     layout->addWidget(*next, row, nextColumn, 1, 2, Qt::AlignBottom | Qt::AlignHCenter);
     connect(*confirm, &QPushButton::clicked, this, &HardwareConfigurationWidget::slotConfirm);

@@ -256,9 +256,11 @@ void AddIOPage(std::vector<SettingsControl>& t, bool mode4)
         {"cutMoldAlarm", 562, "enable_cut_mold_alarm"},
     };
     // One column of all the boxes right of the edit boxes, the second list after the
-    // first; the wide rows beside the system-function column end before it.
+    // first; the wide rows beside the system-function column end before it. The compact
+    // column's last row has the height of two lines for its long caption.
     auto check = [](int r) {
-        return std::pair{R(380, 38 + 22 * r, 315, 22), R(990, 60 + 45 * r, r < 4 ? 630 : 810, 44)};
+        const QRect compact = r < 16 ? R(380, 38 + 21 * r, 315, 21) : R(380, 38 + 21 * r, 315, 38);
+        return std::pair{compact, R(990, 60 + 45 * r, r < 4 ? 630 : 810, 44)};
     };
     for (int r = 0; r < int(std::size(first)); ++r) {
         auto [kc, kw] = check(r);
@@ -355,11 +357,11 @@ void AddAdvancedPage(std::vector<SettingsControl>& t)
 
     // Compact: one column in the scrolled area (coordinates inside it), the second list
     // after the first. Wide: the second column's rows beside the side-screen buttons end
-    // before them.
+    // before them; every row has the height of two lines for the long captions.
     auto check = [](int col, int r, int extra = 0) {
         const int wideWidth = col == 1 && r >= 1 && r <= 4 ? 240 : 420 + extra;
         return std::pair{R(0, 30 * (12 * col + r), AdvancedChecksArea().width() - 35, 28),
-                         R(930 + 450 * col, 175 + 55 * r, wideWidth, 50)};
+                         R(930 + 450 * col, 175 + 55 * r, wideWidth, 54)};
     };
     struct CheckRow { const char* id; int entry; const char* text; const char* field; };
     const CheckRow first[] = {

@@ -280,16 +280,6 @@ void WriteText(const QString& path, const QByteArray& text)
     f.write(text);
 }
 
-// Captions this round leaves cut: the wide Advanced page's long English check boxes, the
-// compact IO page's longest English check box and the hardware display's rows, which are
-// a pixel or two lower than their font.
-bool KnownOpen(const QString& screen, const QSize& display, int language)
-{
-    const bool wide = display.width() > 1024;
-    return (screen == "advanced" && wide && language == 1) || (screen == "io" && !wide && language == 1) ||
-           (screen.startsWith("hardware") && wide);
-}
-
 const char* const kPageButtons[5] = {"btnToCommon", "btnToCamera", "btnToNetwork", "btnToIO", "btnToAdvance"};
 
 }  // namespace
@@ -380,9 +370,7 @@ void TestScreenLayout::everyControlFits()
         CheckScreen(settings, displayRect, screen);
         CheckCaptionsWhole(settings, screen);
         CheckPainted(settings, SettingsTexts(settings), screen);
-        if (!problems.isEmpty() && KnownOpen(screen, display, language))
-        QEXPECT_FAIL("", "known cut caption", Continue);
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
         return;
     }
     if (screen == "io mapping") {
@@ -393,9 +381,7 @@ void TestScreenLayout::everyControlFits()
         const IOWidgetTitle title = IOWidgetTitleGeometry(!settings->Wide(), settings->ioWidget->width());
         CheckPainted(settings->ioWidget,
                      {{title.rect, Qt::AlignCenter, LanStr(499), KitFont(title.pixelSize)}}, screen);
-        if (!problems.isEmpty() && KnownOpen(screen, display, language))
-        QEXPECT_FAIL("", "known cut caption", Continue);
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
         return;
     }
     std::unique_ptr<QWidget> side;
@@ -426,8 +412,6 @@ void TestScreenLayout::everyControlFits()
     CheckScreen(side.get(), displayRect, screen);
     CheckCaptionsWhole(side.get(), screen);
     CheckPainted(side.get(), painted, screen);
-    if (!problems.isEmpty() && KnownOpen(screen, display, language))
-        QEXPECT_FAIL("", "known cut caption", Continue);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
 }
 

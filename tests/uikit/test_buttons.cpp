@@ -1,7 +1,9 @@
-// Held buttons repeat on a stepped clock; caption sizes; the combo box's press signal.
+// Held buttons repeat on a stepped clock; caption sizes of buttons and check boxes; the
+// combo box's press signal.
 
 #include "core/wizardpara.h"
 #include "support/kitrig.h"
+#include "uikit/checkbox.h"
 #include "uikit/colorbutton.h"
 #include "uikit/combobox.h"
 #include "uikit/edit.h"
@@ -18,6 +20,8 @@ private slots:
     void repeatStopsAtTheLimitAndOnRelease();
     void captionSizes_data();
     void captionSizes();
+    void checkBoxCaptionFits_data();
+    void checkBoxCaptionFits();
     void comboBoxReportsEveryPress();
     void editFocusFrame();
 };
@@ -95,6 +99,51 @@ void TestButtons::captionSizes()
     KitRig rig(width, 768, lan);
     ColorButton button(QStringLiteral("OK"), nullptr, kind);
     QCOMPARE(button.captionPixelSize(), pixels);
+}
+
+void TestButtons::checkBoxCaptionFits_data()
+{
+    QTest::addColumn<int>("screenWidth");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("lines");
+    const QString english = QStringLiteral("Output when the mold cavity is NG and release it at a scheduled time");
+    const QString chinese = QStringLiteral("模腔NG时输出并定时释放模腔NG时输出并定时释放");
+    const QString longer = QStringLiteral("Cut the clamping at fixed time after mold ok");
+    QTest::newRow("small, fits") << 1024 << QSize(315, 21) << QStringLiteral("Use Log") << 14 << 1;
+    QTest::newRow("small, narrower size") << 1024 << QSize(315, 21) << longer << 12 << 1;
+    QTest::newRow("small, two lines where the row has their height") << 1024 << QSize(315, 38) << english << 12 << 2;
+    QTest::newRow("small, one line cut where it has not") << 1024 << QSize(315, 21) << english << 12 << 1;
+    QTest::newRow("small, Chinese broken between characters") << 1024 << QSize(200, 38) << chinese << 12 << 2;
+    QTest::newRow("large, two lines") << 1920 << QSize(420, 54)
+                                      << QStringLiteral("Ignore alarm point password protection") << 22 << 2;
+    QTest::newRow("large, too long for two lines") << 1920 << QSize(120, 54) << english << 22 << 1;
+}
+
+// A caption too wide for its box takes the narrower size, then two lines where the box
+// has their height; each line fits, the words stay whole, and a wider box takes the
+// caption back on one line.
+void TestButtons::checkBoxCaptionFits()
+{
+    QFETCH(int, screenWidth);
+    QFETCH(QSize, size);
+    QFETCH(QString, caption);
+    QFETCH(int, pixels);
+    QFETCH(int, lines);
+    KitRig rig(screenWidth, 768);
+    CheckBox box(nullptr, caption);
+    box.resize(size);
+    box.show();
+    QCOMPARE(box.font().pixelSize(), pixels);
+    QCOMPARE(box.text().count(QLatin1Char('\n')) + 1, lines);
+    QCOMPARE(QString(box.text()).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')),
+             QString(caption).remove(QLatin1Char(' ')));
+    if (lines == 2) {
+        QVERIFY(box.sizeHint().width() <= size.width() && box.sizeHint().height() <= size.height());
+        box.resize(4000, size.height());
+        QCOMPARE(box.text(), caption);
+    }
 }
 
 void TestButtons::comboBoxReportsEveryPress()
