@@ -140,6 +140,11 @@ void TestBoxesOnTop::boxesShownAgainLieAboveTheMainWindow()
     env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(number.trimmed()));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("XAUTHORITY"));
+    // Under AddressSanitizer: the keyboard library the xcb platform loads reads a string
+    // past its end in a way the strict string checks report (a library's, not ours).
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildArgument)});
     QVERIFY(child.waitForFinished(60000));
