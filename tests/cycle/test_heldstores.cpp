@@ -33,6 +33,7 @@
 #include "netlink/network.h"
 #include "records/detectcyclesql.h"
 #include "support/camerarig.h"
+#include "support/runningclock.h"
 #include "support/cycleinstall.h"
 #include "support/glogcapture.h"
 #include "support/linkrig.h"
@@ -344,13 +345,7 @@ void TestHeldStores::linkSwitchIsReadWithinTheWait()
 void TestHeldStores::cycleStartsNeverWaitForStores()
 {
     // A production day that does not roll over during the test.
-    const QDateTime base(QDate(2026, 3, 2), QTime(10, 15));
-    QElapsedTimer elapsed;
-    elapsed.start();
-    SetAppClock([base, elapsed] { return base.addMSecs(elapsed.elapsed()); });
-    struct ClockBack {
-        ~ClockBack() { SetAppClock({}); }
-    } clockBack;
+    const RunningClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 15)));
 
     const GridMould mould(cv::Size(1280, 1024), true);
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();

@@ -28,6 +28,7 @@
 #include "cycle/pollingloop.h"
 #include "cycle/windowadapters.h"
 #include "support/camerarig.h"
+#include "support/runningclock.h"
 #include "support/cycleinstall.h"
 #include "netlink/linkseams.h"
 #include "settings/helpwidget.h"
@@ -150,13 +151,7 @@ void TestMachineCycle::okCycleAlarmAndRecovery()
 {
     // A production day that does not roll over during the test; time moves on as it
     // does, so the cycle time is real.
-    const QDateTime base(QDate(2026, 3, 2), QTime(10, 15));
-    QElapsedTimer elapsed;
-    elapsed.start();
-    SetAppClock([base, elapsed] { return base.addMSecs(elapsed.elapsed()); });
-    struct ClockBack {
-        ~ClockBack() { SetAppClock({}); }
-    } clockBack;
+    const RunningClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 15)));
 
     const GridMould mould(cv::Size(1280, 1024), true);
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();

@@ -23,6 +23,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 const cv::Size kSize(160, 128);
@@ -51,6 +53,36 @@ QString HostLog()
     QFile log(Host::commandLogPath());
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
+
+// The settings screen with one camera and its camera-order side screen, the screen open
+// on its camera page with camera 1's exposure tuned live. The slot order is put back.
+struct OrderScreens {
+    explicit OrderScreens(int exposure)
+    {
+        rig.inForce->factory_param = 1;
+        numCamera = 1;
+        settings = rig.Build();
+        order = std::make_unique<WidgetChangeCamera>(nullptr, settings);
+        order->hide();
+        settings->SetSideScreen(WizardParaWidget::SideScreen::CameraOrder, order.get());
+        OpenOnCameraPage(exposure);
+    }
+    ~OrderScreens()
+    {
+        for (int i = 0; i < 8; ++i)
+            gCamNO[i] = i;
+    }
+    void OpenOnCameraPage(int exposure)
+    {
+        rig.Open();
+        settings->ControlAs<ColorButton>("btnToCamera")->click();
+        settings->ControlAs<EditBox>("exposure")->setValue(exposure);
+    }
+
+    SettingsRig rig;
+    WizardParaWidget* settings = nullptr;
+    std::unique_ptr<WidgetChangeCamera> order;
+};
 
 WidgetChangeCamera* Screen(CameraRig& rig)
 {
@@ -89,20 +121,10 @@ void TestWidgetChangeCamera::shutDownNotTakenPutsTheTuningBack_data()
 void TestWidgetChangeCamera::shutDownNotTakenPutsTheTuningBack()
 {
     QFETCH(bool, refusedEdits);
-    auto restoreOrder = qScopeGuard([] {
-        for (int i = 0; i < 8; ++i)
-            gCamNO[i] = i;
-    });
-    SettingsRig rig;
-    rig.inForce->factory_param = 1;
-    numCamera = 1;
-    WizardParaWidget* settings = rig.Build();
-    WidgetChangeCamera order(nullptr, settings);
-    order.hide();
-    settings->SetSideScreen(WizardParaWidget::SideScreen::CameraOrder, &order);
-    rig.Open();
-    settings->ControlAs<ColorButton>("btnToCamera")->click();
-    settings->ControlAs<EditBox>("exposure")->setValue(45);  // tuned live on camera 1
+    OrderScreens screens(45);  // tuned live on camera 1
+    SettingsRig& rig = screens.rig;
+    WizardParaWidget* settings = screens.settings;
+    WidgetChangeCamera& order = *screens.order;
     if (refusedEdits)
         settings->ControlAs<CheckBox>("defectDetect")->click();
     settings->ControlAs<ColorButton>("btnReordering")->click();
@@ -137,20 +159,10 @@ void TestWidgetChangeCamera::shutDownNotTakenPutsTheTuningBack()
 // live tuning back.
 void TestWidgetChangeCamera::unstoredConfirmLeavesTheNextHideItsTuning()
 {
-    auto restoreOrder = qScopeGuard([] {
-        for (int i = 0; i < 8; ++i)
-            gCamNO[i] = i;
-    });
-    SettingsRig rig;
-    rig.inForce->factory_param = 1;
-    numCamera = 1;
-    WizardParaWidget* settings = rig.Build();
-    WidgetChangeCamera order(nullptr, settings);
-    order.hide();
-    settings->SetSideScreen(WizardParaWidget::SideScreen::CameraOrder, &order);
-    rig.Open();
-    settings->ControlAs<ColorButton>("btnToCamera")->click();
-    settings->ControlAs<EditBox>("exposure")->setValue(45);
+    OrderScreens screens(45);
+    SettingsRig& rig = screens.rig;
+    WizardParaWidget* settings = screens.settings;
+    WidgetChangeCamera& order = *screens.order;
     settings->ControlAs<ColorButton>("btnReordering")->click();
     rig.host.fx.save = [] { return false; };
     {
@@ -162,9 +174,7 @@ void TestWidgetChangeCamera::unstoredConfirmLeavesTheNextHideItsTuning()
     QCOMPARE(rig.inForce->expose_time[0], 45);  // in force for this run
     rig.host.fx.save = {};
 
-    rig.Open();
-    settings->ControlAs<ColorButton>("btnToCamera")->click();
-    settings->ControlAs<EditBox>("exposure")->setValue(50);
+    screens.OpenOnCameraPage(50);
     rig.host.cameras.calls.clear();
     settings->hide();  // an alarm
     const std::vector<RecordingCameras::Call> expected = {{"SetExposeTime", 0, 45}};
