@@ -143,10 +143,7 @@ void DetectionCycle::FrameTaken(int camera)
     if (!s.extWatching) {
         s.extWatching = 1;
         s.extDelivered = 0;
-        qint64 bound = 0;
-        for (int c = 0; c < CameraCount(); ++c)
-            bound = std::max(bound, FrameIntervals::WaitBoundMs(intervals.Longest(c, now)));
-        s.extWatchUntilMs = now + bound;
+        s.extWatchUntilMs = now + TriggerWaitMs(now);
     }
     s.extDelivered |= 1 << camera;
     int expected = 0;
@@ -160,6 +157,14 @@ void DetectionCycle::FrameTaken(int camera)
     }
 }
 
+qint64 DetectionCycle::TriggerWaitMs(qint64 now) const
+{
+    qint64 bound = 0;
+    for (int c = 0; c < CameraCount(); ++c)
+        bound = std::max(bound, FrameIntervals::WaitBoundMs(intervals.Longest(c, now)));
+    return bound;
+}
+
 void DetectionCycle::WatchTriggerFrames(const bool edge[8])
 {
     if (!p.enable_ext_trigger || io.cameras->Lost()) {
@@ -167,19 +172,18 @@ void DetectionCycle::WatchTriggerFrames(const bool edge[8])
         return;
     }
     const qint64 now = AppSteadyMs();
-    qint64 bound = 0;
-    for (int c = 0; c < CameraCount(); ++c)
-        bound = std::max(bound, FrameIntervals::WaitBoundMs(intervals.Longest(c, now)));
     // The cycle input asks for the frames of its trigger too, unless they all came just
     // before it.
     bool cycleInput = false;
     for (int i = 0; i < 8; ++i)
         cycleInput = cycleInput || (edge[i] && StartsCycle(i));
-    const bool justServed = s.extCompletedMs >= 0 && now - s.extCompletedMs <= bound;
-    if (cycleInput && !s.extWatching && !justServed) {
-        s.extWatching = 1;
-        s.extDelivered = 0;
-        s.extWatchUntilMs = now + bound;
+    if (cycleInput && !s.extWatching) {
+        const qint64 bound = TriggerWaitMs(now);
+        if (s.extCompletedMs < 0 || now - s.extCompletedMs > bound) {
+            s.extWatching = 1;
+            s.extDelivered = 0;
+            s.extWatchUntilMs = now + bound;
+        }
     }
     if (!s.extWatching || now < s.extWatchUntilMs)
         return;

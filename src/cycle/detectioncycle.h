@@ -132,6 +132,9 @@ private:
     // The external trigger: every camera must deliver within the wait bound once one has
     // delivered for a trigger or the cycle input has come.
     void WatchTriggerFrames(const bool edge[8]);
+    // How long the cameras have to deliver a trigger's frames: the wait bound of the
+    // slowest camera.
+    qint64 TriggerWaitMs(qint64 now) const;
     bool WithoutFreshFrame(int camera, int judged) const;
     // The stage's result image and statistics armed for this cycle.
     void ArmResult(int camera, int stage);
