@@ -424,9 +424,11 @@ void TestHeldStores::cycleStartsNeverWaitForStores()
                  qPrintable(text(held)));
     for (qint64 ms : free + held)
         QVERIFY2(ms >= 0, "every cycle-start word reached the board");
-    // As fast as without the lock: a store that waited would add its whole wait (5 s).
+    // A store that waited would add its whole wait (5 s) to the word. The bound is far
+    // below that and far above what a machine busy with other work adds to one pass, so
+    // that only the fault fails it; the figures above are the measurement.
     for (qint64 ms : held)
-        QVERIFY2(ms <= std::max<qint64>(50, 2 * slowestFree), qPrintable(QString::number(ms)));
+        QVERIFY2(ms < std::max<qint64>(1000, 2 * slowestFree), qPrintable(QString::number(ms)));
     QVERIFY2(recordMs >= 0 && recordMs < 1000, "a record line never waits for the file");
     QCOMPARE(waitingCycles, kCycles);
     QVERIFY(waitingRecords >= 2);
