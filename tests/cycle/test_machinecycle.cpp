@@ -471,8 +471,9 @@ void TestMachineCycle::cameraUnpluggedMidDelay()
     // never an OK pair.
     for (int word : out.words)
         QVERIFY2(pulse ? (word & 3) == 0 : (word & 1) != 0, qPrintable(out.Text()));
-    // The loss came with the end of the wait, not with the 5 s no-frame check.
-    QVERIFY2(lostMs < 3500, qPrintable(QString::number(lostMs)));
+    // The loss came with the end of the wait (about 2 s), not with the no-frame check
+    // (more than 6 s after the unplug).
+    QVERIFY2(lostMs < 5000, qPrintable(QString::number(lostMs)));
     const QStringList records = RecordTexts() + rig.records;
     QCOMPARE(records.count(LanStr(332).arg(gLost).arg(2)), 1);
     if (!pulse) {
