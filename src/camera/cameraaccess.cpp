@@ -359,6 +359,7 @@ bool CammerWidget::CameraStart()
 {
     if (!IsOpen())
         return false;
+    ++acquisition_starts;
     switch (gCameraID) {
     case CameraFamily::kGx:
         Gx()->GXSendCommand(gx_handle, GxFeature::kAcquisitionStart);

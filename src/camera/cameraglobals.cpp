@@ -15,6 +15,7 @@ std::vector<ImvDeviceInfo> gDeviceInfoList;
 QStringList gDHIPList;
 
 int gisLost = 0;
+int gLostCamera = -1;
 int gLost = 0;
 int gContrast[8] = {};
 int gCamNO[8] = {0, 1, 2, 3, 4, 5, 6, 7};

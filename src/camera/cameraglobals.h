@@ -46,6 +46,7 @@ extern QStringList gDHIPList;
 
 // Camera loss and parameters.
 extern int gisLost;        // the camera set is lost (set by CameraCheck, cleared by CameraRestart)
+extern int gLostCamera;    // the camera the loss named while gisLost is set; -1 none
 extern int gLost;          // losses since the counters were last reset
 extern int gContrast[8];   // GX software contrast per slot, read by the grabbing thread under pMutex
 extern int gCamNO[8];      // slot assigned to the i-th camera found (camera order)

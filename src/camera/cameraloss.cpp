@@ -150,6 +150,7 @@ void CameraLost(int camera)
     if (gisLost || !window.window || gCameraID == CameraFamily::kNone)
         return;
     gisLost = 1;
+    gLostCamera = camera;
     ++gLost;
     JudgingSeams::Record(LanStr(332).arg(gLost).arg(camera + 1));
     if (*window.runState != 3) {
@@ -193,6 +194,7 @@ void CameraRestart()
         if (listed != numCamera)
             return;
         gisLost = 0;
+        gLostCamera = -1;
         for (int i = 0; i < Counted(); ++i) {
             if (CammerWidget* w = window.cameraWidget[i]) {
                 w->CameraOpen();

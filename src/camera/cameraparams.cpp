@@ -351,6 +351,7 @@ void CammerWidget::CameraChangeTrig(bool restart)
 {
     if (!IsOpen())
         return;
+    ++acquisition_starts;
     const int t = gpWPara ? gpWPara->enable_ext_trigger : 0;
     switch (gCameraID) {
     case CameraFamily::kGx: {

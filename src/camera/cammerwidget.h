@@ -180,6 +180,9 @@ public:
     bool retrain_needed[8] = {};
     bool resample_wanted[8] = {};
     int mean_gray = 0;
+    // Starts of the acquisition and switches of its trigger mode: the frames after one
+    // come at a pace of their own.
+    int acquisition_starts = 0;
     int alarm_blink = 0;
     std::vector<std::vector<unsigned char>> ng_image[8];  // three recent NG frames per stage, gColorLen once kept
     // Buffer k (0..2) of the recent NG frames of the stage, made the first time a frame

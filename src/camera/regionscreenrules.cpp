@@ -188,6 +188,9 @@ ReCheckPlan ReCheckPlanFor(const WizardPara& para, int stage, int dNum)
         plan.slot = stage & 1;
     else if (para.system_function == 4)
         last = dNum - 1;
+    // In the pulse mode outputs 0 and 1 report OK pairs: switching one on is no forbid.
+    if (para.enable_ok_ng_pulse)
+        return plan;
     if (plan.slot == last && !para.enable_cut_mold_alarm && !para.enable_mold_not_alarm)
         plan.output = 0;
     else if (plan.slot == 0 && !para.enable_cutoff_ontime && !para.enable_stop_not_alarm &&

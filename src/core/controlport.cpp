@@ -136,24 +136,46 @@ bool ControlPort::IOState(int isOutput, int index)
     return Bit(in_word, index) != InputInverted(index);
 }
 
+namespace {
+
+// The spare input stands in for input 1, 2 or 3 as the setting says.
+int WithSpareInput(int word)
+{
+    switch (Settings().enable_output_thimble_pulse) {
+    case 1: return WithBit(word, 0, Bit(word, kSpareInput));
+    case 2: return WithBit(word, 1, Bit(word, kSpareInput));
+    case 3: return WithBit(word, 2, Bit(word, kSpareInput));
+    default: return word;
+    }
+}
+
+}  // namespace
+
 bool ControlPort::IOInTrigger(int index)
 {
+    int rose_raw = 0;
+    int fell_raw = 0;
     {
         QMutexLocker lock(pMutexIO);
         in_word = gDataIn;
+        rose_raw = gDataInRose;
+        fell_raw = gDataInFell;
+        gDataInRose = gDataInFell = 0;
     }
-    switch (Settings().enable_output_thimble_pulse) {
-    case 1: in_word = WithBit(in_word, 0, Bit(in_word, kSpareInput)); break;
-    case 2: in_word = WithBit(in_word, 1, Bit(in_word, kSpareInput)); break;
-    case 3: in_word = WithBit(in_word, 2, Bit(in_word, kSpareInput)); break;
-    default: break;
-    }
+    in_word = WithSpareInput(in_word);
+    in_rose |= WithSpareInput(rose_raw);
+    in_fell |= WithSpareInput(fell_raw);
     if (index < 0 || index >= kInputBits)
         return false;
 
     const bool raw = Bit(in_word, index);
     const bool inv = InputInverted(index);
-    const bool rose = (raw != inv) && (in_last[index] == inv);
+    // A rise seen in this word, or one the link saw in a word since this input was last
+    // asked (the input may have fallen again meanwhile).
+    const bool passed = Bit(inv ? in_fell : in_rose, index);
+    in_rose = WithBit(in_rose, index, false);
+    in_fell = WithBit(in_fell, index, false);
+    const bool rose = ((raw != inv) && (in_last[index] == inv)) || passed;
 
     ApplySafetyDoorRule();
 

@@ -44,6 +44,8 @@ private:
     void ApplySafetyDoorRule();
 
     bool in_last[16] = {};  // raw level of each input at its previous IOInTrigger
+    int in_rose = 0;        // raw rises and falls the link saw, not yet asked for by input
+    int in_fell = 0;
     int out_word = 0;       // pending output word, physical levels
     int in_word = 0;        // last fetched and remapped input word
     IOThread* io_thread = nullptr;

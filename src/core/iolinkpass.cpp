@@ -72,7 +72,10 @@ void IOLinkPass::TakeReply(const IOReply& reply, int wanted, bool* resend)
     switch (reply.type) {
     case 2: {
         QMutexLocker lock(pMutexIO);
-        gDataIn = reply.inputWord();
+        const int word = reply.inputWord();
+        gDataInRose |= word & ~gDataIn;
+        gDataInFell |= gDataIn & ~word;
+        gDataIn = word;
         if (reply.outputEcho() != wanted)
             *resend = true;
         break;

@@ -31,6 +31,8 @@ public:
     virtual int Count() = 0;
     // A camera was lost and is being restarted.
     virtual bool Lost() = 0;
+    // The camera the loss named (its record line), while Lost; -1 none.
+    virtual int LostCamera() { return -1; }
     // Corrects the position of the work frame and judges every region of the stage;
     // the display frame gets the corrected frame when showCorrected, else the work frame.
     virtual void Judge(int camera, int stage, bool showCorrected) = 0;
@@ -73,6 +75,9 @@ public:
     virtual void Retrain(int camera, int stage) = 0;  // CreateShape, then VarTrain
     virtual void Repaint(int camera) = 0;
     virtual void RepaintArea(int camera, const QRect& area) = 0;
+    // How often the camera's acquisition was started: a change means its frames come
+    // at a new pace, the old intervals say nothing of it.
+    virtual int AcquisitionStarts(int camera) { return 0; }
 };
 
 // The cycle's timers. A started timer fires every period until stopped; the slots stop

@@ -39,7 +39,7 @@ void DetectionCycle::Publish()
         publishDeferred = true;
         return;
     }
-    ApplyLossForbids();
+    GuardOutputs();
     io.io->FlashOut();
 }
 
@@ -49,6 +49,28 @@ DetectionCycle::PublishHold::~PublishHold()
         cycle.publishDeferred = false;
         cycle.Publish();
     }
+}
+
+void DetectionCycle::GuardOutputs()
+{
+    ApplyLossForbids();
+    if (!p.enable_ok_ng_pulse)
+        return;
+    // An OK output that no judging pulses now (switched on by a start, a wait's end or
+    // a re-detection's preparation) is no OK.
+    const int ok = PulseOkOutputs();
+    for (int o = 0; o < 2; ++o)
+        if ((ok & (1 << o)) && !(s.pulseOk & (1 << o)) && io.io->OutState(o))
+            io.io->SetOut(o, false);
+}
+
+int DetectionCycle::PulseOkOutputs() const
+{
+    int outputs = 0b11;
+    if (SystemFunction() == 4)
+        for (int j = 0; j < gDNum && j < 8; ++j)
+            outputs &= ~(1 << PositionOutput(j, gDNum));
+    return outputs;
 }
 
 void DetectionCycle::ApplyLossForbids()
@@ -73,11 +95,15 @@ void DetectionCycle::HoldLossForbids()
 {
     const int sf = SystemFunction();
     if (p.enable_ok_ng_pulse) {
-        // Outputs 0 and 1 report OK pairs here.
-        io.io->SetOut(0, false);
-        io.io->SetOut(1, false);
+        // Outputs 0 and 1 report OK pairs here (but where they are positions' outputs).
+        const int ok = PulseOkOutputs();
+        for (int o = 0; o < 2; ++o)
+            if (ok & (1 << o))
+                io.io->SetOut(o, false);
         io.io->SetOut(2, true);
-    } else if (sf == 4) {
+        s.pulseOk = 0;
+    }
+    if (sf == 4) {
         for (int j = 0; j < gDNum && j < 8; ++j) {
             const int order = p.output_order[j];
             if (order < 0 || order > 7 || p.custom_cut_mode[order] == 2)
@@ -85,7 +111,7 @@ void DetectionCycle::HoldLossForbids()
             if (j > 0 || p.enable_product_detect)
                 io.io->SetOut(PositionOutput(j, gDNum), true);
         }
-    } else {
+    } else if (!p.enable_ok_ng_pulse) {
         io.io->SetOut(0, true);
         if (s.stageMask[0] != 0)
             io.io->SetOut(1, true);
@@ -135,6 +161,13 @@ void DetectionCycle::FrameTaken(int camera)
         return;
     ++s.frameCount[camera];
     const qint64 now = AppSteadyMs();
+    // A restarted acquisition (a reconnection, a switch of the trigger mode) delivers at
+    // a pace of its own: the intervals before it, and the gap across it, are forgotten.
+    const int starts = io.cameras->AcquisitionStarts(camera);
+    if (starts != acquisitionStarts[camera]) {
+        acquisitionStarts[camera] = starts;
+        intervals.Forget(camera);
+    }
     intervals.Note(camera, now);
     if (!p.enable_ext_trigger)
         return;
@@ -169,6 +202,7 @@ void DetectionCycle::WatchTriggerFrames(const bool edge[8])
 {
     if (!p.enable_ext_trigger || io.cameras->Lost()) {
         s.extWatching = 0;
+        s.extAwaitSet = 0;
         return;
     }
     const qint64 now = AppSteadyMs();
@@ -265,12 +299,14 @@ void DetectionCycle::Pass(bool edge[8], bool newFrame[8])
         s.ejectorPulseCount += 1;
         edge[2] = counts;
     }
-    if (s.displayState == 2)
+    if (s.displayState == 2) {
         AlarmBranch(edge);
-    else if (s.recheckPending)
+    } else if (s.recheckPending) {
+        RecordDroppedInputs(edge);
         ScheduleReCheck();
-    else
+    } else {
         NormalBranch(edge, newFrame);
+    }
 }
 
 void DetectionCycle::AlarmBranch(const bool edge[8])
@@ -291,9 +327,12 @@ void DetectionCycle::AlarmBranch(const bool edge[8])
         }
         io.screen->ReDetect();
     }
-    for (int i = 0; i < 8; ++i)
-        if (i != 1 && edge[i])
+    for (int i = 0; i < 8; ++i) {
+        if (i != 1 && edge[i]) {
             s.latchedInput = i;
+            s.extLatchedStart = 0;
+        }
+    }
     io.timers->Stop(TimerInCheck);
 }
 
@@ -336,8 +375,10 @@ void DetectionCycle::NormalBranch(const bool edge[8], bool newFrame[8])
     }
 
     bool busy = Busy();
-    if (busy)
+    if (busy) {
         s.latchedInput = -1;
+        s.extLatchedStart = 0;
+    }
     if (io.screen->ContinuousNgBoxVisible())
         busy = true;
     else if (p.timed_continuous && !busy && s.displayState != 2)
@@ -350,17 +391,27 @@ void DetectionCycle::NormalBranch(const bool edge[8], bool newFrame[8])
         const int all = (1 << CameraCount()) - 1;
         if ((cTrigImage & all) == all) {
             cTrigImage = 0;
-            s.latchedInput = 0;
-            // This cycle's frames are those since the trigger before it.
-            for (int c = 0; c < 8; ++c) {
-                s.cycleFrameMark[c] = s.extTriggerFrames[c];
-                s.extTriggerFrames[c] = s.frameCount[c];
+            if (s.extAwaitSet) {
+                // The set of a cycle its cycle input started: it starts none of its own,
+                // and that cycle's frames are those since the set before (as marked then).
+                s.extAwaitSet = 0;
+                s.extSetTaken = 1;
+            } else {
+                s.latchedInput = 0;
+                s.extLatchedStart = 1;
+                s.extSetTaken = 0;
+                // This cycle's frames are those since the trigger before it.
+                for (int c = 0; c < 8; ++c)
+                    s.cycleFrameMark[c] = s.extTriggerFrames[c];
             }
+            for (int c = 0; c < 8; ++c)
+                s.extTriggerFrames[c] = s.frameCount[c];
         }
     }
 
     if (busy) {
         LatchWhileBusy(edge);
+        RecordDroppedInputs(edge);
         return;
     }
     for (int i = 0; i < 8; ++i) {
@@ -472,8 +523,12 @@ bool DetectionCycle::StartsCycle(int i) const
 bool DetectionCycle::ProcessInput(int i, bool newFrame[8])
 {
     s.inputLatch[i] = 0;
+    const bool fromTriggerSet = s.latchedInput == i && s.extLatchedStart;
     s.latchedInput = -1;
+    s.extLatchedStart = 0;
     s.reportCode = i + 1;
+    if (StartsCycle(i) && p.enable_ext_trigger && !p.timed_continuous && !TakeTriggerSet(fromTriggerSet))
+        return true;  // the cycle input of a cycle its trigger set started
     if (StartsCycle(i)) {
         // A skip count of 0 skips nothing: skipping ends before this start.
         if (s.skipActive && p.skip_detect_num <= 0) {
@@ -499,6 +554,65 @@ bool DetectionCycle::ProcessInput(int i, bool newFrame[8])
     if (step == 0)
         io.screen->Repaint();
     return step != 2;
+}
+
+bool DetectionCycle::TriggerSetInProgress() const
+{
+    for (int c = 0; c < CameraCount(); ++c)
+        if (io.cameras->HasCamera(c) && s.frameCount[c] != s.extTriggerFrames[c])
+            return true;
+    return false;
+}
+
+bool DetectionCycle::InputOfSetCycle(qint64 now)
+{
+    if (!s.extSetTaken || s.extSetCycleMs < 0 || now - s.extSetCycleMs > TriggerWaitMs(now) ||
+        TriggerSetInProgress())
+        return false;
+    s.extSetCycleMs = -1;  // one cycle input to a set
+    return true;
+}
+
+bool DetectionCycle::TakeTriggerSet(bool fromTriggerSet)
+{
+    const qint64 now = AppSteadyMs();
+    if (fromTriggerSet) {
+        // The set that just came starts the cycle; its frames are marked already.
+        s.extLatchedStart = 0;
+        s.extSetTaken = 1;
+        s.extSetCycleMs = now;
+        return true;
+    }
+    if (InputOfSetCycle(now))
+        return false;
+    if (TriggerSetInProgress()) {
+        // A camera delivered after the last whole set: this cycle's set is the one in
+        // progress. The others are waited for, and none is judged on an earlier trigger.
+        std::copy(std::begin(s.extTriggerFrames), std::end(s.extTriggerFrames), std::begin(s.cycleFrameMark));
+        s.extAwaitSet = 1;
+    } else if (!s.extSetTaken && s.extCompletedMs >= 0 && now - s.extCompletedMs <= TriggerWaitMs(now)) {
+        // The trigger came first: the whole set that no cycle took yet.
+        s.extSetTaken = 1;
+    } else {
+        // The trigger frames are still to come.
+        std::copy(std::begin(s.frameCount), std::end(s.frameCount), std::begin(s.cycleFrameMark));
+        s.extAwaitSet = 1;
+    }
+    return true;
+}
+
+void DetectionCycle::RecordDroppedInputs(const bool edge[8])
+{
+    // A cycle input that comes while a stage is judged, waits or is re-checked is not
+    // taken: the operation record says so, so that no cycle goes unjudged unseen.
+    const qint64 now = AppSteadyMs();
+    for (int i = 0; i < 8; ++i) {
+        if (!edge[i] || !StartsCycle(i))
+            continue;
+        if (p.enable_ext_trigger && !p.timed_continuous && InputOfSetCycle(now))
+            continue;
+        io.sinks->Record(LanStr(1035).arg(i + 1));
+    }
 }
 
 void DetectionCycle::CycleStart(int i)

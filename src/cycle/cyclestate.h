@@ -72,7 +72,7 @@ struct CycleState {
     int frameWaiting[8] = {};          // the wait runs
     qint64 frameWaitSinceMs[8] = {};   // when it began (the judging moment), steady ms
     qint64 frameWaitBoundMs[8] = {};   // how long it may last
-    qint64 frameWaitPeriodMs[8] = {};  // the frame period after which it forbids
+    qint64 frameWaitPeriodMs[8] = {};  // how long it waits before it forbids; -1 from the start
     int waitForced[8] = {};            // outputs the wait switched (bit per output)
     int waitSaved[8] = {};             // their states before (bit per output)
     int recheckWaiting = 0;            // the re-check's moment came; it waits for frames
@@ -82,11 +82,19 @@ struct CycleState {
     int extWatching = 0;
     qint64 extWatchUntilMs = 0;
     qint64 extCompletedMs = -1;  // when every camera had delivered for the last trigger
-    int frameless[8] = {};            // camera was judged NG for want of a fresh frame
+    int extAwaitSet = 0;         // a cycle its input started takes the set in progress or the next
+    int extSetTaken = 0;         // the last whole set went to a cycle
+    int extLatchedStart = 0;     // the latched input 0 is the completion of a set
+    qint64 extSetCycleMs = -1;   // when a set started a cycle whose cycle input is still to come
+    int frameless[8] = {};            // camera was judged NG for want of a fresh frame (DetectionCycle::Frameless)
+    int closedAtLoss[8] = {};         // per mark: the set was lost when its judging looked for frames
     int freshVerdicts = 0;            // bit per camera whose verdict came from judging a fresh frame
     // A camera or the board was lost: the forbids of a loss stay on the outputs until a
     // stage is judged OK on fresh frames (the machine may have cycled unseen).
     int lossForbids = 0;
+    // Pulse mode: the OK outputs (bit per output 0, 1) a judging's pulse switched on and
+    // that still stand; no other OK output is let through.
+    int pulseOk = 0;
     int statToCount[8][8] = {};  // per camera and stage: this cycle's result still to be counted hourly
     int manualJudging = -1;      // stage a manual trigger asked to judge; -1 none
     int lastFrameCount[8] = {};

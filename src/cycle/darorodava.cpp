@@ -208,10 +208,12 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     // The question box and the keypads.
     CreateChooseBoxAndKeypads();
 
-    // The I/O board, with clamping forbidden until detection starts.
+    // The I/O board, with clamping forbidden until detection starts (in the pulse mode
+    // output 0 reports an OK pair: it stays off, and no OK pulse is forbid enough).
     gpControlIO = new ControlPort;
     cycle_io = std::make_unique<ControlPortIO>(gpControlIO);
-    cycle_io->SetOut(0, true);
+    if (!gpWPara->enable_ok_ng_pulse)
+        cycle_io->SetOut(0, true);
     cycle_io->FlashOut();
 
     // The camera slots.
@@ -335,14 +337,10 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     MainWindowLink().holdOutputsForLoss = [this] { cycle->PublishOutputs(); };
     // Whoever publishes the outputs (a box, the door rule, the region editor), what a
     // lost device forbids stays in the word.
-    gpControlIO->SetFlashGuard([this] { cycle->ApplyLossForbids(); });
+    gpControlIO->SetFlashGuard([this] { cycle->GuardOutputs(); });
     run_seams = std::make_unique<WindowRunControlSeams>(*this);
     run_control = std::make_unique<RunControl>(state, *gpWPara, *cycle, seams, *run_seams, *gates);
-    cycle->StartDetect();
-    if (gpWPara->is_cut_ontime && gpWPara->mold_pulse > 0) {
-        cycle_io->SetOut(0, true);
-        cycle_io->FlashOut();
-    }
+    cycle->StartDetect(true);
 
     polling_cameras = std::make_unique<WindowPollingCameras>(*this);
     polling_screen = std::make_unique<WindowPollingScreen>(*this);

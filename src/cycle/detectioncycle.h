@@ -85,15 +85,21 @@ public:
     // Publishes the outputs; while a camera or the board is lost, and after a loss until
     // a stage is judged OK on fresh frames, with what the loss forbids (HoldLossForbids).
     void PublishOutputs() { Publish(); }
-    // Puts what a loss forbids into the pending word while a device is lost or its forbids
-    // stand (detection running): the machine I/O words call it before every publish, so
-    // no path that switches outputs and publishes them can release it.
-    void ApplyLossForbids();
+    // The machine I/O words call it before every publish, so no path that switches
+    // outputs and publishes them can let a fault through: what a loss forbids goes into
+    // the pending word while a device is lost or its forbids stand (detection running),
+    // and in the pulse mode an OK output stands only while a judging's pulse for it does.
+    void GuardOutputs();
 
-    // Run control as the cycle uses it.
-    void StartDetect();
+    // Run control as the cycle uses it. With cutOnTimeClamp (the Start button, resampling
+    // started while stopped, the start-up) the level mode's cut-on-time clamp comes in
+    // the same word.
+    void StartDetect(bool cutOnTimeClamp = false);
     // Stops with the stop outputs (clamp and ejector as the stop settings say).
     void StopDetect();
+    // StopDetect and StartDetect as one word (the skip switch): detection was never
+    // stopped by the operator, so what a loss forbids stays in it.
+    void RestartDetect();
     void SetStopDetect();
     void ResetRun(int camera);
 
@@ -107,9 +113,13 @@ private:
     void SetOut(int index, bool on);
     void Publish();
     bool DeviceLost() const;
+    void ApplyLossForbids();
+    // Outputs that report OK pairs in the pulse mode (0 and 1, less the position outputs
+    // of system function 4).
+    int PulseOkOutputs() const;
     // What a lost device forbids: in the level mode the clamp (and the ejector while the
-    // product stage is armed), in system function 4 the position outputs its cut modes
-    // switch; in the pulse mode no OK pulse and the alarm output on.
+    // product stage is armed); in system function 4 the position outputs its cut modes
+    // switch, in either mode; in the pulse mode no OK pulse and the alarm output on.
     void HoldLossForbids();
     // A stage judged OK on fresh frames with every device there ends the loss forbids.
     void EndLossForbids();
@@ -136,6 +146,13 @@ private:
     // slowest camera.
     qint64 TriggerWaitMs(qint64 now) const;
     bool WithoutFreshFrame(int camera, int judged) const;
+    // What s.frameless says of a camera judged now: 0 it has a frame of the moment,
+    // kNoFrame none came in the wait, kClosedAtLoss none because the set was lost.
+    int Frameless(int camera, int judged) const;
+    static constexpr int kNoFrame = 1;
+    static constexpr int kClosedAtLoss = 2;
+    // The operation record's alarm line of the stage just judged.
+    QString AlarmLineOfStage(bool manualCause) const;
     // The stage's result image and statistics armed for this cycle.
     void ArmResult(int camera, int stage);
     // A manual trigger that raised an alarm forbids what the system function says.
@@ -146,6 +163,14 @@ private:
     bool ManualTrigger(bool busy);
     bool ProcessInput(int i, bool newFrame[8]);
     bool StartsCycle(int i) const;
+    // The external trigger: which set of trigger frames the cycle an input starts is
+    // judged on (fromTriggerSet: the set's own completion started it). False when the
+    // input belongs to a cycle its set already started, which it then ends.
+    bool TakeTriggerSet(bool fromTriggerSet);
+    bool TriggerSetInProgress() const;
+    bool InputOfSetCycle(qint64 now);
+    // Cycle inputs of this pass that cannot be taken, in the operation record.
+    void RecordDroppedInputs(const bool edge[8]);
     void CycleStart(int i);
     // Returns 0 go on, 1 end the processing of this input, 2 leave the input loop.
     int StageTrigger(int i, bool newFrame[8]);
@@ -176,6 +201,7 @@ private:
     int reshapeStages = 0;     // stages whose template the auto-update replaced
     bool callerRecordsAlarm = false;  // TimerUp / ReCheck write the alarm line themselves
     FrameIntervals intervals;
+    int acquisitionStarts[8] = {};  // AcquisitionStarts of each camera at its last frame
     // The cameras' judging after a wait that switched outputs publishes them once, at its
     // end: what the wait switched is put back and judged in the same word.
     int publishHold = 0;
@@ -199,6 +225,4 @@ private:
 public:
     // Ticks of a stage timer while its judging waits for fresh frames.
     static constexpr int kFrameWaitTickMs = 3;
-    // The frame period taken for a camera whose intervals are not known yet.
-    static constexpr int kUnknownFramePeriodMs = 100;
 };

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+// One look of a wait for frames (DetectionCycle::kFrameWaitTickMs).
+static constexpr qint64 kLookMs = 3;
+// The pace assumed for a camera whose intervals are not known yet.
+static constexpr qint64 kUnknownIntervalMs = 100;
+
 void FrameIntervals::Note(int camera, qint64 ms)
 {
     if (camera < 0 || camera > 7)
@@ -14,7 +19,11 @@ void FrameIntervals::Note(int camera, qint64 ms)
             slot.second = second;
             slot.longest = 0;
         }
-        slot.longest = std::max(slot.longest, ms - c.lastMs);
+        const qint64 length = ms - c.lastMs;
+        slot.longest = std::max(slot.longest, length);
+        c.recent[c.next] = Interval{ms, length};
+        c.next = (c.next + 1) % kRecent;
+        c.filled = std::min(c.filled + 1, kRecent);
     }
     c.lastMs = ms;
     c.seen = true;
@@ -32,6 +41,29 @@ qint64 FrameIntervals::Longest(int camera, qint64 nowMs) const
     return longest;
 }
 
+qint64 FrameIntervals::Usual(int camera, qint64 nowMs) const
+{
+    if (camera < 0 || camera > 7)
+        return 0;
+    const Camera& c = cameras[camera];
+    qint64 lengths[kRecent];
+    int n = 0;
+    for (int i = 0; i < c.filled; ++i) {
+        const Interval& interval = c.recent[i];
+        if (interval.endMs > nowMs - kSeconds * 1000 && interval.endMs <= nowMs)
+            lengths[n++] = interval.length;
+    }
+    if (n == 0)
+        return 0;
+    std::nth_element(lengths, lengths + n / 2, lengths + n);
+    const qint64 median = lengths[n / 2];
+    qint64 usual = 0;
+    for (int i = 0; i < n; ++i)
+        if (lengths[i] <= kGapMs && lengths[i] <= kGapFactor * median)
+            usual = std::max(usual, lengths[i]);
+    return usual;
+}
+
 void FrameIntervals::Forget(int camera)
 {
     if (camera >= 0 && camera <= 7)
@@ -41,4 +73,10 @@ void FrameIntervals::Forget(int camera)
 qint64 FrameIntervals::WaitBoundMs(qint64 longest)
 {
     return std::min<qint64>(3000, std::max<qint64>(1000, 3 * longest));
+}
+
+qint64 FrameIntervals::PastUsualMs(qint64 usual, qint64 boundMs)
+{
+    const qint64 interval = usual > 0 ? usual : kUnknownIntervalMs;
+    return std::min(boundMs / 3, interval + interval / 4 + kLookMs);
 }

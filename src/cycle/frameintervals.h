@@ -2,35 +2,58 @@
 
 #include <QtGlobal>
 
-// The intervals between the frames each camera delivered, kept per second for the last
-// five seconds: what a wait for a camera's next frame may take. A camera whose rate
-// drops, whose exposure grows or whose acquisition speed changes keeps its longer
-// interval here from its first slow frame on, where a once-a-second rate would lag.
+// The intervals between the frames each camera delivered in the last five seconds: what
+// a wait for a camera's next frame may take, and after how long a wait is no longer the
+// camera's usual pace. A camera whose rate drops, whose exposure grows or whose
+// acquisition speed changes shows its longer interval here from its first slow frame on,
+// where a once-a-second rate would lag.
 class FrameIntervals {
 public:
     static constexpr int kSeconds = 5;
+    // Intervals kept per camera for the usual pace: five seconds at 50 fps; a faster
+    // camera's usual pace is taken from its last kRecent intervals.
+    static constexpr int kRecent = 256;
+    // An interval longer than this, or longer than kGapFactor times the median, is a gap
+    // (a stall, a restart, a camera unplugged for a moment), not the camera's pace.
+    static constexpr qint64 kGapMs = 1000;
+    static constexpr int kGapFactor = 3;
 
     // Camera delivered a frame at ms (a clock that only goes forward).
     void Note(int camera, qint64 ms);
     // The longest interval between two frames of the camera that ended in the last five
-    // seconds before nowMs; 0 when none did.
+    // seconds before nowMs, gaps included; 0 when none did.
     qint64 Longest(int camera, qint64 nowMs) const;
+    // The camera's usual frame interval: the longest interval that ended in the last five
+    // seconds before nowMs, leaving out gaps; 0 when none is known.
+    qint64 Usual(int camera, qint64 nowMs) const;
     // Forgets the camera's frames (its acquisition was restarted).
     void Forget(int camera);
 
     // How long a stage waits for a frame of a camera whose longest recent interval is
     // longest: three intervals, at least 1 s and at most 3 s.
     static qint64 WaitBoundMs(qint64 longest);
+    // After how long a wait bounded by boundMs is past the usual pace of a camera whose
+    // usual interval is usual (0 unknown): the interval with a quarter of it for the
+    // jitter of a healthy camera and one look of the wait, never later than a third of
+    // the bound.
+    static qint64 PastUsualMs(qint64 usual, qint64 boundMs);
 
 private:
     struct Second {
         qint64 second = -1;  // which second (ms / 1000) the slot holds
         qint64 longest = 0;
     };
+    struct Interval {
+        qint64 endMs = 0;
+        qint64 length = 0;
+    };
     struct Camera {
         qint64 lastMs = 0;
         bool seen = false;
         Second seconds[kSeconds];
+        Interval recent[kRecent];
+        int next = 0;   // ring position of the next interval
+        int filled = 0;
     };
     Camera cameras[8];
 };

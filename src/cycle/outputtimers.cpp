@@ -56,6 +56,7 @@ void DetectionCycle::OutTimerNotAllowClose()
         SetOut(0, false);
         SetOut(1, false);
         SetOut(2, false);
+        s.pulseOk = 0;
     } else if (p.enable_mold_not_alarm) {
         SetOut(0, false);
     } else if (s.runState != 3) {
@@ -72,6 +73,7 @@ void DetectionCycle::OutTimerNotAllowThimble()
     if (p.enable_ok_ng_pulse) {
         SetOut(0, false);
         SetOut(1, false);
+        s.pulseOk = 0;
     } else if (s.runState != 3) {
         SetOut(1, true);
     } else {
@@ -126,26 +128,41 @@ void DetectionCycle::SlotClearNGAlarm()
     io.sinks->Record(LanStr(103));
 }
 
-void DetectionCycle::StartDetect()
+void DetectionCycle::StartDetect(bool cutOnTimeClamp)
 {
+    // In the pulse mode outputs 0 and 1 report OK pairs: only a judging switches them on.
+    const bool level = !p.enable_ok_ng_pulse;
     for (int o = 0; o <= 8; ++o)
         SetOut(o, false);
-    if (p.mold_cutoff || p.is_cut_ontime_thimble)
+    s.pulseOk = 0;
+    if (level && (p.mold_cutoff || p.is_cut_ontime_thimble))
         SetOut(1, true);
-    Publish();
+    if (level && cutOnTimeClamp && p.is_cut_ontime && p.mold_pulse > 0)
+        SetOut(0, true);
     s.displayState = 0;
     s.recheckPending = 0;
     std::fill(std::begin(s.recheckCount), std::end(s.recheckCount), 0);
     ResetRun(CameraCount());
     s.ejectorPulseCount = 0;
+    // Detecting from this word on: what a lost device forbids, or its forbids latched
+    // after it came back, are in it.
     s.runState = 1;
+    Publish();
     io.screen->SetStartStopButtonText(LanStr(127));
+}
+
+void DetectionCycle::RestartDetect()
+{
+    PublishHold hold(*this, true);
+    StopDetect();
+    StartDetect();
 }
 
 void DetectionCycle::StopDetect()
 {
     for (int o = 0; o <= 8; ++o)
         SetOut(o, false);
+    s.pulseOk = 0;
     if (p.enable_stop_mold == 1)
         SetOut(0, true);
     if (p.enable_stop_thimble)
@@ -162,6 +179,7 @@ void DetectionCycle::StopDetect()
 void DetectionCycle::SetStopDetect()
 {
     const int sf = SystemFunction();
+    s.extAwaitSet = 0;
     if (sf == 0 || sf == 3)
         s.stageMask[s.curStage != 0 ? 1 : 0] = 0;
     else if (sf == 1 || sf == 2)

@@ -24,21 +24,12 @@ void RunControl::Publish()
     io.io->FlashOut();
 }
 
-void RunControl::CutOnTimeClamp()
-{
-    if (p.is_cut_ontime && p.mold_pulse > 0) {
-        io.io->SetOut(0, true);
-        Publish();
-    }
-}
-
 void RunControl::SlotStartStop()
 {
     if (screen.SettingsVisible() || screen.RegionEditorVisible())
         return;
     if (s.runState == 3) {
-        cycle.StartDetect();
-        CutOnTimeClamp();
+        cycle.StartDetect(true);
         io.sinks->Record(LanStr(142));
         io.sinks->Led(4, true);
     } else {
@@ -71,8 +62,7 @@ void RunControl::SlotReTrain()
     for (int c = 0; c < cameras; ++c)
         io.cameras->ResetResults(c, gDNum);
     if (s.runState == 3) {
-        cycle.StartDetect();
-        CutOnTimeClamp();
+        cycle.StartDetect(true);
         io.sinks->Led(4, true);
     }
     s.runState = 2;
@@ -136,8 +126,7 @@ void RunControl::SlotStartSkipDetect()
         io.screen->SetSkipButtonText(LanStr(576));
         s.skipActive = 1;
     }
-    cycle.StopDetect();
-    cycle.StartDetect();
+    cycle.RestartDetect();
     s.skipCount = 0;
     screen.Repaint();
 }

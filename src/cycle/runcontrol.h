@@ -58,7 +58,6 @@ public:
     int SimulationRing() const { return simulationRing; }
 
 private:
-    void CutOnTimeClamp();
     void Publish();
     int CameraCount() const;
 

@@ -211,13 +211,8 @@ void DetectionCycle::AlarmStop(int stageClass)
         Publish();
         io.timers->Start(TimerClearNGAlarm, p.output4_pulse * 100);
     }
-    if (!callerRecordsAlarm) {
-        bool ok[8] = {};
-        const int cameras = CameraCount();
-        for (int c = 0; c < cameras; ++c)
-            ok[c] = io.cameras->CameraOk(c);
-        io.sinks->Record(AlarmLine(ok, cameras, false));
-    }
+    if (!callerRecordsAlarm)
+        io.sinks->Record(AlarmLineOfStage(false));
 }
 
 void DetectionCycle::Recovery(int stageClass)
@@ -351,8 +346,15 @@ void DetectionCycle::PairPulseOutputs()
         for (int k = 0; k < 2; ++k) {
             const int a = kPairs[pair][k][0];
             const int b = kPairs[pair][k][1];
-            if (io.cameras->CameraOk(a) && io.cameras->CameraOk(b))
-                SetOut(k == 0 ? first : 1 - first, true);
+            const int out = k == 0 ? first : 1 - first;
+            // A pair judged NG ends an OK pulse of an earlier stage that still stands.
+            if (io.cameras->CameraOk(a) && io.cameras->CameraOk(b)) {
+                SetOut(out, true);
+                s.pulseOk |= 1 << out;
+            } else if (PulseOkOutputs() & (1 << out)) {
+                SetOut(out, false);
+                s.pulseOk &= ~(1 << out);
+            }
         }
     }
     Publish();

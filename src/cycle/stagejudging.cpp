@@ -12,16 +12,25 @@
 #include <algorithm>
 
 
+QString DetectionCycle::AlarmLineOfStage(bool manualCause) const
+{
+    // The cameras that failed: those judged NG on a frame, and the one the loss named. A
+    // camera whose frame is missing only because the set was closed at the loss is not
+    // blamed.
+    const int cameras = CameraCount();
+    const int named = io.cameras->LostCamera();
+    bool ok[8] = {};
+    for (int c = 0; c < cameras; ++c)
+        ok[c] = io.cameras->CameraOk(c) || (s.frameless[c] == kClosedAtLoss && c != named);
+    return AlarmLine(ok, cameras, manualCause);
+}
+
 void DetectionCycle::RecordAlarmLineIfRaised(int displayBefore)
 {
     // One line per alarm stop: the stage decision leaves it to the judging that raised it.
     if (s.displayState != 2 || displayBefore == 2)
         return;
-    const int cameras = qMin(CameraCount(), 8);
-    bool ok[8] = {};
-    for (int c = 0; c < cameras; ++c)
-        ok[c] = io.cameras->CameraOk(c);
-    io.sinks->Record(AlarmLine(ok, cameras, s.manualNgCause));
+    io.sinks->Record(AlarmLineOfStage(s.manualNgCause));
     s.manualNgCause = 0;
 }
 
@@ -93,7 +102,8 @@ bool DetectionCycle::FramesReady(int mark, int timerId, int judged, int cameraMa
         io.takeFrames();
     // A lost set has nothing to wait for: the cameras that have a frame of the moment
     // are judged on it, the others are NG without one.
-    if (io.cameras->Lost()) {
+    s.closedAtLoss[mark] = io.cameras->Lost() ? 1 : 0;
+    if (s.closedAtLoss[mark]) {
         s.frameWaiting[mark] = 0;
         return true;
     }
@@ -108,20 +118,23 @@ bool DetectionCycle::FramesReady(int mark, int timerId, int judged, int cameraMa
     const qint64 now = AppSteadyMs();
     if (!s.frameWaiting[mark]) {
         // The timer keeps running (a stage stays busy) and looks again each tick. The
-        // wait may last three of the slowest waiting camera's recent intervals.
+        // wait may last three of the slowest waiting camera's recent intervals, gaps
+        // included; it forbids once it is past the slowest one's usual pace (a gap
+        // before it does not make that pace slower). A triggered camera has no pace:
+        // its wait forbids from the start.
         qint64 longest = 0;
-        qint64 period = 0;
+        qint64 usual = 0;
         for (int c = 0; c < CameraCount(); ++c) {
             if (!(missing & (1 << c)))
                 continue;
-            const qint64 interval = intervals.Longest(c, now);
-            longest = std::max(longest, interval);
-            period = std::max<qint64>(period, interval > 0 ? interval : kUnknownFramePeriodMs);
+            longest = std::max(longest, intervals.Longest(c, now));
+            usual = std::max(usual, intervals.Usual(c, now));
         }
+        const qint64 bound = FrameIntervals::WaitBoundMs(longest);
         s.frameWaiting[mark] = 1;
         s.frameWaitSinceMs[mark] = now;
-        s.frameWaitBoundMs[mark] = FrameIntervals::WaitBoundMs(longest);
-        s.frameWaitPeriodMs[mark] = period;
+        s.frameWaitBoundMs[mark] = bound;
+        s.frameWaitPeriodMs[mark] = p.enable_ext_trigger ? -1 : FrameIntervals::PastUsualMs(usual, bound);
         io.timers->Start(timerId, kFrameWaitTickMs);
     }
     const qint64 waited = now - s.frameWaitSinceMs[mark];
@@ -145,16 +158,17 @@ void DetectionCycle::WaitForbids(int mark, int judged)
     const int sf = SystemFunction();
     int forbid = 0;  // outputs to switch on
     int noOk = 0;    // outputs to switch off
-    if (p.enable_ok_ng_pulse) {
-        noOk = 0b11;  // the OK pairs
-    } else if (sf == 4) {
+    if (p.enable_ok_ng_pulse)
+        noOk = PulseOkOutputs();  // the OK pairs
+    if (sf == 4) {
+        // The position's output, in either mode (a position output is no OK pair).
         const int order = judged >= 0 && judged < 8 ? p.output_order[judged] : -1;
         if (order >= 0 && order < 8 && p.custom_cut_mode[order] != 2 && (judged > 0 || p.enable_product_detect))
             forbid = 1 << PositionOutput(judged, gDNum);
-    } else {
+    } else if (!p.enable_ok_ng_pulse) {
         forbid = StageClass(sf, judged) == 1 ? 0b01 : 0b10;  // clamp for the mould, ejector for the product
     }
-    const int outputs = forbid | noOk;
+    const int outputs = forbid | (noOk & ~forbid);
     const int fresh = outputs & ~s.waitForced[mark];
     if (fresh == 0)
         return;
@@ -168,6 +182,7 @@ void DetectionCycle::WaitForbids(int mark, int judged)
         SetOut(o, (forbid & (1 << o)) != 0);
     }
     s.waitForced[mark] |= fresh;
+    s.pulseOk &= ~noOk;
     Publish();
 }
 
@@ -176,9 +191,11 @@ void DetectionCycle::EndWait(int mark)
     if (mark < 0 || mark > 7)
         return;
     s.frameWaiting[mark] = 0;
-    // The outputs the wait switched are as before it; the judging decides them now.
+    // The outputs the wait switched are as before it; the judging decides them now. An
+    // OK pulse the wait cut stays cut: only the judging's own pulse is an OK.
+    const int keepOff = p.enable_ok_ng_pulse ? PulseOkOutputs() : 0;
     for (int o = 0; o < 9; ++o)
-        if (s.waitForced[mark] & (1 << o))
+        if ((s.waitForced[mark] & (1 << o)) && !(keepOff & (1 << o)))
             SetOut(o, (s.waitSaved[mark] & (1 << o)) != 0);
     s.waitForced[mark] = 0;
     s.waitSaved[mark] = 0;
@@ -189,6 +206,13 @@ bool DetectionCycle::WithoutFreshFrame(int camera, int judged) const
     if (!io.cameras->HasCamera(camera))
         return false;
     return s.frameCount[camera] == s.frameMark[MarkOf(judged)][camera];
+}
+
+int DetectionCycle::Frameless(int camera, int judged) const
+{
+    if (!WithoutFreshFrame(camera, judged))
+        return 0;
+    return s.closedAtLoss[MarkOf(judged)] ? kClosedAtLoss : kNoFrame;
 }
 
 int DetectionCycle::BeginJudging(int camera, int stage)
@@ -256,7 +280,7 @@ void DetectionCycle::RunAlgorithm(int camera, int stage)
         Resample(camera, judged);
         return;
     }
-    s.frameless[camera] = WithoutFreshFrame(camera, judged) ? 1 : 0;
+    s.frameless[camera] = Frameless(camera, judged);
     if (s.frameless[camera])
         io.cameras->SetNoFrame(camera, judged);
     else
@@ -290,7 +314,7 @@ void DetectionCycle::JudgeCameras(const QList<int>& cameras, int stage)
         judged = k;
         decided << c;
         // A camera without a frame taken after the trigger is NG without being judged.
-        s.frameless[c] = WithoutFreshFrame(c, k) ? 1 : 0;
+        s.frameless[c] = Frameless(c, k);
         if (s.frameless[c])
             io.cameras->SetNoFrame(c, k);
         else

@@ -117,6 +117,11 @@ bool WindowCycleCameras::Lost()
     return gisLost != 0;
 }
 
+int WindowCycleCameras::LostCamera()
+{
+    return gisLost ? gLostCamera : -1;
+}
+
 void WindowCycleCameras::JudgeSlot(CammerWidget* w, int stage, bool showCorrected)
 {
     w->engine->ShapeMatch();
@@ -390,6 +395,12 @@ void WindowCycleCameras::RepaintArea(int camera, const QRect& area)
 {
     if (CammerWidget* w = Slot(camera))
         w->update(area);
+}
+
+int WindowCycleCameras::AcquisitionStarts(int camera)
+{
+    CammerWidget* w = Slot(camera);
+    return w ? w->acquisition_starts : 0;
 }
 
 bool CopyShownFrame(CammerWidget* view, const std::vector<unsigned char>& frame)

@@ -79,6 +79,8 @@ public:
     void Retrain(int camera, int stage) override;
     void Repaint(int camera) override;
     void RepaintArea(int camera, const QRect& area) override;
+    int AcquisitionStarts(int camera) override;
+    int LostCamera() override;
 
 private:
     // The slot when it is full, else null; with a stage, also null for a stage out of range.

@@ -27,6 +27,7 @@ QSet<int> FilledEntries()
     for (int n = 1030; n <= 1033; ++n)
         filled.insert(n);  // Wi-Fi fields the supplicant would refuse
     filled.insert(1034);  // a store held by another program at the start
+    filled.insert(1035);  // a cycle input that came while a detection ran
     return filled;
 }
 

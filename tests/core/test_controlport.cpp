@@ -1,6 +1,9 @@
 #include "core/controlport.h"
 #include "core/globals.h"
+#include "core/ioframes.h"
 #include "core/iolinkglobals.h"
+#include "core/iolinkpass.h"
+#include "support/fakeioport.h"
 #include "core/wizardpara.h"
 
 #include <QMutex>
@@ -58,6 +61,8 @@ private slots:
     void outputsReachTheLinkOnlyWhenPublished();
     void inputEdges_data();
     void inputEdges();
+    void pulsesBetweenTwoLooks_data();
+    void pulsesBetweenTwoLooks();
     void safetyDoor_data();
     void safetyDoor();
 };
@@ -72,6 +77,7 @@ void TestControlPort::init()
 {
     *gpWPara = WizardPara();
     gDataIn = 0;
+    gDataInRose = gDataInFell = 0;
     gDataOut = -1;
     gisSafeDoorOpen = false;
 }
@@ -197,6 +203,63 @@ void TestControlPort::inputEdges()
         QCOMPARE(port.IOInTrigger(index), edges[i] != 0);
     }
     QCOMPARE(port.IOState(0, index), level);
+}
+
+void TestControlPort::pulsesBetweenTwoLooks_data()
+{
+    QTest::addColumn<int>("inverted");  // bit i: input i inverted
+    QTest::addColumn<int>("remap");     // enable_output_thimble_pulse
+    QTest::addColumn<int>("index");
+    // Per look of the cycle: the input words the I/O thread received before it.
+    QTest::addColumn<QList<QList<int>>>("received");
+    QTest::addColumn<QList<int>>("edges");
+
+    QTest::newRow("a pulse between two looks")
+        << 0 << 0 << 0 << QList<QList<int>>{{0}, {1, 0}, {0}} << QList<int>{0, 1, 0};
+    QTest::newRow("held over a look: one edge")
+        << 0 << 0 << 0 << QList<QList<int>>{{0}, {1}, {1}, {0}} << QList<int>{0, 1, 0, 0};
+    QTest::newRow("released and pressed again between two looks")
+        << 0 << 0 << 0 << QList<QList<int>>{{1}, {0, 1}, {1}} << QList<int>{1, 1, 0};
+    QTest::newRow("inverted: a low pulse between two looks")
+        << 0x001 << 0 << 0 << QList<QList<int>>{{1}, {0, 1}, {1}} << QList<int>{0, 1, 0};
+    QTest::newRow("inverted: a high pulse is no edge")
+        << 0x001 << 0 << 0 << QList<QList<int>>{{1}, {1}, {0}, {1}} << QList<int>{0, 0, 1, 0};
+    QTest::newRow("another input's pulse is not this one's")
+        << 0 << 0 << 2 << QList<QList<int>>{{0}, {0x001, 0}, {0}} << QList<int>{0, 0, 0};
+    QTest::newRow("the spare input's pulse stands for mould open")
+        << 0 << 1 << 0 << QList<QList<int>>{{0}, {0x008, 0}, {0}} << QList<int>{0, 1, 0};
+}
+
+void TestControlPort::pulsesBetweenTwoLooks()
+{
+    // A cycle input shorter than a late polling pass came and went between two looks of
+    // the cycle; the I/O thread saw it, so the next look reports it.
+    QFETCH(int, inverted);
+    QFETCH(int, remap);
+    QFETCH(int, index);
+    QFETCH(QList<QList<int>>, received);
+    QFETCH(QList<int>, edges);
+
+    SetMask(gpWPara->input_initial_state, inverted);
+    gpWPara->enable_output_thimble_pulse = remap;
+    gpWPara->system_function = 1;
+    FakeIOPort board;
+    IOLinkPass link(board, {});
+    ControlPort port(nullptr);
+    for (int look = 0; look < received.size(); ++look) {
+        for (int word : received[look]) {
+            board.Arrive(BuildInputReply(word, 0));
+            link.RunPass();
+        }
+        // Every input is looked at, as a polling pass does.
+        bool seen = false;
+        for (int i = 0; i < 8; ++i) {
+            const bool edge = port.IOInTrigger(i);
+            if (i == index)
+                seen = edge;
+        }
+        QCOMPARE(seen, edges[look] != 0);
+    }
 }
 
 // The door (input 1) goes from on to off during a scan of the detection cycle.

@@ -1,6 +1,6 @@
 // The frame intervals a stage's wait for a fresh frame is bounded by: the longest interval
 // of the last five seconds, kept per second, and the bound of three intervals within
-// 1 s .. 3 s.
+// 1 s .. 3 s; the usual interval after which the wait forbids, gaps left out.
 #include <QtTest>
 
 #include "cycle/frameintervals.h"
@@ -12,6 +12,10 @@ private slots:
     void longest();
     void waitBound_data();
     void waitBound();
+    void usual_data();
+    void usual();
+    void pastUsual_data();
+    void pastUsual();
 };
 
 void TestFrameIntervals::longest_data()
@@ -65,6 +69,80 @@ void TestFrameIntervals::waitBound()
     QFETCH(qint64, longest);
     QFETCH(qint64, bound);
     QCOMPARE(FrameIntervals::WaitBoundMs(longest), bound);
+}
+
+namespace {
+
+// Frames every periodMs from fromMs up to and with toMs.
+QList<qint64> Frames(qint64 fromMs, qint64 toMs, qint64 periodMs)
+{
+    QList<qint64> frames;
+    for (qint64 t = fromMs; t <= toMs; t += periodMs)
+        frames << t;
+    return frames;
+}
+
+}  // namespace
+
+void TestFrameIntervals::usual_data()
+{
+    QTest::addColumn<QList<qint64>>("frames");
+    QTest::addColumn<qint64>("now");
+    QTest::addColumn<qint64>("usual");
+    QTest::newRow("none") << QList<qint64>{} << qint64(1000) << qint64(0);
+    QTest::newRow("25 fps") << Frames(0, 2000, 40) << qint64(2010) << qint64(40);
+    // A gap longer than 1 s is no pace, however many frames follow it.
+    QTest::newRow("25 fps, a 4 s gap, 25 fps again")
+        << Frames(0, 1000, 40) + Frames(5000, 5700, 40) << qint64(5710) << qint64(40);
+    // An 8 s gap: the interval ended 0.7 s ago, the frames before it are forgotten.
+    QTest::newRow("an 8 s gap") << Frames(0, 1000, 40) + Frames(9000, 9700, 40) << qint64(9710) << qint64(40);
+    // Shorter than 1 s, but more than three times the median: a stall.
+    QTest::newRow("a 400 ms stall at 25 fps")
+        << Frames(0, 1000, 40) + Frames(1400, 2000, 40) << qint64(2010) << qint64(40);
+    // A camera that really runs slowly keeps its pace.
+    QTest::newRow("2 fps") << Frames(0, 3000, 500) << qint64(3010) << qint64(500);
+    // The median still says 10 fps: the slow intervals count once they are the pace.
+    QTest::newRow("10 fps, 2 fps for 2 s")
+        << Frames(0, 2000, 100) + Frames(2500, 4500, 500) << qint64(4510) << qint64(100);
+    QTest::newRow("10 fps, 2 fps for 4 s")
+        << Frames(1000, 2000, 100) + Frames(2500, 6500, 500) << qint64(6510) << qint64(500);
+    QTest::newRow("jitter +-50 % around 100 ms")
+        << QList<qint64>{0, 60, 210, 290, 440, 490, 600, 750, 800, 940} << qint64(950) << qint64(150);
+    QTest::newRow("all older than 5 s") << Frames(0, 1000, 40) << qint64(6100) << qint64(0);
+}
+
+void TestFrameIntervals::usual()
+{
+    QFETCH(QList<qint64>, frames);
+    QFETCH(qint64, now);
+    QFETCH(qint64, usual);
+    FrameIntervals intervals;
+    for (qint64 ms : frames)
+        intervals.Note(5, ms);
+    QCOMPARE(intervals.Usual(5, now), usual);
+    intervals.Forget(5);
+    QCOMPARE(intervals.Usual(5, now), qint64(0));
+}
+
+void TestFrameIntervals::pastUsual_data()
+{
+    QTest::addColumn<qint64>("usual");
+    QTest::addColumn<qint64>("bound");
+    QTest::addColumn<qint64>("past");
+    QTest::newRow("25 fps") << qint64(40) << qint64(1000) << qint64(53);
+    QTest::newRow("10 fps with jitter") << qint64(150) << qint64(1000) << qint64(190);
+    QTest::newRow("unknown") << qint64(0) << qint64(1000) << qint64(128);
+    // Never later than a third of the bound.
+    QTest::newRow("2 fps") << qint64(500) << qint64(1500) << qint64(500);
+    QTest::newRow("1 fps, 3 s bound") << qint64(1000) << qint64(3000) << qint64(1000);
+}
+
+void TestFrameIntervals::pastUsual()
+{
+    QFETCH(qint64, usual);
+    QFETCH(qint64, bound);
+    QFETCH(qint64, past);
+    QCOMPARE(FrameIntervals::PastUsualMs(usual, bound), past);
 }
 
 QTEST_GUILESS_MAIN(TestFrameIntervals)

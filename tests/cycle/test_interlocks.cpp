@@ -5,7 +5,9 @@
 
 #include <QtTest>
 
+#include "core/catalogue.h"
 #include "support/boardcyclerig.h"
+#include "support/runrig.h"
 
 namespace {
 
@@ -33,6 +35,15 @@ enum Event {
     LatePassFrameWaiting,
     DoorAfterCameraStopped,
     ManualAfterCameraStopped,
+    LostStopStart,
+    BackStopStart,
+    SkipSwitchInLoss,
+    ResampleStartedInLoss,
+    OkPulseWhileNextStageWaits,
+    StartWithCutOnTimeClamp,
+    ReDetectStillNg,
+    ReCheckCameraStopsInDelay,
+    ReDetectCameraStopsBefore,
     EventCount
 };
 
@@ -60,6 +71,15 @@ const char* const kEventNames[EventCount] = {
     "late polling pass with a frame waiting",
     "camera stopped, then the safety door",
     "camera stopped, then a manual trigger",
+    "camera lost, Stop, Start",
+    "camera back with forbids latched, Stop, Start",
+    "skip switch while a camera is lost",
+    "resampling started while stopped, camera lost",
+    "OK pulse standing while the next stage waits, camera 1 NG",
+    "Start with the cut-on-time clamp",
+    "re-detection still NG",
+    "camera 2 stops in the re-check's delay after clean frames",
+    "camera 2 stops before the re-detection after clean frames",
 };
 
 // Every word the board held during each event (the word it held when the event began
@@ -136,6 +156,38 @@ void MouldNg(BoardCycleRig& rig, bool ng)
         rig.cameras.SetNg(0, stage, ng ? QList<int>{0} : QList<int>{});
 }
 
+
+QString WordsText(const QList<int>& words)
+{
+    QStringList text;
+    for (int w : words)
+        text << QString::asprintf("%03x", w);
+    return text.join(' ');
+}
+
+// When the board first held a word for which held(word) is true, at or after fromMs; -1 none.
+qint64 FirstWord(const BoardCycleRig& rig, qint64 fromMs, const std::function<bool(int)>& held)
+{
+    const QList<int>& words = rig.BoardWords();
+    const QList<qint64>& times = rig.BoardWordTimes();
+    for (int i = 0; i < words.size(); ++i)
+        if (times[i] >= fromMs && held(words[i]))
+            return times[i];
+    return -1;
+}
+
+bool Clamp(int word) { return (word & 1) != 0; }
+
+// A pseudo-random frame interval of 100 ms +-50 % (the same sequence every run).
+struct Jitter {
+    quint32 state = 12345;
+    int operator()(int)
+    {
+        state = state * 1103515245u + 12345u;
+        return 50 + int((state >> 16) % 101);
+    }
+};
+
 }  // namespace
 
 class TestInterlocks : public QObject {
@@ -143,7 +195,14 @@ class TestInterlocks : public QObject {
 private slots:
     void boardWord_data();
     void boardWord();
+    void waitForbidsWithinTheUsualInterval_data();
+    void waitForbidsWithinTheUsualInterval();
+    void jitterNeverCutsAnOkPulse();
+    void hardwareTrigger_data();
+    void hardwareTrigger();
+    void cycleInputs();
 };
+
 
 void TestInterlocks::boardWord_data()
 {
@@ -155,14 +214,6 @@ void TestInterlocks::boardWord_data()
             for (int e = 0; e < EventCount; ++e)
                 QTest::addRow("function %d, %s, %s", sf, pulse ? "pulse" : "level", kEventNames[e])
                     << sf << bool(pulse) << e;
-}
-
-QString WordsText(const QList<int>& words)
-{
-    QStringList text;
-    for (int w : words)
-        text << QString::asprintf("%03x", w);
-    return text.join(' ');
 }
 
 void TestInterlocks::boardWord()
@@ -179,6 +230,11 @@ void TestInterlocks::boardWord()
         preCut = 100;
     Setup(rig, sf, pulse, preCut);
     const int cameras = rig.cameras.count;
+    // The operator's buttons over the same cycle: the question is answered yes, nobody
+    // needs to log in.
+    FakeRunSeams runSeams(rig);
+    LoginGates gates(rig.state, rig.para, [] {});
+    std::unique_ptr<RunControl> run = MakeRunControl(rig, runSeams, gates);
     if (event == NoInputWatchdog)
         rig.para.input_timeout_len = 3;
     // Let the link come up and the cameras deliver.
@@ -371,6 +427,116 @@ void TestInterlocks::boardWord()
             rig.state.manualStage = 1;
         rig.Step(kSettleMs);
         break;
+    case LostStopStart:
+        // The Start publishes with what the loss forbids, from its first word on.
+        rig.cameras.DeclareLost(1);
+        rig.Step(100);
+        run->SlotStartStop();
+        rig.Step(50);
+        run->SlotStartStop();
+        rig.Step(100);
+        break;
+    case BackStopStart:
+        // Back, but nothing judged OK on fresh frames since: the forbids stay latched.
+        rig.cameras.DeclareLost(1);
+        rig.Step(100);
+        rig.cameras.lost = false;
+        rig.Step(100);
+        run->SlotStartStop();
+        rig.Step(50);
+        run->SlotStartStop();
+        rig.Step(100);
+        break;
+    case SkipSwitchInLoss:
+        rig.para.enable_skip_detect = 1;
+        rig.para.skip_detect_num = 2;
+        rig.cameras.DeclareLost(1);
+        rig.Step(100);
+        run->SlotStartSkipDetect();
+        rig.Step(100);
+        break;
+    case ResampleStartedInLoss:
+        rig.cameras.DeclareLost(1);
+        rig.Step(100);
+        run->SlotStartStop();
+        rig.Step(50);
+        run->SlotReTrain();
+        rig.Step(100);
+        break;
+    case OkPulseWhileNextStageWaits: {
+        // The first stage is judged OK at +0.5 s; the second stage's moment comes about
+        // 0.1 s later, while that OK pulse still stands. Camera 1 is silent from the first
+        // judging on for 0.4 s, then judged NG.
+        rig.para.trigInDelay[1] = 1;
+        MouldNg(rig, true);
+        rig.Pulse(0, 100);
+        const qint64 from = rig.Now();
+        while (rig.cameras.judgings.isEmpty() && rig.Now() < from + 1000)
+            rig.Step(1);
+        rig.Deliver(0, false);
+        if (SecondTrigger(sf) >= 0)
+            rig.Pulse(SecondTrigger(sf), 50);
+        rig.Step(400 - (SecondTrigger(sf) >= 0 ? 50 : 0));
+        rig.Deliver(0, true);
+        rig.Step(kSettleMs);
+        break;
+    }
+    case StartWithCutOnTimeClamp:
+        // The clamp comes in the Start's own word in the level mode; in the pulse mode
+        // output 0 reports an OK pair and no Start switches it on.
+        rig.para.is_cut_ontime = 1;
+        rig.para.mold_pulse = 3;
+        run->SlotStartStop();
+        rig.Step(50);
+        run->SlotStartStop();
+        rig.Step(100);
+        break;
+    case ReDetectStillNg:
+        MouldNg(rig, true);
+        RunCycle(rig, sf);
+        rig.Pulse(1, 100);
+        rig.Step(500);
+        break;
+    case ReCheckCameraStopsInDelay: {
+        // Camera 2's mould stage is NG with one re-check 1 s later. Its frames after the
+        // NG are clean, then it stops half-way through the delay: the re-check judges
+        // on frames of its own moment, which camera 2 never gives.
+        rig.para.front_auto_check_time = 1;
+        rig.para.recheck_delay = 10;
+        for (int stage : {1, 3})
+            rig.cameras.SetNg(1, stage, {0});
+        rig.Pulse(0, 100);
+        if (SecondTrigger(sf) >= 0) {
+            rig.Step(600);
+            rig.Pulse(SecondTrigger(sf), 100);
+        }
+        // Until the NG asks for the re-check (the multi-position function has none: its
+        // NG stops at once).
+        const qint64 from = rig.Now();
+        while (!rig.state.recheckPending && rig.state.displayState != 2 && rig.Now() < from + 3000)
+            rig.Step(1);
+        for (int stage : {1, 3})
+            rig.cameras.SetNg(1, stage, {});
+        rig.Step(500);
+        rig.Deliver(1, false);
+        rig.Step(kSettleMs + 1000);
+        break;
+    }
+    case ReDetectCameraStopsBefore:
+        // Camera 2's mould stage NG stops with the alarm. Its frames after it are clean,
+        // then it stops; the re-detection asked for after that judges frames of its own
+        // moment and decides nothing OK.
+        for (int stage : {1, 3})
+            rig.cameras.SetNg(1, stage, {0});
+        RunCycle(rig, sf);
+        for (int stage : {1, 3})
+            rig.cameras.SetNg(1, stage, {});
+        rig.Step(200);
+        rig.Deliver(1, false);
+        rig.Step(20);
+        rig.Pulse(1, 100);
+        rig.Step(kSettleMs + 1000);
+        break;
     case EventCount:
         break;
     }
@@ -379,6 +545,213 @@ void TestInterlocks::boardWord()
     if (qEnvironmentVariableIsSet("MOULD_PRINT_INTERLOCKS"))
         qInfo("words %d %d %d \"%s\"", sf, int(pulse), event, qPrintable(words));
     QCOMPARE(words, QString::fromLatin1(kExpected[sf][pulse][event]));
+}
+
+void TestInterlocks::waitForbidsWithinTheUsualInterval_data()
+{
+    QTest::addColumn<QString>("before");  // what camera 2 did before the cycle
+    QTest::newRow("4 s gap ending 0.7 s before the input") << "gap";
+    QTest::newRow("2 fps, restarted at 25 fps") << "restart";
+    QTest::newRow("steady 25 fps") << "steady";
+}
+
+void TestInterlocks::waitForbidsWithinTheUsualInterval()
+{
+    // Level mode, pre-cut 100: nothing forbids the clamp before the mould stage is judged
+    // but the wait for camera 2, 0.9 s late at that stage's moment.
+    QFETCH(QString, before);
+    BoardCycleRig rig;
+    Setup(rig, 0, false, 100);
+    rig.Step(1000);
+    if (before == "gap") {
+        rig.Deliver(1, false);
+        rig.Step(4000);
+        rig.Deliver(1, true);
+        rig.Step(700);
+    } else if (before == "restart") {
+        rig.SetFramePeriod(1, 500);
+        rig.Step(4000);
+        rig.RestartAcquisition(1);
+        rig.SetFramePeriod(1, kFramePeriodMs);
+        rig.Step(700);
+    } else {
+        rig.Step(4700);
+    }
+    rig.ForgetWords();
+    const qint64 input = rig.Now();
+    rig.Pulse(0, 100);
+    rig.Step(1380);
+    rig.Deliver(1, false);
+    // The mould stage's moment: the end of its delay, when its wait for camera 2 begins.
+    while (!rig.state.frameWaiting[1] && rig.Now() < input + 1800)
+        rig.Step(1);
+    QVERIFY(rig.state.frameWaiting[1]);
+    const qint64 moment = rig.Now() - 1;
+    rig.Step(input + 2400 - rig.Now());
+    rig.Deliver(1, true);
+    rig.Step(1000);
+    QVERIFY(rig.cameras.declaredLost.isEmpty());
+    const qint64 forbidden = FirstWord(rig, moment - 10, Clamp);
+    QVERIFY(forbidden >= 0);
+    // Within the usual 40 ms interval, its jitter allowance and a few ticks of the wait.
+    QVERIFY2(forbidden - moment <= 60, qPrintable(QString::number(forbidden - moment)));
+}
+
+void TestInterlocks::jitterNeverCutsAnOkPulse()
+{
+    // Pulse mode, four cameras at 10 fps +-50 %: the second stage's moment comes 0.1 s
+    // after the first's OK pulse began, so every wait for its frames stands in that pulse.
+    BoardCycleRig rig;
+    Setup(rig, 0, true, 0);
+    rig.para.trigInDelay[1] = 1;
+    rig.DeliverFrames(4, 100);
+    rig.nextFrameInterval = Jitter{};
+    rig.Step(6000);
+    rig.ForgetWords();
+    constexpr int kCycles = 30;
+    for (int n = 0; n < kCycles; ++n) {
+        rig.Pulse(0, 100);
+        rig.Step(1400);
+    }
+    QVERIFY(rig.cameras.declaredLost.isEmpty());
+    // Output 0 rises once a cycle and stays on for the whole pulse: never cut by a wait.
+    int rises = 0;
+    int falls = 0;
+    qint64 rose = -1;
+    const QList<int>& words = rig.BoardWords();
+    const QList<qint64>& times = rig.BoardWordTimes();
+    for (int i = 1; i < words.size(); ++i) {
+        if (Clamp(words[i]) && !Clamp(words[i - 1])) {
+            ++rises;
+            rose = times[i];
+        } else if (!Clamp(words[i]) && Clamp(words[i - 1])) {
+            ++falls;
+            QString around;
+            for (int k = std::max(0, i - 4); k < std::min(int(words.size()), i + 3); ++k)
+                around += QStringLiteral(" %1@%2").arg(words[k], 3, 16, QChar('0')).arg(times[k] - times[0]);
+            QVERIFY2(times[i] - rose >= 300, qPrintable(around));
+        }
+    }
+    QCOMPARE(rises, kCycles);
+    QCOMPARE(falls, kCycles);
+}
+
+void TestInterlocks::hardwareTrigger_data()
+{
+    QTest::addColumn<bool>("pulse");
+    QTest::addColumn<QString>("flow");
+    for (bool pulse : {false, true}) {
+        const char* mode = pulse ? "pulse" : "level";
+        QTest::addRow("%s, trigger then input", mode) << pulse << "trigger-input";
+        QTest::addRow("%s, input then trigger, delay 0", mode) << pulse << "input-trigger";
+        QTest::addRow("%s, camera 2 stopped, trigger before input", mode) << pulse << "stopped-before";
+        QTest::addRow("%s, camera 2 stopped, trigger after input", mode) << pulse << "stopped-after";
+        QTest::addRow("%s, cycles shorter than the bound", mode) << pulse << "short-cycles";
+    }
+}
+
+void TestInterlocks::hardwareTrigger()
+{
+    // Each trigger gives one frame per camera; a camera is judged on the frame of its
+    // cycle's trigger, never on an earlier one.
+    QFETCH(bool, pulse);
+    QFETCH(QString, flow);
+    BoardCycleRig rig;
+    Setup(rig, 0, pulse, 0);
+    const int cameras = rig.cameras.count;
+    rig.para.enable_ext_trigger = 1;
+    rig.FramesPerTrigger(true);
+    rig.para.trigInDelay[0] = 2;
+    rig.para.trigInDelay[1] = 3;
+    // Three healthy cycles first, 1.2 s apart: the cameras' trigger intervals are known.
+    for (int n = 0; n < 3; ++n) {
+        rig.TriggerFrames();
+        rig.Step(50);
+        rig.Pulse(0, 100);
+        rig.Step(1050);
+    }
+    QVERIFY(rig.cameras.declaredLost.isEmpty());
+    rig.ForgetWords();
+    rig.cameras.judgings.clear();
+    rig.sinks.records.clear();
+    const qint64 start = rig.Now();
+    int cycles = 1;
+    if (flow == "trigger-input") {
+        rig.TriggerFrames();
+        rig.Step(50);
+        rig.Pulse(0, 100);
+        rig.Step(2500);
+    } else if (flow == "input-trigger") {
+        rig.para.trigInDelay[0] = 0;
+        rig.Pulse(0, 50);
+        rig.TriggerFrames();
+        rig.Step(2500);
+    } else if (flow == "stopped-before" || flow == "stopped-after") {
+        rig.Deliver(1, false);
+        if (flow == "stopped-before") {
+            rig.TriggerFrames();
+            rig.Step(50);
+            rig.Pulse(0, 100);
+        } else {
+            rig.Pulse(0, 100);
+            rig.TriggerFrames();
+        }
+        rig.Step(5000);
+    } else {
+        cycles = 5;
+        for (int n = 0; n < cycles; ++n) {
+            rig.TriggerFrames();
+            rig.Step(50);
+            rig.Pulse(0, 100);
+            rig.Step(1050);
+        }
+    }
+    const bool stopped = flow.startsWith("stopped");
+    if (!stopped) {
+        QVERIFY(rig.cameras.declaredLost.isEmpty());
+        // One cycle a trigger, each stage judged once on every camera, and its cycle
+        // input taken as that cycle's own.
+        QCOMPARE(rig.cameras.judgings.size(), cycles * 2 * cameras);
+        QVERIFY2(!rig.sinks.records.join('|').contains(QStringLiteral("came while")), qPrintable(rig.sinks.records.join('|')));
+        for (const auto& j : rig.cameras.calls)
+            QVERIFY2(!j.startsWith("no-frame"), qPrintable(j));
+        return;
+    }
+    QCOMPARE(rig.cameras.declaredLost, QList<int>{1});
+    // Camera 2 never judged on the frame of an earlier trigger, and nothing allowed.
+    for (const auto& j : rig.cameras.judgings)
+        QVERIFY2(j.camera != 1, qPrintable(QString::number(j.ms - start)));
+    if (pulse) {
+        QCOMPARE(FirstWord(rig, start, [](int w) { return (w & 0b11) != 0; }), qint64(-1));
+    } else {
+        // The cycle start forbids both; neither is released.
+        const qint64 forbidden = FirstWord(rig, start, [](int w) { return (w & 0b11) == 0b11; });
+        QVERIFY(forbidden >= 0);
+        QCOMPARE(FirstWord(rig, forbidden, [](int w) { return (w & 0b11) != 0b11; }), qint64(-1));
+    }
+}
+
+void TestInterlocks::cycleInputs()
+{
+    BoardCycleRig rig;
+    Setup(rig, 0, false, 0);
+    rig.para.enable_detect_cycle = 1;
+    rig.Step(200);
+    // A 150 ms cycle input that comes and goes while the GUI thread is busy for 300 ms:
+    // the I/O thread saw it, so the next pass takes it.
+    rig.FreezeWithLink(300, [&](qint64 t) { rig.SetInput(0, t >= 60 && t < 210); });
+    rig.Step(50);
+    QCOMPARE(rig.sinks.cycleTimes.size(), 1);
+    rig.Step(2000);
+    QCOMPARE(rig.JudgedAt(0).size(), 1);
+    // A cycle input while a stage's delay runs is not taken, and the record says so.
+    rig.sinks.records.clear();
+    rig.Pulse(0, 150);
+    rig.Step(700);
+    rig.Pulse(0, 150);
+    rig.Step(2000);
+    QCOMPARE(rig.sinks.cycleTimes.size(), 2);
+    QCOMPARE(rig.sinks.records.filter(LanStr(1035).arg(1)).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestInterlocks)

@@ -405,8 +405,12 @@ void TestMachineCycle::cameraUnpluggedMidDelay_data()
     QTest::addColumn<bool>("pulse");
     QTest::addColumn<int>("cameras");
     QTest::addColumn<int>("framesBefore");  // camera 2's frames after the edge before it goes
-    QTest::newRow("level, 2 cameras, unplugged 0.3 s into the delay") << false << 2 << 3;
-    QTest::newRow("pulse, 4 cameras, unplugged 0.1 s into the delay") << true << 4 << 1;
+    QTest::addColumn<bool>("cameraCheck");  // the library's report of the loss is acted on at once
+    QTest::newRow("level, 2 cameras, unplugged 0.3 s into the delay") << false << 2 << 3 << false;
+    QTest::newRow("pulse, 4 cameras, unplugged 0.1 s into the delay") << true << 4 << 1 << false;
+    // The set is closed at the loss, before the stage's moment: camera 1 has no frame of
+    // it either, but only camera 2 failed.
+    QTest::newRow("level, 2 cameras, camera check on") << false << 2 << 3 << true;
 }
 
 void TestMachineCycle::cameraUnpluggedMidDelay()
@@ -419,15 +423,16 @@ void TestMachineCycle::cameraUnpluggedMidDelay()
     QFETCH(bool, pulse);
     QFETCH(int, cameras);
     QFETCH(int, framesBefore);
+    QFETCH(bool, cameraCheck);
     const GridMould mould(cv::Size(1280, 1024), true);
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     SimBoardProcess board;
     bool installed = false;
     CameraRig rig(
         CycleInstall::Cameras(mould, cameras),
-        [pulse](WizardPara& p) {
+        [pulse, cameraCheck](WizardPara& p) {
             CycleInstall::Settings(p, 10);
-            p.enable_camera_check = 0;
+            p.enable_camera_check = cameraCheck ? 1 : 0;
             p.enable_ok_ng_pulse = pulse ? 1 : 0;
             p.mold_pulse = pulse ? 3 : 0;
         },
@@ -477,8 +482,11 @@ void TestMachineCycle::cameraUnpluggedMidDelay()
     const QStringList records = RecordTexts() + rig.records;
     QCOMPARE(records.count(LanStr(332).arg(gLost).arg(2)), 1);
     if (!pulse) {
-        bool ok[8] = {true, false, true, true, true, true, true, true};
+        // The stage's alarm line names camera 2 alone.
+        const bool ok[8] = {true, false, true, true, true, true, true, true};
+        const bool none[8] = {};
         QVERIFY2(records.contains(AlarmLine(ok, cameras, false)), qPrintable(records.join(" | ")));
+        QVERIFY2(!records.contains(AlarmLine(none, cameras, false)), qPrintable(records.join(" | ")));
     }
     QVERIFY(board.Stop());
 }

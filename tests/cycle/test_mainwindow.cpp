@@ -245,16 +245,21 @@ void TestMainWindow::startUpWithBoardAndTwoCameras()
 
 void TestMainWindow::outputsAtStartUp_data()
 {
+    QTest::addColumn<int>("pulseMode");
     QTest::addColumn<int>("cutOnTime");
     QTest::addColumn<int>("moldPulse");
-    QTest::addColumn<QList<bool>>("clampSequence");
-    QTest::newRow("plain") << 0 << 0 << QList<bool>{true, false};
-    QTest::newRow("cut on time, no pulse") << 1 << 0 << QList<bool>{true, false};
-    QTest::newRow("cut on time with a clamp pulse") << 1 << 5 << QList<bool>{true, false, true};
+    QTest::addColumn<QList<bool>>("clampSequence");  // output 0 at each change of the word
+    QTest::newRow("plain") << 0 << 0 << 0 << QList<bool>{true, false};
+    QTest::newRow("cut on time, no pulse") << 0 << 1 << 0 << QList<bool>{true, false};
+    // The clamp is never released between the start's words.
+    QTest::newRow("cut on time with a clamp pulse") << 0 << 1 << 5 << QList<bool>{true};
+    // Output 0 reports an OK pair: nothing but a judging switches it on.
+    QTest::newRow("pulse mode, cut on time") << 1 << 1 << 5 << QList<bool>{};
 }
 
 void TestMainWindow::outputsAtStartUp()
 {
+    QFETCH(int, pulseMode);
     QFETCH(int, cutOnTime);
     QFETCH(int, moldPulse);
     QFETCH(QList<bool>, clampSequence);
@@ -266,6 +271,7 @@ void TestMainWindow::outputsAtStartUp()
     QVERIFY(board.Start("/dev/ttyS0"));
     gisLostCom = 0;
     StoreSettings([&](WizardPara& p) {
+        p.enable_ok_ng_pulse = pulseMode;
         p.is_cut_ontime = cutOnTime;
         p.mold_pulse = moldPulse;
         p.mold_cutoff = 0;
@@ -278,7 +284,7 @@ void TestMainWindow::outputsAtStartUp()
         DaRoRodava window;
         SetPublishTrace(previous);
         // The first word is the port's own all-off; then the window's.
-        QVERIFY(words.size() >= 2);
+        QVERIFY(!words.isEmpty());
         const int inverted0 = gpWPara->output_initial_state[0] ? 1 : 0;
         // The same word published again (the I/O thread's timing) is no change.
         QList<int> changes{words[0]};
@@ -290,7 +296,7 @@ void TestMainWindow::outputsAtStartUp()
             clamp << (((changes[i] & 1) ^ inverted0) != 0);
         QCOMPARE(clamp, clampSequence);
         // StartDetect leaves every other output off.
-        QCOMPARE(changes[2] & ~1, changes[0] & ~1);
+        QCOMPARE(words.last() & ~1, changes[0] & ~1);
     }
     SetPublishTrace(previous);
     QVERIFY(board.Stop());

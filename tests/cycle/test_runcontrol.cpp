@@ -9,54 +9,9 @@
 #include "cycle/logingates.h"
 #include "cycle/runcontrol.h"
 #include "support/cyclerig.h"
+#include "support/runrig.h"
 
 namespace {
-
-class FakeRunSeams : public RunControlSeams {
-public:
-    explicit FakeRunSeams(CycleRig& rig) : rig(rig) {}
-    bool SettingsVisible() override { return settings; }
-    bool RegionEditorVisible() override { return regionEditor; }
-    bool SideScreenVisible() override { return sideScreen; }
-    int Ask(const QString& text) override
-    {
-        asked << text;
-        return answer;
-    }
-    void Warn(const QString& text) override { warned << text; }
-    void HideSettings() override { settings = false; }
-    void HideButtonBar() override { barHidden = true; }
-    bool OpenRegionEditor() override
-    {
-        regionEditor = editorBuilt;
-        return editorBuilt;
-    }
-    void DeleteTemplates() override { calls << "delete-templates"; }
-    void RefreshCaptureMode() override { calls << "capture-mode"; }
-    void Repaint() override {}
-    void SetRetrainNeeded(int camera, int stage) override { rig.cameras.retrainNeeded[camera][stage] = true; }
-    void ClearIgnoreMask(int camera, int stage) override { calls << QString("mask %1 %2").arg(camera).arg(stage); }
-    void SaveSerials() override { calls << "serials"; }
-    void SwitchTrigger(int camera) override { calls << QString("trigger %1").arg(camera); }
-    void LoadSimulationFrame(int camera, int ring) override
-    {
-        calls << QString("simulation %1 %2").arg(camera).arg(ring);
-    }
-    bool NoCameras() override { return noCameras; }
-    void SendManualStop() override { calls << "manual-stop"; }
-
-    CycleRig& rig;
-    bool settings = false;
-    bool regionEditor = false;
-    bool sideScreen = false;
-    bool barHidden = false;
-    bool noCameras = false;
-    bool editorBuilt = true;
-    int answer = 1;
-    QStringList asked;
-    QStringList warned;
-    QStringList calls;
-};
 
 // The cycle rig with run control on top; the password box is a script of levels.
 struct RunRig {
@@ -75,14 +30,7 @@ struct RunRig {
             ++passwordBoxes;
             rig.state.loginLevel = passwordAnswers.isEmpty() ? 0 : passwordAnswers.takeFirst();
         });
-        DetectionCycle::Seams s;
-        s.io = &rig.io;
-        s.cameras = &rig.cameras;
-        s.timers = &rig.timers;
-        s.sinks = &rig.sinks;
-        s.net = &rig.net;
-        s.screen = &rig.screen;
-        run = std::make_unique<RunControl>(rig.state, rig.para, *rig.cycle, s, seams, *gates);
+        run = MakeRunControl(rig, seams, *gates);
     }
     // The published output word, outputs 0..8 as bits.
     int Word() const { return rig.Word(); }

@@ -6,6 +6,7 @@
 
 #include "core/controlport.h"
 #include "core/globals.h"
+#include "core/ioframes.h"
 #include "core/iolinkglobals.h"
 #include "core/iolinkpass.h"
 #include "core/wizardpara.h"
@@ -34,6 +35,9 @@ struct BoardCycleRig::Saved {
     WizardPara* para = gpWPara;
     ControlPort* control = gpControlIO;
     int dataIn = gDataIn;
+    int rose = gDataInRose;
+    int fell = gDataInFell;
+    PublishTrace trace;
     int dataOut = gDataOut;
     int lostCom = gisLostCom.load();
     QMutex mutex;
@@ -43,6 +47,9 @@ struct BoardCycleRig::Saved {
         gpWPara = para;
         gpControlIO = control;
         gDataIn = dataIn;
+        gDataInRose = rose;
+        gDataInFell = fell;
+        SetPublishTrace(trace);
         gDataOut = dataOut;
         gisLostCom = lostCom;
     }
@@ -53,6 +60,13 @@ BoardCycleRig::BoardCycleRig() : saved(std::make_unique<Saved>())
     pMutexIO = &saved->mutex;
     gpWPara = &para;
     gDataIn = gDataOut = 0;
+    gDataInRose = gDataInFell = 0;
+    // Every word published may reach the board before the next polling pass: the I/O
+    // thread runs when it will. Here it sends each one at once.
+    saved->trace = SetPublishTrace([this](int word) {
+        SendRequest(port, CmdSetOutputs, word);
+        NoteWord(BoardWord());
+    });
     gisLostCom = 0;
     link = std::make_unique<IOLinkPass>(port, [this](const QString& line) { sinks.Record(line); });
     control = std::make_unique<ControlPort>(nullptr);
@@ -60,9 +74,10 @@ BoardCycleRig::BoardCycleRig() : saved(std::make_unique<Saved>())
     // As in the main window: whoever publishes, what a lost device forbids stays.
     control->SetFlashGuard([this] {
         if (cycle)
-            cycle->ApplyLossForbids();
+            cycle->GuardOutputs();
     });
     words = {BoardWord()};
+    wordTimes = {0};
     cycleIO = controlIO.get();
     beforePass = [this] { LinkPass(); };
     inputEdge = [this](int i) { return control->IOInTrigger(i); };
@@ -88,8 +103,25 @@ void BoardCycleRig::LinkPass()
     bool quit = false;
     port.board.Command("in " + WordText(word), &quit);
     link->RunPass();
-    if (words.isEmpty() || words.last() != BoardWord())
-        words << BoardWord();
+    NoteWord(BoardWord());
+}
+
+void BoardCycleRig::NoteWord(int word)
+{
+    if (!words.isEmpty() && words.last() == word)
+        return;
+    words << word;
+    wordTimes << Now();
+}
+
+void BoardCycleRig::FreezeWithLink(qint64 ms, const std::function<void(qint64)>& during)
+{
+    for (qint64 t = 0; t < ms; t += 3) {
+        if (during)
+            during(t);
+        Freeze(3);
+        LinkPass();
+    }
 }
 
 void BoardCycleRig::CloseContinuousNgBox()

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 #include "core/ioport.h"
@@ -41,9 +42,19 @@ public:
 
     // The output word the board holds.
     int BoardWord() const { return port.board.Outputs(); }
-    // Every word the board held since the last ForgetWords (the one it held then first).
+    // Every word the board held since the last ForgetWords (the one it held then first),
+    // and when it got each.
     const QList<int>& BoardWords() const { return words; }
-    void ForgetWords() { words = {BoardWord()}; }
+    const QList<qint64>& BoardWordTimes() const { return wordTimes; }
+    void ForgetWords()
+    {
+        words = {BoardWord()};
+        wordTimes = {Now()};
+    }
+    // The GUI thread is busy for ms while the I/O thread goes on polling the board every
+    // 3 ms (what the inputs do meanwhile is set by during, called before each poll with
+    // the time since the start of the freeze).
+    void FreezeWithLink(qint64 ms, const std::function<void(qint64)>& during = {});
     // The operator closes the continuous-NG box.
     void CloseContinuousNgBox();
     // Unplugs the board (true) or plugs it back (false).
@@ -54,8 +65,11 @@ public:
 private:
     void LinkPass();
 
+    void NoteWord(int word);
+
     SimBoardPort port;
     QList<int> words;
+    QList<qint64> wordTimes;
     std::unique_ptr<IOLinkPass> link;
     std::unique_ptr<ControlPort> control;
     std::unique_ptr<ControlPortIO> controlIO;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "camera/regionscreenrules.h"
 #include "core/appclock.h"
 #include "core/catalogue.h"
 #include "core/controlport.h"
@@ -220,7 +221,7 @@ void CycleRig::TakeFrames()
             while (nextFrameMs[c] <= nowMs) {
                 if (delivering[c])
                     lastFrameMs[c] = nextFrameMs[c];
-                nextFrameMs[c] += framePeriodMs[c];
+                nextFrameMs[c] += nextFrameInterval ? std::max(1, nextFrameInterval(c)) : framePeriodMs[c];
             }
             frame = delivering[c];
         }
@@ -322,6 +323,10 @@ void CycleRig::Pulse(int index, qint64 lengthMs)
 
 void CycleRig::ReDetect()
 {
+    const RegionScreen::ReCheckPlan plan = RegionScreen::ReCheckPlanFor(para, state.curStage, gDNum);
+    if (plan.output >= 0)
+        cycleIO->SetOut(plan.output, true);
+    cycleIO->FlashOut();
     QList<int> every;
     for (int c = 0; c < cameras.count; ++c)
         every << c;

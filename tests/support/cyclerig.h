@@ -74,6 +74,8 @@ public:
     void Retrain(int camera, int stage) override { Log("retrain", camera, stage); }
     void Repaint(int camera) override {}
     void RepaintArea(int camera, const QRect& area) override {}
+    int AcquisitionStarts(int camera) override { return starts[camera]; }
+    int LostCamera() override { return lost && !declaredLost.isEmpty() ? declaredLost.last() : -1; }
 
     // The next judgings of the stage find these regions NG on this camera (none: OK).
     void SetNg(int camera, int stage, QList<int> ngRegions);
@@ -84,6 +86,7 @@ public:
     bool hasCamera[8] = {};
     // Cameras declared lost for want of a frame, in order.
     QList<int> declaredLost;
+    int starts[8] = {};  // acquisition starts of each camera
     bool ok[8] = {true, true, true, true, true, true, true, true};
     int regions[8][8] = {};
     bool regionOk[8][8][50];
@@ -228,9 +231,12 @@ public:
     void TakeFrames();
     // An input pulse of the given length starting now.
     void Pulse(int index, qint64 lengthMs = 200);
-    // The region editor's re-detection: every camera judges the current stage again and
-    // the stage is decided. The alarm branch clicks it on the clearing inputs.
+    // The region editor's re-detection: the output its plan forbids is switched on, then
+    // every camera judges the current stage again and the stage is decided. The alarm
+    // branch clicks it on the clearing inputs.
     void ReDetect();
+    // The camera's acquisition is started again (a reconnection, a trigger switch).
+    void RestartAcquisition(int camera) { ++cameras.starts[camera]; }
 
     qint64 Now() const { return nowMs; }
     bool Out(int index) const { return io.published[index]; }
@@ -257,6 +263,10 @@ public:
     std::function<void()> beforePass;
     // Rising edge of input i in this pass; unset: from io.in.
     std::function<bool(int i)> inputEdge;
+
+    // When set, the interval before each next frame of a camera (in place of its fixed
+    // period): a camera whose frames come with jitter.
+    std::function<int(int camera)> nextFrameInterval;
 
     // Polling passes run while the camera set is lost (the main window's pass ends at
     // once and comes every 3 s then).
