@@ -428,39 +428,31 @@ void TestInterlocks::boardWord()
         rig.Step(kSettleMs);
         break;
     case LostStopStart:
-        // The Start publishes with what the loss forbids, from its first word on.
-        rig.cameras.DeclareLost(1);
-        rig.Step(100);
-        run->SlotStartStop();
-        rig.Step(50);
-        run->SlotStartStop();
-        rig.Step(100);
-        break;
     case BackStopStart:
-        // Back, but nothing judged OK on fresh frames since: the forbids stay latched.
-        rig.cameras.DeclareLost(1);
-        rig.Step(100);
-        rig.cameras.lost = false;
-        rig.Step(100);
-        run->SlotStartStop();
-        rig.Step(50);
-        run->SlotStartStop();
-        rig.Step(100);
-        break;
     case SkipSwitchInLoss:
+    case ResampleStartedInLoss:
+        // Camera 2 is lost (or back, with nothing judged OK on fresh frames since: the
+        // forbids stay latched). From the first word of the operator's action on, what
+        // the loss forbids stays: Stop then Start, the skip switch, resampling started
+        // while stopped.
         rig.para.enable_skip_detect = 1;
         rig.para.skip_detect_num = 2;
         rig.cameras.DeclareLost(1);
         rig.Step(100);
-        run->SlotStartSkipDetect();
-        rig.Step(100);
-        break;
-    case ResampleStartedInLoss:
-        rig.cameras.DeclareLost(1);
-        rig.Step(100);
-        run->SlotStartStop();
-        rig.Step(50);
-        run->SlotReTrain();
+        if (event == BackStopStart) {
+            rig.cameras.lost = false;
+            rig.Step(100);
+        }
+        if (event == SkipSwitchInLoss) {
+            run->SlotStartSkipDetect();
+        } else {
+            run->SlotStartStop();
+            rig.Step(50);
+            if (event == ResampleStartedInLoss)
+                run->SlotReTrain();
+            else
+                run->SlotStartStop();
+        }
         rig.Step(100);
         break;
     case OkPulseWhileNextStageWaits: {

@@ -168,6 +168,12 @@ void CycleRig::Configure(int count)
     gPicNumNG = para.ng_max_num;
     gPicNumOK = para.ok_record_max_num;
     gisUseStatistics = para.enable_statistics;
+    cycle = std::make_unique<DetectionCycle>(state, para, Seams());
+    screen.onReDetect = [this] { ReDetect(); };
+}
+
+DetectionCycle::Seams CycleRig::Seams()
+{
     DetectionCycle::Seams seams;
     seams.io = cycleIO;
     seams.cameras = &cameras;
@@ -176,8 +182,7 @@ void CycleRig::Configure(int count)
     seams.net = &net;
     seams.screen = &screen;
     seams.takeFrames = [this] { TakeFrames(); };
-    cycle = std::make_unique<DetectionCycle>(state, para, seams);
-    screen.onReDetect = [this] { ReDetect(); };
+    return seams;
 }
 
 void CycleRig::DeliverFrames(int count, int periodMs)

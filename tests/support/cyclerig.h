@@ -207,6 +207,8 @@ public:
     // Applies the system-function set-up to the settings (stages, trigger inputs) and
     // gives the state its start values; call after changing the settings.
     void Configure(int cameras = 1);
+    // The cycle's seams over the rig's fakes (and its I/O words).
+    DetectionCycle::Seams Seams();
 
     // Runs the polling passes and timers for ms milliseconds.
     void Step(qint64 ms);
