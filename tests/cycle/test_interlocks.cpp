@@ -475,7 +475,9 @@ void TestInterlocks::boardWord()
     }
     case StartWithCutOnTimeClamp:
         // The clamp comes in the Start's own word in the level mode; in the pulse mode
-        // output 0 reports an OK pair and no Start switches it on.
+        // output 0 reports an OK pair and neither the Stop's settings nor the Start
+        // switch it on.
+        rig.para.enable_stop_mold = 1;
         rig.para.is_cut_ontime = 1;
         rig.para.mold_pulse = 3;
         run->SlotStartStop();
