@@ -44,6 +44,7 @@ enum Event {
     ReDetectStillNg,
     ReCheckCameraStopsInDelay,
     ReDetectCameraStopsBefore,
+    OkPulseThenPairNg,
     EventCount
 };
 
@@ -80,6 +81,7 @@ const char* const kEventNames[EventCount] = {
     "re-detection still NG",
     "camera 2 stops in the re-check's delay after clean frames",
     "camera 2 stops before the re-detection after clean frames",
+    "OK pulse standing, the next stage NG on camera 1",
 };
 
 // Every word the board held during each event (the word it held when the event began
@@ -455,6 +457,18 @@ void TestInterlocks::boardWord()
         }
         rig.Step(100);
         break;
+    case OkPulseThenPairNg:
+        // The second stage is judged NG on camera 1 about 0.1 s after the first stage's
+        // OK pulse began: that pair's output does not go on reporting OK.
+        rig.para.trigInDelay[1] = 1;
+        MouldNg(rig, true);
+        rig.Pulse(0, 100);
+        if (SecondTrigger(sf) >= 0) {
+            rig.Step(450);
+            rig.Pulse(SecondTrigger(sf), 50);
+        }
+        rig.Step(kSettleMs);
+        break;
     case OkPulseWhileNextStageWaits: {
         // The first stage is judged OK at +0.5 s; the second stage's moment comes about
         // 0.1 s later, while that OK pulse still stands. Camera 1 is silent from the first
@@ -651,8 +665,17 @@ void TestInterlocks::hardwareTrigger()
     QFETCH(bool, pulse);
     QFETCH(QString, flow);
     BoardCycleRig rig;
-    Setup(rig, 0, pulse, 0);
+    const bool stopped = flow.startsWith("stopped");
+    // With camera 2 stopped, the mould stage alone, its clamp not forbidden before it is
+    // judged (pre-cut 100): only its wait for camera 2 forbids it.
+    Setup(rig, 0, pulse, stopped ? 100 : 0);
+    if (stopped) {
+        rig.para.enable_product_detect = 0;
+        rig.Configure(rig.cameras.count);
+        rig.DeliverFrames(rig.cameras.count, kFramePeriodMs);
+    }
     const int cameras = rig.cameras.count;
+    const int stages = stopped ? 1 : 2;
     rig.para.enable_ext_trigger = 1;
     rig.FramesPerTrigger(true);
     rig.para.trigInDelay[0] = 2;
@@ -669,6 +692,7 @@ void TestInterlocks::hardwareTrigger()
     rig.cameras.judgings.clear();
     rig.sinks.records.clear();
     const qint64 start = rig.Now();
+    qint64 moment = -1;  // the mould stage's moment, when its wait begins
     int cycles = 1;
     if (flow == "trigger-input") {
         rig.TriggerFrames();
@@ -690,6 +714,9 @@ void TestInterlocks::hardwareTrigger()
             rig.Pulse(0, 100);
             rig.TriggerFrames();
         }
+        while (!rig.state.frameWaiting[1] && rig.Now() < start + 1000)
+            rig.Step(1);
+        moment = rig.Now() - 1;
         rig.Step(5000);
     } else {
         cycles = 5;
@@ -700,12 +727,11 @@ void TestInterlocks::hardwareTrigger()
             rig.Step(1050);
         }
     }
-    const bool stopped = flow.startsWith("stopped");
     if (!stopped) {
         QVERIFY(rig.cameras.declaredLost.isEmpty());
         // One cycle a trigger, each stage judged once on every camera, and its cycle
         // input taken as that cycle's own.
-        QCOMPARE(rig.cameras.judgings.size(), cycles * 2 * cameras);
+        QCOMPARE(rig.cameras.judgings.size(), cycles * stages * cameras);
         QVERIFY2(!rig.sinks.records.join('|').contains(QStringLiteral("came while")), qPrintable(rig.sinks.records.join('|')));
         for (const auto& j : rig.cameras.calls)
             QVERIFY2(!j.startsWith("no-frame"), qPrintable(j));
@@ -715,13 +741,15 @@ void TestInterlocks::hardwareTrigger()
     // Camera 2 never judged on the frame of an earlier trigger, and nothing allowed.
     for (const auto& j : rig.cameras.judgings)
         QVERIFY2(j.camera != 1, qPrintable(QString::number(j.ms - start)));
+    QVERIFY(moment > start);
     if (pulse) {
         QCOMPARE(FirstWord(rig, start, [](int w) { return (w & 0b11) != 0; }), qint64(-1));
     } else {
-        // The cycle start forbids both; neither is released.
-        const qint64 forbidden = FirstWord(rig, start, [](int w) { return (w & 0b11) == 0b11; });
-        QVERIFY(forbidden >= 0);
-        QCOMPARE(FirstWord(rig, forbidden, [](int w) { return (w & 0b11) != 0b11; }), qint64(-1));
+        // A triggered camera has no pace to wait for: the clamp is forbidden from the
+        // start of the wait, and never released after it.
+        const qint64 forbidden = FirstWord(rig, moment, Clamp);
+        QVERIFY2(forbidden >= 0 && forbidden - moment <= 5, qPrintable(QString::number(forbidden - moment)));
+        QCOMPARE(FirstWord(rig, forbidden, [](int w) { return !Clamp(w); }), qint64(-1));
     }
 }
 
