@@ -88,13 +88,18 @@ void WaitNormally(const QSqlDatabase& db)
     install(handle, db);
 }
 
-NoWaitForHeld::NoWaitForHeld(const QSqlDatabase& db) : db(db)
+WaitForHeldAtMost::WaitForHeldAtMost(const QSqlDatabase& db, int ms) : db(db)
 {
-    if (sqlite3* handle = handleOf(db))
+    sqlite3* handle = handleOf(db);
+    if (!handle)
+        return;
+    if (ms > 0)
+        sqlite3_busy_timeout(handle, ms);
+    else
         sqlite3_busy_handler(handle, nullptr, nullptr);
 }
 
-NoWaitForHeld::~NoWaitForHeld()
+WaitForHeldAtMost::~WaitForHeldAtMost()
 {
     if (sqlite3* handle = handleOf(db))
         install(handle, db);
