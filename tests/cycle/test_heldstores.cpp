@@ -32,6 +32,8 @@
 #include "cycle/pollingloop.h"
 #include "netlink/network.h"
 #include "records/detectcyclesql.h"
+#include "records/rescounts.h"
+#include "records/resstatisticsparam.h"
 #include "support/camerarig.h"
 #include "support/runningclock.h"
 #include "support/cycleinstall.h"
@@ -40,7 +42,9 @@
 #include "support/lockholder.h"
 #include "support/simboardprocess.h"
 #include "uikit/heldstorebox.h"
+#include "vision/cameraslotdata.h"
 #include "vision/cammersingleton.h"
+#include "vision/imageglobals.h"
 
 namespace {
 
@@ -189,6 +193,7 @@ private slots:
     void heldPastTheBoundTheStartWaitsOnWithItsBox();
     void linkSwitchIsReadWithinTheWait();
     void cycleStartsNeverWaitForStores();
+    void statisticsNeverHoldTheDecision();
 };
 
 void TestHeldStores::cleanup()
@@ -440,6 +445,143 @@ void TestHeldStores::cycleStartsNeverWaitForStores()
     QVERIFY(WaitUntil([&] { return w.record_queue.Waiting() == 0; }, kEventWaitMs));
     QVERIFY(rowsOf(recordFile, "RECORD") >= recordsBefore + 2);
     QCOMPARE(w.record_queue.Lost(), 0);
+    QVERIFY(board.Stop());
+}
+
+namespace {
+
+// The cameras' work frames show the given frame (compared where the foreign object lies).
+bool workFramesShow(DaRoRodava& w, const cv::Mat& frame, int cameras)
+{
+    const cv::Point at(1280 / 5 / 2, 1024 / 4 / 2);
+    for (int c = 0; c < cameras; ++c) {
+        const std::vector<unsigned char>& work = w.camera_widget[c]->slot_data->new_frame;
+        if (work[size_t(at.y) * gImageW + at.x] != frame.at<unsigned char>(at))
+            return false;
+    }
+    return true;
+}
+
+// The stage's results counted in the live statistics, all cameras, OK and NG.
+int countedResults(int cameras)
+{
+    int n = 0;
+    for (int c = 0; c < cameras; ++c) {
+        const CountDetect* count = CountOf(gpResStatisticsParam->m_countAll, c, kStage);
+        for (int h = 0; h < kCountHours; ++h)
+            n += count->ok[h] + count->ng[h];
+    }
+    return n;
+}
+
+// OK and NG results of the stage in the day's statistics file, all cameras and hours.
+int storedResults(const QString& file, int cameras)
+{
+    int n = 0;
+    onDatabase(file, [&](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        for (int c = 0; c < cameras; ++c) {
+            q.prepare(QStringLiteral("select value1, value2 from resstatistics where name = ?"));
+            q.addBindValue(CountRowName(c, kStage));
+            if (q.exec() && q.next())
+                for (int v = 0; v < 2; ++v)
+                    for (const QString& count : q.value(v).toString().split(' ', Qt::SkipEmptyParts))
+                        n += count.toInt();
+        }
+        return true;
+    });
+    return n;
+}
+
+qint64 medianOf(QList<qint64> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return ms.isEmpty() ? -1 : ms[ms.size() / 2];
+}
+
+}  // namespace
+
+void TestHeldStores::statisticsNeverHoldTheDecision()
+{
+    // With statistics on, every judged camera's result is counted right after the stage
+    // decision. Another program holding ResStatistics.db must not hold the cycle: OK and
+    // NG cycles (a mould NG without the alarm stop, so that cycles go on) take as long
+    // from the edge to the decision with its counts as with the file free.
+    const RunningClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 15)));
+    const GridMould mould(cv::Size(1280, 1024), true);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    SimBoardProcess board;
+    bool installed = false;
+    bool boardUp = false;
+    QString dir;
+    CameraRig rig(
+        CycleInstall::Cameras(mould, kCameras),
+        [](WizardPara& p) {
+            CycleInstall::Settings(p, 2);
+            p.enable_statistics = 1;
+            p.enable_mold_not_alarm = 1;
+        },
+        50,
+        [&](const QString& d) {
+            dir = d;
+            installed = CycleInstall::Write(d, mould, kCameras, screen);
+            boardUp = board.Start(QStringLiteral("/dev/ttyS0"));
+        });
+    QVERIFY(installed && boardUp);
+    QVERIFY(gpResStatisticsParam);
+    DaRoRodava& w = *rig.window;
+    QVERIFY(WaitUntil([&] { return w.Polling()->passes > 10; }, kEventWaitMs));
+
+    // One cycle: from the edge to the stage decided and both cameras' results counted.
+    auto cycle = [&](bool ng) -> qint64 {
+        if (rig.sim->Command(ng ? QStringLiteral("show all 2") : QStringLiteral("show all 1")) != 0 ||
+            !WaitUntil([&] { return workFramesShow(w, ng ? mould.defect : mould.clean, kCameras); }, kEventWaitMs))
+            return -1;
+        const int before = countedResults(kCameras);
+        QElapsedTimer edge;
+        edge.start();
+        board.Send(QStringLiteral("in 0x001"));
+        if (!WaitUntil([&] { return countedResults(kCameras) >= before + kCameras; }, kEventWaitMs))
+            return -1;
+        const qint64 ms = edge.elapsed();
+        board.Send(QStringLiteral("in 0x000"));
+        const qint64 passes = w.Polling()->passes;
+        WaitUntil([&] { return w.Polling()->passes > passes + 20; }, kEventWaitMs);
+        return ms;
+    };
+    constexpr int kCycles = 6;  // OK and NG in turn
+    QList<qint64> free, held;
+    for (int i = 0; i < kCycles; ++i)
+        free << cycle(i % 2 == 1);
+    const QString statisticsFile = dir + "/ResStatistics.db";
+    QCOMPARE(storedResults(statisticsFile, kCameras), kCycles * kCameras);
+    {
+        LockHolder other(statisticsFile);
+        QVERIFY(other.isHolding());
+        for (int i = 0; i < kCycles; ++i)
+            held << cycle(i % 2 == 1);
+        QCOMPARE(gpResStatisticsParam->WaitingResults(), kCycles * kCameras);
+    }
+    const auto text = [](const QList<qint64>& ms) {
+        QStringList t;
+        for (qint64 m : ms)
+            t << QString::number(m);
+        return t.join(' ');
+    };
+    std::fprintf(stderr, "edge to decision with its counts, ms (OK and NG in turn): free %s (median %lld); held %s "
+                         "(median %lld)\n",
+                 qPrintable(text(free)), medianOf(free), qPrintable(text(held)), medianOf(held));
+    for (qint64 ms : free + held)
+        QVERIFY2(ms >= 0, "every cycle was decided and counted");
+    // A count that waited for the file would add 5 s per camera. The bound is far below
+    // that and above what a machine busy with other work adds; the figures above are the
+    // measurement.
+    QVERIFY2(medianOf(held) < medianOf(free) + std::max<qint64>(50, medianOf(free)), qPrintable(text(held)));
+
+    // Free again: the retry writes every count.
+    QVERIFY(WaitUntil([&] { return gpResStatisticsParam->WaitingResults() == 0; }, kEventWaitMs));
+    QCOMPARE(storedResults(statisticsFile, kCameras), 2 * kCycles * kCameras);
+    QCOMPARE(countedResults(kCameras), 2 * kCycles * kCameras);
     QVERIFY(board.Stop());
 }
 
