@@ -191,6 +191,7 @@ private slots:
     void storeLockedRightAfterItsCheck_data();
     void storeLockedRightAfterItsCheck();
     void heldPastTheBoundTheStartWaitsOnWithItsBox();
+    void writeHeldAtAFirstStartOneSteadyBox();
     void linkSwitchIsReadWithinTheWait();
     void cycleStartsNeverWaitForStores();
     void statisticsNeverHoldTheDecision();
@@ -325,6 +326,74 @@ void TestHeldStores::heldPastTheBoundTheStartWaitsOnWithItsBox()
     QVERIFY(gpControlIO);
     QCOMPARE(rig.window->camera_widget[0]->active_roi->roi_count[kStage], 20);
     QVERIFY(QDir(dir).entryList({"*.broken-*"}, QDir::AllEntries).isEmpty());
+}
+
+// Counts the times a widget was hidden.
+struct HideCounter : QObject {
+    int hides = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            ++hides;
+        return false;
+    }
+};
+
+void TestHeldStores::writeHeldAtAFirstStartOneSteadyBox()
+{
+    // A first start (setting rows still to create) while another program keeps a write
+    // transaction open on PARAM.db for 45 s: it can be read all along, the start's step
+    // writes. The box goes up at the bound's end and stays up until that step went in.
+    constexpr qint64 kHeldLongMs = 45000;
+    GlogCapture log;
+    StartClock clock;
+    std::unique_ptr<LockHolder> holder;
+    HideCounter hidden;
+    HeldStoreBox* watched = nullptr;
+    int boxChecks = 0;
+    QStringList faults;
+    clock.at = [&](qint64 now, bool busyEnd) {
+        if (busyEnd && holder && holder->isHolding()) {
+            ++boxChecks;
+            HeldStoreBox* box = heldBox();
+            if (!box || !box->isVisible() || box->text() != HeldStoreBox::TextFor("PARAM.db"))
+                faults << QStringLiteral("no box naming PARAM.db at %1 ms").arg(now);
+            if (box && !watched) {
+                watched = box;
+                box->installEventFilter(&hidden);
+            }
+        }
+        if (holder && now >= kHeldLongMs && holder->isHolding()) {
+            holder->release();
+            if (hidden.hides != 0)
+                faults << QStringLiteral("the box went down %1 times while the file was held").arg(hidden.hides);
+        }
+    };
+    const GridMould mould(cv::Size(1280, 1024), true);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    bool installed = false;
+    QString dir;
+    CameraRig rig(CycleInstall::Cameras(mould, 1), operatorsSettings, 50, [&](const QString& d) {
+        dir = d;
+        installed = CycleInstall::Write(d, mould, 1, screen) &&
+                    onDatabase(d + "/PARAM.db", [](QSqlDatabase& db) {
+                        return QSqlQuery(db).exec("DELETE FROM sysparam WHERE name IN ('system11', 'system12')");
+                    });
+        holder = std::make_unique<LockHolder>(d + "/PARAM.db", true, LockHolder::Kind::Write);
+    });
+    if (watched)
+        watched->removeEventFilter(&hidden);
+    QVERIFY(installed);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    QVERIFY(boxChecks >= 100);
+    QVERIFY(!rig.window->StartFailed());
+    QVERIFY(!heldBox()->isVisible());
+    QCOMPARE(hidden.hides, 1);
+    QCOMPARE(log.Matching({"W ", "PARAM.db is held by another program"}).size(), 1);
+    QCOMPARE(log.Matching({"E ", "PARAM.db is still held by another program"}).size(), 1);
+    QCOMPARE(log.Matching({"W ", "PARAM.db is free again; the start goes on"}).size(), 1);
+    QCOMPARE(rowsOf(dir + "/PARAM.db", "sysparam where name = 'system11'"), 1);
+    QCOMPARE(gpWPara->ng_max_num, kOperatorsNgImages);
 }
 
 void TestHeldStores::linkSwitchIsReadWithinTheWait()
