@@ -41,7 +41,7 @@ constexpr int kEventWaitMs = 20000;
 constexpr int kRunMs = 40000;
 const char* const kChildMode = "MOULD_ORDERLY_END_CHILD";
 
-// Runs job on a connection of its own to file.
+// The number a counting query gives on a connection of its own to file; -1 when it fails.
 int countOf(const QString& file, const QString& sql)
 {
     int n = -1;
@@ -225,12 +225,10 @@ void TestOrderlyEnd::settingsExit()
         QVERIFY(cycleRows.isEmpty() && recordRows.isEmpty() && statisticsRows.isEmpty());
         QCOMPARE(countOf(dir + "/DetectCycle.db", "select count(*) from detect_cycle where roundtime = '12.3'"), 3);
         QCOMPARE(countOf(dir + "/RECORD.db", "select count(*) from RECORD where remarks = 'kept to the end'"), 1);
-        QCOMPARE(countOf(dir + "/RECORD.db",
-                         QStringLiteral("select count(*) from RECORD where remarks = '%1'").arg(LanStr(295, 0))) +
-                     countOf(dir + "/RECORD.db",
-                             QStringLiteral("select count(*) from RECORD where remarks = '%1'").arg(LanStr(295, 1))) +
-                     countOf(dir + "/RECORD.db",
-                             QStringLiteral("select count(*) from RECORD where remarks = '%1'").arg(LanStr(295, 2))),
+        // The settings screen's exit line, in the language in force.
+        QCOMPARE(countOf(dir + "/RECORD.db", QStringLiteral("select count(*) from RECORD where remarks in "
+                                                            "('%1', '%2', '%3')")
+                                                 .arg(LanStr(295, 0), LanStr(295, 1), LanStr(295, 2))),
                  1);
         QCOMPARE(countOf(dir + "/ResStatistics.db",
                          "select count(*) from resstatistics where name = 'C1_D1' and value2 like '% 2 %'"),
