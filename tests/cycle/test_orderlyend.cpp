@@ -26,11 +26,13 @@
 #include "settings/wizardparawidget.h"
 #include "support/camerarig.h"
 #include "support/cycleinstall.h"
+#include "support/glogcapture.h"
 #include "support/lockholder.h"
 #include "support/simboardprocess.h"
 #include "support/simcameras.h"
 #include "support/workdir.h"
 #include "uikit/dialoganswer.h"
+#include "uikit/windowseam.h"
 
 namespace {
 
@@ -125,6 +127,7 @@ private slots:
     void settingsExit_data();
     void settingsExit();
     void settingsExitChild();
+    void flushAllBeforeAReboot();
 };
 
 void TestOrderlyEnd::runTimerEndsWithFilesHeld()
@@ -296,6 +299,38 @@ void TestOrderlyEnd::settingsExitChild()
     SetDialogAnswerer([](QDialog*) { return 1; });
     static_cast<WizardParaWidget*>(w.settings_widget)->SlotExit();
     QFAIL("the settings screen's Exit came back");
+}
+
+void TestOrderlyEnd::flushAllBeforeAReboot()
+{
+    // The reboots the program orders (shut-down, language, time, update, group restore,
+    // touch calibration, the lost-camera box, the camera-count change) close the
+    // databases first through the window's FLushAll: the rows waiting get their last
+    // try there.
+    const GridMould mould(cv::Size(1280, 1024), true);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    bool installed = false;
+    CameraRig rig(
+        CycleInstall::Cameras(mould, 1), [](WizardPara& p) { CycleInstall::Settings(p, 2); }, 50,
+        [&](const QString& d) { installed = CycleInstall::Write(d, mould, 1, screen); });
+    QVERIFY(installed);
+    GlogCapture log;
+    {
+        LockHolder cycles(rig.dir.file("DetectCycle.db"));
+        LockHolder records(rig.dir.file("RECORD.db"));
+        QVERIFY(cycles.isHolding() && records.isHolding());
+        QVERIFY(DetectCycleSQL::instance->insertDate({QStringLiteral("2026-03-02 10:15:01.000"), 12.3}));
+        rig.window->InsertRecord(QStringLiteral("before the reboot"));
+        KitWindow::FlushAll();
+    }
+    QCOMPARE(log.Matching({"E ", "cycle time not stored in DetectCycle.db at the end: roundstart 2026-03-02 "
+                                 "10:15:01.000, roundtime 12.3"})
+                 .size(),
+             1);
+    QCOMPARE(log.Matching({"E ", "record not stored in RECORD.db at the end: ", "remarks before the reboot"}).size(), 1);
+    QCOMPARE(DetectCycleSQL::instance->WaitingCycles(), 0);
+    QCOMPARE(rig.window->record_queue.Waiting(), 0);
+    delete DetectCycleSQL::instance;
 }
 
 QTEST_MAIN(TestOrderlyEnd)
