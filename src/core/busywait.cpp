@@ -15,6 +15,9 @@ namespace {
 struct StartWait {
     QString file;
     StoreWait* wait = nullptr;
+    // The running statement waited in the busy end / gave up waiting.
+    bool waited = false;
+    bool gaveUp = false;
 };
 
 // The connections that wait within the start, by their SQLite handle (a map keeps
@@ -38,15 +41,33 @@ sqlite3* handleOf(const QSqlDatabase& db)
 // SQLite's busy handler: non-zero tries the statement's lock again.
 int waitWithinStart(void* context, int)
 {
-    const StartWait& start = *static_cast<const StartWait*>(context);
+    StartWait& start = *static_cast<StartWait*>(context);
     StoreWait& wait = *start.wait;
     if (wait.WaitAgain(start.file, QStringLiteral("database is locked")))
         return 1;
-    if (!wait.WaitHeld(start.file))
+    if (!wait.WaitHeld(start.file)) {
+        start.gaveUp = true;
         return 0;
-    if (!HeldByAnotherNow(start.file))
-        wait.Free();
+    }
+    // Whether the file is free is told by the statement going through, not by a look
+    // at the file: another program writing it still lets it be read, while the start's
+    // step may have to write.
+    start.waited = true;
     return 1;
+}
+
+// SQLite's report of a statement that ended: one that waited in the busy end and went
+// through ends the spell.
+int statementEnded(unsigned type, void* context, void*, void*)
+{
+    if (type != SQLITE_TRACE_PROFILE)
+        return 0;
+    StartWait& start = *static_cast<StartWait*>(context);
+    const bool through = start.waited && !start.gaveUp;
+    start.waited = start.gaveUp = false;
+    if (through && start.wait->HeldFile() == start.file)
+        start.wait->Free();
+    return 0;
 }
 
 // The driver's own wait: its connect option, else its default.
@@ -60,10 +81,13 @@ int driverWaitMs(const QSqlDatabase& db)
 void install(sqlite3* handle, const QSqlDatabase& db)
 {
     auto it = startWaits().find(handle);
-    if (it != startWaits().end())
+    if (it != startWaits().end()) {
         sqlite3_busy_handler(handle, waitWithinStart, &it->second);
-    else
+        sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, statementEnded, &it->second);
+    } else {
         sqlite3_busy_timeout(handle, driverWaitMs(db));
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    }
 }
 
 }  // namespace
@@ -88,13 +112,18 @@ void WaitNormally(const QSqlDatabase& db)
     install(handle, db);
 }
 
-NoWaitForHeld::NoWaitForHeld(const QSqlDatabase& db) : db(db)
+WaitForHeldAtMost::WaitForHeldAtMost(const QSqlDatabase& db, int ms) : db(db)
 {
-    if (sqlite3* handle = handleOf(db))
+    sqlite3* handle = handleOf(db);
+    if (!handle)
+        return;
+    if (ms > 0)
+        sqlite3_busy_timeout(handle, ms);
+    else
         sqlite3_busy_handler(handle, nullptr, nullptr);
 }
 
-NoWaitForHeld::~NoWaitForHeld()
+WaitForHeldAtMost::~WaitForHeldAtMost()
 {
     if (sqlite3* handle = handleOf(db))
         install(handle, db);

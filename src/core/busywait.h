@@ -17,15 +17,22 @@ void WaitWithinStart(const QSqlDatabase& db, const QString& file, StoreWait* wai
 void WaitNormally(const QSqlDatabase& db);
 inline constexpr int kNormalWaitMs = 5000;
 
-// For the scope of the object, the statements of db never wait for a held file: they
-// fail at once (HeldByAnother tells the failure apart) and the caller tries later.
-class NoWaitForHeld {
+// For the scope of the object, each statement of db that finds the file held waits at
+// most ms for it (0: not at all) and then fails (HeldByAnother tells the failure apart).
+class WaitForHeldAtMost {
 public:
-    explicit NoWaitForHeld(const QSqlDatabase& db);
-    ~NoWaitForHeld();
-    NoWaitForHeld(const NoWaitForHeld&) = delete;
-    NoWaitForHeld& operator=(const NoWaitForHeld&) = delete;
+    WaitForHeldAtMost(const QSqlDatabase& db, int ms);
+    ~WaitForHeldAtMost();
+    WaitForHeldAtMost(const WaitForHeldAtMost&) = delete;
+    WaitForHeldAtMost& operator=(const WaitForHeldAtMost&) = delete;
 
 private:
     QSqlDatabase db;
+};
+
+// For the scope of the object, the statements of db never wait for a held file: they
+// fail at once and the caller tries later.
+class NoWaitForHeld : public WaitForHeldAtMost {
+public:
+    explicit NoWaitForHeld(const QSqlDatabase& db) : WaitForHeldAtMost(db, 0) {}
 };

@@ -135,24 +135,6 @@ bool HeldByAnother(const QSqlError& error)
     return ok && (code == 5 || code == 6);
 }
 
-bool HeldByAnotherNow(const QString& file)
-{
-    const QString connection = QStringLiteral("heldProbe");
-    bool heldNow = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
-        db.setDatabaseName(file);
-        if (db.open()) {
-            QSqlQuery q(db);
-            heldNow = !q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && HeldByAnother(q.lastError());
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return heldNow;
-}
-
 DatabaseCheck CheckDatabaseFile(const QString& file, const QStringList& tables, StoreWait* wait)
 {
     const QFileInfo info(file);

@@ -77,10 +77,6 @@ private:
 // what it holds.
 bool HeldByAnother(const QSqlError& error);
 
-// Whether another program holds file so that it cannot be read right now (tried once,
-// without waiting).
-bool HeldByAnotherNow(const QString& file);
-
 // Checks file without creating or changing it. A file that another program holds
 // locked is tried again until it is free or the bound of wait is spent (Busy then);
 // without a wait it is tried once, SQLite waiting a few seconds for it.

@@ -5,7 +5,6 @@
 
 #include <QSqlError>
 
-
 #include <glog/logging.h>
 
 HeldWriteQueue::HeldWriteQueue(const char* what, int limit) : what(what), limit(limit) {}
@@ -18,8 +17,13 @@ HeldWriteQueue::Write HeldWriteQueue::Failed(const QSqlError& error)
 void HeldWriteQueue::Lose(const QString& row, const QString& why, const QString& file)
 {
     ++lost;
-    LOG(ERROR) << what << " " << row.toStdString() << " not stored in " << file.toStdString() << ": "
-               << why.toStdString() << " (" << lost << " lost)";
+    // A file that refuses every row (a full disk, a read-only file) says why once; each
+    // row it refuses is still logged whole.
+    if (why != refusal) {
+        refusal = why;
+        LOG(ERROR) << file.toStdString() << " refuses the " << what << "s: " << why.toStdString();
+    }
+    LOG(ERROR) << what << " not stored in " << file.toStdString() << " (" << lost << " lost): " << row.toStdString();
 }
 
 bool HeldWriteQueue::Add(QSqlDatabase& db, const QString& row, Writer write)
@@ -34,45 +38,80 @@ bool HeldWriteQueue::Add(QSqlDatabase& db, const QString& row, Writer write)
     return lost == lostBefore;
 }
 
-bool HeldWriteQueue::Flush(QSqlDatabase& db)
+bool HeldWriteQueue::FlushTogether(QSqlDatabase& db, bool* heldNow)
+{
+    if (!db.transaction())
+        return false;
+    bool rowHeld = false;
+    bool rowRefused = false;
+    for (const Row& row : std::as_const(waiting)) {
+        QString why;
+        const Write outcome = row.write(db, &why);
+        rowHeld = outcome == Write::Held;
+        rowRefused = outcome == Write::Refused;
+        if (outcome != Write::Stored)
+            break;
+    }
+    if (!rowHeld && !rowRefused && db.commit()) {
+        waiting.clear();
+        refusal.clear();
+        return true;
+    }
+    const QSqlError commitError = db.lastError();
+    db.rollback();
+    // Only a file another program holds keeps the batch waiting. A full disk, an I/O
+    // error or a row the file refuses is no reason to keep the others: each row goes
+    // on its own and gets its own outcome.
+    *heldNow = rowHeld || (!rowRefused && HeldByAnother(commitError));
+    return *heldNow;
+}
+
+bool HeldWriteQueue::Flush(QSqlDatabase& db, int waitMs)
 {
     if (waiting.isEmpty())
         return true;
     if (!db.isOpen())
         db.open();
-    NoWaitForHeld noWait(db);
-    // Rows that waited go in together: one write of the file for all of them.
-    const bool together = waiting.size() > 1 && db.transaction();
-    qsizetype tried = 0;  // rows before the first one the file was held for
-    QList<qsizetype> refused;
+    WaitForHeldAtMost wait(db, waitMs);
     bool heldNow = false;
-    for (; tried < waiting.size(); ++tried) {
-        QString why;
-        const Write outcome = waiting[tried].write(db, &why);
-        if (outcome == Write::Held) {
-            heldNow = true;
-            break;
+    // Rows that waited go in together: one write of the file for all of them.
+    if (waiting.size() < 2 || !FlushTogether(db, &heldNow)) {
+        while (!waiting.isEmpty()) {
+            QString why;
+            const Write outcome = waiting.first().write(db, &why);
+            if (outcome == Write::Held) {
+                heldNow = true;
+                break;
+            }
+            const Row row = waiting.takeFirst();
+            if (outcome == Write::Refused)
+                Lose(row.name, why, db.databaseName());
+            else
+                refusal.clear();
         }
-        if (outcome == Write::Refused) {
-            Lose(waiting[tried].name, why, db.databaseName());
-            refused << tried;
-        }
-    }
-    if (together && (heldNow || !db.commit())) {
-        // Nothing of the batch went in: only the rows the file refused leave.
-        db.rollback();
-        heldNow = true;
-        for (auto it = refused.crbegin(); it != refused.crend(); ++it)
-            waiting.removeAt(*it);
-    } else {
-        waiting.remove(0, tried);
     }
     if (heldNow && !held)
         LOG(WARNING) << db.databaseName().toStdString() << " is held by another program; each " << what
                      << " waits and goes in once it is free";
     else if (!heldNow && held)
         LOG(WARNING) << db.databaseName().toStdString() << " is free again; the waiting " << what
-                     << "s went in (" << lost << " lost)";
+                     << "s were written (" << lost << " lost in all)";
     held = heldNow;
     return waiting.isEmpty();
+}
+
+int HeldWriteQueue::LastTry(QSqlDatabase& db, int waitMs)
+{
+    if (Flush(db, waitMs))
+        return 0;
+    const int n = int(waiting.size());
+    const std::string file = db.databaseName().toStdString();
+    for (const Row& row : std::as_const(waiting))
+        LOG(ERROR) << what << " not stored in " << file << " at the end: " << row.name.toStdString();
+    lost += n;
+    LOG(ERROR) << n << " " << what << "(s) still waiting for " << file << " at the end are lost (" << lost
+               << " lost in all)";
+    waiting.clear();
+    held = false;
+    return n;
 }

@@ -1,6 +1,7 @@
 #include "core/process.h"
 
 #include "core/globals.h"
+#include "core/windowlink.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -15,6 +16,10 @@ void StopWTD()
 
 void Exit(int code)
 {
+    // The process ends here, past the event loop: what waits for a store gets its
+    // last try now.
+    if (MainWindowLink().lastTry)
+        MainWindowLink().lastTry();
     gisRunWTD = false;
     QThread::msleep(1000);
     std::exit(code);

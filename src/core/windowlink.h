@@ -22,6 +22,9 @@ struct WindowLink {
     std::function<void(const QString&)> record;
     // Closes the databases before a reboot the program orders.
     std::function<void()> flushAll;
+    // The stores' last try before the process ends (their waiting rows go in, or are
+    // logged whole as lost).
+    std::function<void()> lastTry;
 
     // Cycle state fields the subsystems read or write (the main window's own when it
     // exists).

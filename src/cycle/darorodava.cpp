@@ -469,6 +469,7 @@ void DaRoRodava::LinkWindow()
     link.window = this;
     link.record = [this](const QString& text) { InsertRecord(text); };
     link.flushAll = [this] { FLushAll(); };
+    link.lastTry = [this] { LastTry(); };
     link.loginLevel = &state.loginLevel;
     link.displayState = &state.displayState;
     link.runState = &state.runState;

@@ -72,6 +72,13 @@ public:
     void CountRead();
     void CountWrite();
 
+    // The last try of every orderly end (the event loop's end, Exit, FLushAll): the rows
+    // waiting for a store another program holds (record lines, cycle times, statistics
+    // counts) go in, waiting at most kLastTryMs for the files in all; each row that still
+    // cannot go in is written whole to the log with the count lost.
+    void LastTry();
+    static constexpr int kLastTryMs = 3000;
+
     DetectionCycle* Cycle() const { return cycle.get(); }
     PollingLoop* Polling() const { return polling.get(); }
     RunControl* Controls() const { return run_control.get(); }

@@ -10,9 +10,15 @@
 #include "core/cycleglobals.h"
 #include "netlink/network.h"
 #include "records/detectcyclesql.h"
+#include "records/resstatisticsparam.h"
 #include "uikit/usermanager.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+
+#include <glog/logging.h>
+
+#include <algorithm>
 
 #include <QThread>
 
@@ -37,7 +43,9 @@ void DaRoRodava::InsertRecord(QString text)
         const QString level = RecordLevelText(state.loginLevel);
         if (gpWPara && gpWPara->cnt_net_enable != 0 && gpNet && gpNet->linkOpen)
             gpNet->CNT_SendRecord(now, level, text);
-        record_queue.Add(record_db, text, OperationRecordLine(now.time(), level, text));
+        const QString time = now.time().toString(QStringLiteral("hh.mm.ss"));
+        record_queue.Add(record_db, QStringLiteral("recordtime %1, recordpassword %2, remarks %3").arg(time, level, text),
+                         OperationRecordLine(now.time(), level, text));
     });
 }
 
@@ -79,8 +87,23 @@ void DaRoRodava::CountWrite()
 // Nothing calls it, and the counter it wrote is not kept by this window.
 void DaRoRodava::SaveCountWrite() {}
 
+void DaRoRodava::LastTry()
+{
+    // Bounded in all: the end comes even while another program holds every file.
+    QElapsedTimer spent;
+    spent.start();
+    const auto left = [&] { return int(std::max<qint64>(0, kLastTryMs - spent.elapsed())); };
+    record_queue.LastTry(record_db, left());
+    if (DetectCycleSQL::instance)
+        DetectCycleSQL::instance->LastTry(left());
+    if (gpResStatisticsParam)
+        gpResStatisticsParam->LastTry(left());
+    google::FlushLogFiles(google::GLOG_INFO);
+}
+
 void DaRoRodava::FLushAll()
 {
+    LastTry();
     serial_db.close();
     param_db.close();
     record_db.close();

@@ -130,5 +130,8 @@ int main(int argc, char** argv)
 
     gpWin->showMaximized();
 
-    return app.exec();
+    const int code = app.exec();
+    // The event loop's end is an orderly end: the stores get their last try.
+    gpWin->LastTry();
+    return code;
 }

@@ -62,8 +62,7 @@ DetectCycleSQL::~DetectCycleSQL()
 {
     if (instance == this)
         instance = nullptr;
-    if (!storeWaiting())
-        LOG(ERROR) << waiting.Waiting() << " cycle time(s) waiting for " << kDayFile.toStdString() << " are lost";
+    LastTry(0);
     CloseWhole(db);
     viewDb.close();
     db = viewDb = QSqlDatabase();
@@ -144,7 +143,9 @@ bool DetectCycleSQL::insertDate(detectCycleInfo info)
     if (!db.isOpen())
         openForRecording();
     const QString length = QString::number(info.duration, 'g', 6);
-    const bool kept = waiting.Add(db, info.start, [info, length](QSqlDatabase& db, QString* why) {
+    // The row as the log names it: whole, so that a lost one can be put back.
+    const QString row = QStringLiteral("roundstart %1, roundtime %2").arg(info.start, length);
+    const bool kept = waiting.Add(db, row, [info, length](QSqlDatabase& db, QString* why) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("INSERT INTO detect_cycle (roundstart, roundtime) VALUES (?, ?)"));
         q.addBindValue(info.start);
@@ -173,6 +174,17 @@ bool DetectCycleSQL::storeWaiting()
     if (!done && retry && !retry->isActive())
         retry->start(kRetryMs);
     return done;
+}
+
+void DetectCycleSQL::LastTry(int waitMs)
+{
+    if (waiting.Waiting() == 0)
+        return;
+    if (!db.isOpen())
+        openForRecording();
+    waiting.LastTry(db, waitMs);
+    if (retry)
+        retry->stop();
 }
 
 QSqlDatabase DetectCycleSQL::readDB(QString name)

@@ -54,6 +54,9 @@ public:
     int WaitingCycles() const { return waiting.Waiting(); }
     // Tries the waiting cycles again; true when none waits any more.
     bool storeWaiting();
+    // The last try of an orderly end: the waiting cycles get at most waitMs for the file;
+    // each one that still cannot go in is logged whole and counted lost.
+    void LastTry(int waitMs);
 
     // The viewer's connection pointed at a day file and opened; an invalid connection
     // when the file does not open.

@@ -2,6 +2,7 @@
 
 #include "camera/cameraglobals.h"
 #include "core/appclock.h"
+#include "core/busywait.h"
 #include "core/catalogue.h"
 #include "core/databasecheck.h"
 #include "core/wizardpara.h"
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QSqlError>
+#include <QTimer>
 
 #include <glog/logging.h>
 
@@ -85,9 +87,15 @@ ResStatisticsParam::ResStatisticsParam()
     if (!QFile::exists(kDayFile) && !QFile::copy(kEmptyFile, kDayFile))
         LOG(ERROR) << "statistics: no empty day file from " << kEmptyFile.toStdString();
 
+    retry = std::make_unique<QTimer>();
+    retry->setSingleShot(true);
+    QObject::connect(retry.get(), &QTimer::timeout, [this] { storeWaiting(); });
+
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
     db.setDatabaseName(kDayFile);
-    if (!openDay()) {
+    // The start reads the day's counts with the driver's wait: counting must not begin
+    // from zeros that the first save would write over the day.
+    if (!openDay(kNormalWaitMs)) {
         LOG(ERROR) << "statistics: " << kDayFile.toStdString() << " does not open: "
                    << db.lastError().text().toStdString() << " (" << LanStr(544).toStdString() << ")";
         Host::run(QStringLiteral("reboot"));
@@ -107,10 +115,11 @@ ResStatisticsParam::~ResStatisticsParam()
     QSqlDatabase::removeDatabase(kConnection);
 }
 
-bool ResStatisticsParam::openDay()
+bool ResStatisticsParam::openDay(int waitMs)
 {
     if (!db.open())
         return false;
+    WaitForHeldAtMost wait(db, waitMs);
     UseWriteAhead(db);
     return true;
 }
@@ -168,11 +177,15 @@ void ResStatisticsParam::checkDate()
     // when the clocks change in between. A clock set back before the start also ends it.
     const QDate date = QDateTime::fromSecsSinceEpoch(m_dayStart).date();
     const qint64 nextStart = QDateTime(date.addDays(1), QTime(8, 0)).toSecsSinceEpoch();
-    if (seconds >= qint64(m_dayStart) && seconds < nextStart)
+    if (seconds >= qint64(m_dayStart) && seconds < nextStart) {
+        rollOverFailing = false;
         return;
+    }
     const QDate production = productionDate(now);
-    if (!NextDay(production.toString(QLatin1String(kDateFormat))))
+    if (!NextDay(production.toString(QLatin1String(kDateFormat)))) {
+        startRetry();
         return;
+    }
     m_dayStart = dayStartOf(production);
     writeTime();
     if (dayChanged)
@@ -189,17 +202,27 @@ bool ResStatisticsParam::NextDay(const QString& date)
         LOG(ERROR) << "statistics: no empty day file from " << kEmptyFile.toStdString() << "; the day goes on";
         return false;
     }
-    save();
-    const bool whole = closeDay();
+    // The roll-over runs on the cycle's path too: a day file another program holds is
+    // not waited for. The day then goes on and the retry archives it once it is free.
+    bool whole = save();
+    if (whole) {
+        NoWaitForHeld noWait(db);
+        whole = closeDay();
+    }
 
     QDir().mkpath(kArchiveDir);
     const QString archive = ArchivedStatisticsFile(m_date);
     if (QFile::exists(kDayFile) && (!whole || !ArchiveResStatisticsDay(kDayFile, archive))) {
-        LOG(ERROR) << "statistics: cannot archive " << kDayFile.toStdString() << " as " << archive.toStdString()
-                   << "; the day goes on";
+        if (!rollOverFailing)
+            LOG(ERROR) << "statistics: cannot archive " << kDayFile.toStdString() << " as " << archive.toStdString()
+                       << " yet; the day goes on and the roll-over is tried again";
+        rollOverFailing = true;
         QFile::remove(fresh);
         return false;
     }
+    if (rollOverFailing)
+        LOG(WARNING) << "statistics: " << m_date.toStdString() << " archived as " << archive.toStdString();
+    rollOverFailing = false;
     if (!QFile::rename(fresh, kDayFile))
         LOG(ERROR) << "statistics: the empty day file cannot take the place of " << kDayFile.toStdString();
 
@@ -219,6 +242,7 @@ bool ResStatisticsParam::Add(int hour, bool ok, int camera, int stage)
         return false;
     }
     ++(ok ? count->ok : count->ng)[hour];
+    ++unsaved;
     dirtyRows.insert({camera, stage});
     const bool saved = save();
     if (resultAdded)
@@ -228,29 +252,103 @@ bool ResStatisticsParam::Add(int hour, bool ok, int camera, int stage)
 
 bool ResStatisticsParam::save()
 {
+    return saveWithin(0);
+}
+
+bool ResStatisticsParam::saveWithin(int waitMs)
+{
     if (!db.isOpen()) {
-        if (!openDay())
+        if (!openDay(waitMs)) {
+            noteSaveFailure();
             return false;
+        }
         query = QSqlQuery(db);
     }
     // The file holds the whole live record once this commits. Rows whose counts the
     // file holds already are not written again: after the first save that is all but
     // the row just counted. One transaction: a failure half-way leaves the file as it was
     // and every row still to be written stays marked for the next save.
-    bool ok = db.transaction() && (allRowsDirty ? saveCount(m_countAll, query) : saveDirtyRows(query)) && db.commit();
-    if (ok) {
-        dirtyRows.clear();
-        allRowsDirty = false;
-        if (saveFailing)
-            LOG(INFO) << "statistics: counts written again";
-    } else {
-        if (!saveFailing)
+    WaitForHeldAtMost wait(db, waitMs);
+    const bool ok =
+        db.transaction() && (allRowsDirty ? saveCount(m_countAll, query) : saveDirtyRows(query)) && db.commit();
+    if (!ok) {
+        noteSaveFailure();
+        db.rollback();
+        return false;
+    }
+    dirtyRows.clear();
+    allRowsDirty = false;
+    unsaved = 0;
+    if (saveFailing)
+        LOG(WARNING) << "statistics: " << kDayFile.toStdString()
+                     << (heldSpell ? " is free again; the waiting counts went in" : ": counts written again");
+    saveFailing = heldSpell = false;
+    if (!rollOverFailing)
+        retry->stop();
+    return true;
+}
+
+void ResStatisticsParam::noteSaveFailure()
+{
+    const bool held = HeldByAnother(query.lastError()) || HeldByAnother(db.lastError());
+    // Once per spell, not at every result: a held file is named as such, any other
+    // failure with the database's own reason.
+    if (!saveFailing || held != heldSpell) {
+        if (held)
+            LOG(WARNING) << "statistics: " << kDayFile.toStdString()
+                         << " is held by another program; the counts wait and go in once it is free";
+        else
             LOG(ERROR) << "statistics: counts not written to " << kDayFile.toStdString() << ": "
                        << query.lastError().text().toStdString() << db.lastError().text().toStdString();
-        db.rollback();
     }
-    saveFailing = !ok;
-    return ok;
+    saveFailing = true;
+    heldSpell = held;
+    startRetry();
+}
+
+void ResStatisticsParam::startRetry()
+{
+    if (retry && !retry->isActive())
+        retry->start(kRetryMs);
+}
+
+bool ResStatisticsParam::storeWaiting()
+{
+    checkDate();
+    if (rollOverFailing)
+        return false;
+    return (!saveFailing && unsaved == 0) || save();
+}
+
+QList<std::pair<int, int>> ResStatisticsParam::dirtyRowsInUse() const
+{
+    QList<std::pair<int, int>> rows;
+    for (const auto& [camera, stage] : std::as_const(dirtyRows))
+        if ((camera == kCountAll || camera < inUse(numCamera)) && (stage == kCountAll || stage < inUse(gDNum)))
+            rows << std::pair{camera, stage};
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void ResStatisticsParam::LastTry(int waitMs)
+{
+    if (unsaved == 0)
+        return;
+    const int counted = unsaved;
+    if (saveWithin(std::max(waitMs, 0)))
+        return;
+    retry->stop();
+    // The rows counted since the last save that reached the file: every other row holds
+    // what the file holds.
+    for (const auto& [camera, stage] : dirtyRowsInUse()) {
+        const CountDetect& count = *CountOf(m_countAll, camera, stage);
+        LOG(ERROR) << "statistics not stored in " << kDayFile.toStdString() << " at the end: day " << m_date.toStdString()
+                   << ", name " << CountRowName(camera, stage).toStdString() << ", value1 '"
+                   << HourCountsText(count.ok).toStdString() << "', value2 '" << HourCountsText(count.ng).toStdString()
+                   << "'";
+    }
+    LOG(ERROR) << "statistics: " << counted << " counted result(s) not stored in " << kDayFile.toStdString()
+               << " at the end are lost";
 }
 
 bool ResStatisticsParam::saveCount(const CountAllCamera& count, QSqlQuery& q)
@@ -267,12 +365,9 @@ bool ResStatisticsParam::saveDirtyRows(QSqlQuery& q)
 {
     if (!q.prepare(QStringLiteral("UPDATE resstatistics SET value1 = ?, value2 = ? WHERE name = ?")))
         return false;
-    for (const auto& [camera, stage] : std::as_const(dirtyRows)) {
-        const bool inUseRow = (camera == kCountAll || camera < inUse(numCamera)) &&
-                              (stage == kCountAll || stage < inUse(gDNum));
-        if (inUseRow && !saveCountDetect(*CountOf(m_countAll, camera, stage), CountRowName(camera, stage), q))
+    for (const auto& [camera, stage] : dirtyRowsInUse())
+        if (!saveCountDetect(*CountOf(m_countAll, camera, stage), CountRowName(camera, stage), q))
             return false;
-    }
     return true;
 }
 

@@ -8,7 +8,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <utility>
+
+class QTimer;
 
 // The hourly result statistics of the production day, which runs from 08:00 to 08:00
 // and is named by the date on which it starts. Today's counts live in
@@ -18,6 +21,10 @@
 // At the roll-over the ending day's file goes into "./ResStatistics" as <date>.db; when
 // a file of that date is there already (the clock was set back over 08:00) the day's
 // counts are added to it, never written over it.
+//
+// Counting runs on the cycle's path and never waits for the file: while another program
+// holds it, the counts stay in memory and a retry (every kRetryMs) takes them there, and
+// the roll-over with them.
 //
 // One instance, gpResStatisticsParam, made by the main window when statistics are on;
 // everything runs on the GUI thread.
@@ -30,8 +37,19 @@ public:
 
     // Counts one judged result in the hour of the day (0..23) for the camera and stage
     // (8 = the all record). Rolls the day over first when it has ended. False when the
-    // count could not be written yet; it stays in memory and goes with the next save.
+    // count could not be written yet; it stays in memory and goes with the next save or
+    // the retry.
     bool Add(int hour, bool ok, int camera, int stage);
+    static constexpr int kRetryMs = 1000;
+    // The retry: rolls the day over when that is due and writes the counts not yet in
+    // the file; true when none waits any more.
+    bool storeWaiting();
+    // Results counted that the file does not hold yet.
+    int WaitingResults() const { return unsaved; }
+    // The last try of an orderly end: the counts not yet in the file get at most waitMs
+    // for it; when they still cannot go in, each row is logged whole with the number of
+    // results lost.
+    void LastTry(int waitMs);
 
     // Brings the file to the live record (the rows of the cameras and stages in use and
     // their all rows) in one transaction; false, and the file unchanged, when it could
@@ -65,7 +83,14 @@ public:
     std::function<void()> dayChanged;
 
 private:
-    bool openDay();
+    // Opens the day file; a held file is waited for at most waitMs.
+    bool openDay(int waitMs);
+    bool saveWithin(int waitMs);
+    void noteSaveFailure();
+    void startRetry();
+    // The rows counted since the last save that reached the file, of the cameras and
+    // stages in use, as (camera, stage).
+    QList<std::pair<int, int>> dirtyRowsInUse() const;
     // Closes the day file whole (see CloseWhole); false when it must not be moved yet.
     bool closeDay();
     void readTime();
@@ -78,6 +103,10 @@ private:
     void loadCount(CountAllCamera& count, QSqlQuery& q);
 
     bool saveFailing = false;
+    bool heldSpell = false;        // the failing saves found the file held
+    bool rollOverFailing = false;  // the ending day could not be archived yet
+    int unsaved = 0;
+    std::unique_ptr<QTimer> retry;
     // Rows (camera, stage) counted since the last save that reached the file; all of
     // them after a load or a new day.
     QSet<std::pair<int, int>> dirtyRows;

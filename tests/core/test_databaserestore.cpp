@@ -128,6 +128,7 @@ private slots:
     void busyFileIsWaitedFor();
     void storesAtStart_data();
     void storesAtStart();
+    void writeHeldAtAFirstStart();
 };
 
 void TestDatabaseRestore::brokenDatabaseIsMovedAsideAndRestored_data()
@@ -348,6 +349,37 @@ void TestDatabaseRestore::storesAtStart()
     }
     QVERIFY(QDir(wd.path()).entryList({"*.broken-*"}, QDir::AllEntries).isEmpty());
     QVERIFY(!wd.readText("sandbox/host-commands.log").contains("reboot"));
+}
+
+// A first start (setting rows still to create) while another program keeps a write
+// transaction open on PARAM.db past the start's bound: the file can be read all along,
+// but the start's step writes. One spell: one "still held" line, one "free again" line
+// once the rows are in, and the program goes on.
+void TestDatabaseRestore::writeHeldAtAFirstStart()
+{
+    WorkDir wd;
+    QVERIFY(wd.isValid());
+    QVERIFY(run(wd.file("PARAM.db"), "DELETE FROM sysparam WHERE name IN ('system11', 'system12')"));
+    LockHolder holder(wd.file("PARAM.db"), true, LockHolder::Kind::Write);
+    QVERIFY(holder.isHolding());
+    QProcessEnvironment env;
+    env.insert("MOULD_STORE_WAIT_MS", "300");
+    QProcess program;
+    wd.startProgram(program, 300, env);
+    const QString logDir = wd.file("cnt_net/cnt_log_app");
+    const QString stillHeld = "PARAM.db is still held by another program";
+    const QString freeAgain = "PARAM.db is free again; the start goes on";
+    QTRY_VERIFY_WITH_TIMEOUT(!GlogMessages(logDir, "E").filter(stillHeld).isEmpty(), 20000);
+    // The other program writes on for a while: the start keeps waiting, and says so once.
+    QVERIFY(!program.waitForFinished(2000));
+    QVERIFY(GlogMessages(logDir, "W").filter(freeAgain).isEmpty());
+    holder.release();
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(GlogMessages(logDir, "E").filter(stillHeld).size(), 1);
+    QCOMPARE(GlogMessages(logDir, "W").filter(freeAgain).size(), 1);
+    QCOMPARE(rowsHolding(wd.file("PARAM.db"), "sysparam", "name", "system11"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseRestore)

@@ -32,6 +32,8 @@
 #include "cycle/pollingloop.h"
 #include "netlink/network.h"
 #include "records/detectcyclesql.h"
+#include "records/rescounts.h"
+#include "records/resstatisticsparam.h"
 #include "support/camerarig.h"
 #include "support/runningclock.h"
 #include "support/cycleinstall.h"
@@ -40,7 +42,9 @@
 #include "support/lockholder.h"
 #include "support/simboardprocess.h"
 #include "uikit/heldstorebox.h"
+#include "vision/cameraslotdata.h"
 #include "vision/cammersingleton.h"
+#include "vision/imageglobals.h"
 
 namespace {
 
@@ -178,6 +182,36 @@ struct BoardWord {
     }
 };
 
+// The window on simulated cameras watching the grid mould and the simulated board, in a
+// production day that does not roll over during the test; its polling loop has run.
+struct BoardCycleRig {
+    const RunningClock clock{QDateTime(QDate(2026, 3, 2), QTime(10, 15))};
+    const GridMould mould{cv::Size(1280, 1024), true};
+    SimBoardProcess board;
+    bool installed = false;
+    QString dir;
+    std::unique_ptr<CameraRig> rig;
+
+    BoardCycleRig(int cameras, const std::function<void(WizardPara&)>& settings)
+    {
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        rig = std::make_unique<CameraRig>(CycleInstall::Cameras(mould, cameras), settings, 50, [&](const QString& d) {
+            dir = d;
+            installed = CycleInstall::Write(d, mould, cameras, screen) && board.Start(QStringLiteral("/dev/ttyS0"));
+        });
+        installed = installed && WaitUntil([&] { return rig->window->Polling()->passes > 10; }, kEventWaitMs);
+    }
+};
+
+// Figures in milliseconds as the test prints them.
+QString msText(const QList<qint64>& ms)
+{
+    QStringList t;
+    for (qint64 m : ms)
+        t << QString::number(m);
+    return t.join(' ');
+}
+
 }  // namespace
 
 class TestHeldStores : public QObject {
@@ -186,9 +220,11 @@ private slots:
     void cleanup();
     void storeLockedRightAfterItsCheck_data();
     void storeLockedRightAfterItsCheck();
+    void heldPastTheBoundTheStartWaitsOnWithItsBox_data();
     void heldPastTheBoundTheStartWaitsOnWithItsBox();
     void linkSwitchIsReadWithinTheWait();
     void cycleStartsNeverWaitForStores();
+    void statisticsNeverHoldTheDecision();
 };
 
 void TestHeldStores::cleanup()
@@ -265,16 +301,43 @@ void TestHeldStores::storeLockedRightAfterItsCheck()
     QCOMPARE(log.Matching({"W ", file + " is held by another program"}).size(), 1);
 }
 
+// Counts the times a widget was hidden.
+struct HideCounter : QObject {
+    int hides = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            ++hides;
+        return false;
+    }
+};
+
+void TestHeldStores::heldPastTheBoundTheStartWaitsOnWithItsBox_data()
+{
+    QTest::addColumn<LockHolder::Kind>("kind");
+    QTest::addColumn<bool>("firstStart");
+    // Nobody reads the file while it is held.
+    QTest::newRow("held whole") << LockHolder::Kind::Exclusive << false;
+    // A first start (setting rows still to create) while another program keeps a write
+    // transaction open: the file reads all along, the start's step writes.
+    QTest::newRow("write transaction at a first start") << LockHolder::Kind::Write << true;
+}
+
 void TestHeldStores::heldPastTheBoundTheStartWaitsOnWithItsBox()
 {
     // PARAM.db held from before the start for 45 s: 30 s within the bound, then the
-    // busy end, which tries on until the holder lets go.
+    // busy end, which tries on until the holder lets go. One spell: the box goes up at the
+    // bound's end and stays up until the start's own step went through.
+    QFETCH(LockHolder::Kind, kind);
+    QFETCH(bool, firstStart);
     constexpr qint64 kHeldLongMs = 45000;
     GlogCapture log;
     StartClock clock;
     std::unique_ptr<LockHolder> holder;
     QString dir;
     QMap<QString, QByteArray> before;
+    HideCounter hidden;
+    HeldStoreBox* watched = nullptr;
     int boxChecks = 0;
     QStringList faults;
     clock.at = [&](qint64 now, bool busyEnd) {
@@ -285,6 +348,10 @@ void TestHeldStores::heldPastTheBoundTheStartWaitsOnWithItsBox()
             HeldStoreBox* box = heldBox();
             if (!box || !box->isVisible() || box->text() != HeldStoreBox::TextFor("PARAM.db"))
                 faults << QStringLiteral("no box naming PARAM.db at %1 ms").arg(now);
+            if (box && !watched) {
+                watched = box;
+                box->installEventFilter(&hidden);
+            }
             if (gpControlIO)
                 faults << QStringLiteral("the board was opened at %1 ms").arg(now);
             for (auto it = before.cbegin(); it != before.cend(); ++it) {
@@ -292,8 +359,11 @@ void TestHeldStores::heldPastTheBoundTheStartWaitsOnWithItsBox()
                     faults << it.key() + " changed";
             }
         }
-        if (holder && now >= kHeldLongMs)
+        if (holder && now >= kHeldLongMs && holder->isHolding()) {
             holder->release();
+            if (hidden.hides != 0)
+                faults << QStringLiteral("the box went down %1 times while the file was held").arg(hidden.hides);
+        }
     };
     const GridMould mould(cv::Size(1280, 1024), true);
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
@@ -301,25 +371,36 @@ void TestHeldStores::heldPastTheBoundTheStartWaitsOnWithItsBox()
     CameraRig rig(CycleInstall::Cameras(mould, 1), operatorsSettings, 50, [&](const QString& d) {
         dir = d;
         installed = CycleInstall::Write(d, mould, 1, screen);
+        if (firstStart)
+            installed = installed && onDatabase(d + "/PARAM.db", [](QSqlDatabase& db) {
+                            return QSqlQuery(db).exec("DELETE FROM sysparam WHERE name IN ('system11', 'system12')");
+                        });
         for (const char* f : {"PARAM.db", "SN.db", "RECORD.db"})
             before[f] = bytesOf(d + "/" + f);
-        holder = std::make_unique<LockHolder>(d + "/PARAM.db");
+        holder = std::make_unique<LockHolder>(d + "/PARAM.db", true, kind);
     });
+    if (watched)
+        watched->removeEventFilter(&hidden);
     QVERIFY(installed);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     QVERIFY(boxChecks >= 100);
     QVERIFY(clock.now >= kHeldLongMs && clock.now < kHeldLongMs + StoreWait::kRetryMs);
 
     // The box said so and went; then the normal start, on the stored settings.
+    QCOMPARE(log.Matching({"W ", "PARAM.db is held by another program"}).size(), 1);
     const QStringList busyEnd = log.Matching({"E ", "PARAM.db is still held by another program after 30 s",
                                               "the start waits for it"});
     QCOMPARE(busyEnd.size(), 1);
+    QCOMPARE(log.Matching({"W ", "PARAM.db is free again; the start goes on"}).size(), 1);
     QVERIFY(!heldBox()->isVisible());
+    QCOMPARE(hidden.hides, 1);
     QVERIFY(!rig.window->StartFailed());
     QCOMPARE(gpWPara->ng_max_num, kOperatorsNgImages);
     QVERIFY(gpControlIO);
     QCOMPARE(rig.window->camera_widget[0]->active_roi->roi_count[kStage], 20);
     QVERIFY(QDir(dir).entryList({"*.broken-*"}, QDir::AllEntries).isEmpty());
+    if (firstStart)
+        QCOMPARE(rowsOf(dir + "/PARAM.db", "sysparam where name = 'system11'"), 1);
 }
 
 void TestHeldStores::linkSwitchIsReadWithinTheWait()
@@ -344,26 +425,13 @@ void TestHeldStores::linkSwitchIsReadWithinTheWait()
 
 void TestHeldStores::cycleStartsNeverWaitForStores()
 {
-    // A production day that does not roll over during the test.
-    const RunningClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 15)));
-
-    const GridMould mould(cv::Size(1280, 1024), true);
-    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    SimBoardProcess board;
-    bool installed = false;
-    bool boardUp = false;
-    QString dir;
-    CameraRig rig(
-        CycleInstall::Cameras(mould, 1), [](WizardPara& p) { CycleInstall::Settings(p, 2); }, 50,
-        [&](const QString& d) {
-            dir = d;
-            installed = CycleInstall::Write(d, mould, 1, screen);
-            boardUp = board.Start(QStringLiteral("/dev/ttyS0"));
-        });
-    QVERIFY(installed && boardUp);
+    BoardCycleRig machine(1, [](WizardPara& p) { CycleInstall::Settings(p, 2); });
+    QVERIFY(machine.installed);
+    CameraRig& rig = *machine.rig;
+    SimBoardProcess& board = machine.board;
+    const QString& dir = machine.dir;
     DaRoRodava& w = *rig.window;
     BoardWord out{board};
-    QVERIFY(WaitUntil([&] { return w.Polling()->passes > 10; }, kEventWaitMs));
     board.Send(QStringLiteral("out"));
     QVERIFY(WaitUntil([&] { return out.Holds(0); }, kEventWaitMs));
     QCOMPARE(rig.sim->Command(QStringLiteral("show all 1")), 0);
@@ -414,14 +482,8 @@ void TestHeldStores::cycleStartsNeverWaitForStores()
         waitingRecords = w.record_queue.Waiting();
     }
     const qint64 slowestFree = *std::max_element(free.cbegin(), free.cend());
-    const auto text = [](const QList<qint64>& ms) {
-        QStringList t;
-        for (qint64 m : ms)
-            t << QString::number(m);
-        return t.join(' ');
-    };
-    std::fprintf(stderr, "cycle-start word after the edge, ms: free %s; held %s\n", qPrintable(text(free)),
-                 qPrintable(text(held)));
+    std::fprintf(stderr, "cycle-start word after the edge, ms: free %s; held %s\n", qPrintable(msText(free)),
+                 qPrintable(msText(held)));
     for (qint64 ms : free + held)
         QVERIFY2(ms >= 0, "every cycle-start word reached the board");
     // A store that waited would add its whole wait (5 s) to the word. The bound is far
@@ -440,6 +502,124 @@ void TestHeldStores::cycleStartsNeverWaitForStores()
     QVERIFY(WaitUntil([&] { return w.record_queue.Waiting() == 0; }, kEventWaitMs));
     QVERIFY(rowsOf(recordFile, "RECORD") >= recordsBefore + 2);
     QCOMPARE(w.record_queue.Lost(), 0);
+    QVERIFY(board.Stop());
+}
+
+namespace {
+
+// The cameras' work frames show the given frame (compared where the foreign object lies).
+bool workFramesShow(DaRoRodava& w, const cv::Mat& frame, int cameras)
+{
+    const cv::Point at(1280 / 5 / 2, 1024 / 4 / 2);
+    for (int c = 0; c < cameras; ++c) {
+        const std::vector<unsigned char>& work = w.camera_widget[c]->slot_data->new_frame;
+        if (work[size_t(at.y) * gImageW + at.x] != frame.at<unsigned char>(at))
+            return false;
+    }
+    return true;
+}
+
+// The stage's results counted in the live statistics, all cameras, OK and NG.
+int countedResults(int cameras)
+{
+    int n = 0;
+    for (int c = 0; c < cameras; ++c) {
+        const CountDetect* count = CountOf(gpResStatisticsParam->m_countAll, c, kStage);
+        for (int h = 0; h < kCountHours; ++h)
+            n += count->ok[h] + count->ng[h];
+    }
+    return n;
+}
+
+// OK and NG results of the stage in the day's statistics file, all cameras and hours.
+int storedResults(const QString& file, int cameras)
+{
+    int n = 0;
+    onDatabase(file, [&](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        for (int c = 0; c < cameras; ++c) {
+            q.prepare(QStringLiteral("select value1, value2 from resstatistics where name = ?"));
+            q.addBindValue(CountRowName(c, kStage));
+            if (q.exec() && q.next())
+                for (int v = 0; v < 2; ++v)
+                    for (const QString& count : q.value(v).toString().split(' ', Qt::SkipEmptyParts))
+                        n += count.toInt();
+        }
+        return true;
+    });
+    return n;
+}
+
+qint64 medianOf(QList<qint64> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return ms.isEmpty() ? -1 : ms[ms.size() / 2];
+}
+
+}  // namespace
+
+void TestHeldStores::statisticsNeverHoldTheDecision()
+{
+    // With statistics on, every judged camera's result is counted right after the stage
+    // decision. Another program holding ResStatistics.db must not hold the cycle: OK and
+    // NG cycles (a mould NG without the alarm stop, so that cycles go on) take as long
+    // from the edge to the decision with its counts as with the file free.
+    BoardCycleRig machine(kCameras, [](WizardPara& p) {
+        CycleInstall::Settings(p, 2);
+        p.enable_statistics = 1;
+        p.enable_mold_not_alarm = 1;
+    });
+    QVERIFY(machine.installed);
+    QVERIFY(gpResStatisticsParam);
+    CameraRig& rig = *machine.rig;
+    SimBoardProcess& board = machine.board;
+    const GridMould& mould = machine.mould;
+    DaRoRodava& w = *rig.window;
+
+    // One cycle: from the edge to the stage decided and both cameras' results counted.
+    auto cycle = [&](bool ng) -> qint64 {
+        if (rig.sim->Command(ng ? QStringLiteral("show all 2") : QStringLiteral("show all 1")) != 0 ||
+            !WaitUntil([&] { return workFramesShow(w, ng ? mould.defect : mould.clean, kCameras); }, kEventWaitMs))
+            return -1;
+        const int before = countedResults(kCameras);
+        QElapsedTimer edge;
+        edge.start();
+        board.Send(QStringLiteral("in 0x001"));
+        if (!WaitUntil([&] { return countedResults(kCameras) >= before + kCameras; }, kEventWaitMs))
+            return -1;
+        const qint64 ms = edge.elapsed();
+        board.Send(QStringLiteral("in 0x000"));
+        const qint64 passes = w.Polling()->passes;
+        WaitUntil([&] { return w.Polling()->passes > passes + 20; }, kEventWaitMs);
+        return ms;
+    };
+    constexpr int kCycles = 6;  // OK and NG in turn
+    QList<qint64> free, held;
+    for (int i = 0; i < kCycles; ++i)
+        free << cycle(i % 2 == 1);
+    const QString statisticsFile = machine.dir + "/ResStatistics.db";
+    QCOMPARE(storedResults(statisticsFile, kCameras), kCycles * kCameras);
+    {
+        LockHolder other(statisticsFile);
+        QVERIFY(other.isHolding());
+        for (int i = 0; i < kCycles; ++i)
+            held << cycle(i % 2 == 1);
+        QCOMPARE(gpResStatisticsParam->WaitingResults(), kCycles * kCameras);
+    }
+    std::fprintf(stderr, "edge to decision with its counts, ms (OK and NG in turn): free %s (median %lld); held %s "
+                         "(median %lld)\n",
+                 qPrintable(msText(free)), medianOf(free), qPrintable(msText(held)), medianOf(held));
+    for (qint64 ms : free + held)
+        QVERIFY2(ms >= 0, "every cycle was decided and counted");
+    // A count that waited for the file would add 5 s per camera. The bound is far below
+    // that and above what a machine busy with other work adds; the figures above are the
+    // measurement.
+    QVERIFY2(medianOf(held) < medianOf(free) + std::max<qint64>(50, medianOf(free)), qPrintable(msText(held)));
+
+    // Free again: the retry writes every count.
+    QVERIFY(WaitUntil([&] { return gpResStatisticsParam->WaitingResults() == 0; }, kEventWaitMs));
+    QCOMPARE(storedResults(statisticsFile, kCameras), 2 * kCycles * kCameras);
+    QCOMPARE(countedResults(kCameras), 2 * kCycles * kCameras);
     QVERIFY(board.Stop());
 }
 

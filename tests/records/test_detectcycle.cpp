@@ -3,6 +3,8 @@
 
 #include "records/detectcyclesql.h"
 #include "records/storerig.h"
+#include "support/filesizelimit.h"
+#include "support/glogcapture.h"
 #include "support/lockholder.h"
 #include "support/workdir.h"
 
@@ -220,6 +222,77 @@ private slots:
         QVERIFY(store->insertDate(cycle("2024-01-05 12:00:09.000", 9.0)));
         QCOMPARE(cyclesIn("DetectCycle.db").size(), 1);
         QCOMPARE(store->LostCycles(), 2);
+    }
+
+    // Cycles that waited for a held file meet a full disk once it is free: that is no
+    // hold. They are tried one by one, each lost with the file's own reason, which the
+    // log names once for the whole spell; the next cycle after it goes in again.
+    void failedWriteWithCyclesWaitingIsNamed()
+    {
+        StoreRig rig(1, 2, At("2024-01-05 10:00:00"));
+        GlogCapture log;
+        DetectCycleSQL* store = DetectCycleSQL::Instance();
+        QVERIFY(store->insertDate(cycle("2024-01-05 10:00:00.000", 10.0)));
+        {
+            LockHolder other(work->file("DetectCycle.db"));
+            QVERIFY(other.isHolding());
+            for (const char* start : {"2024-01-05 10:00:10.000", "2024-01-05 10:00:20.000", "2024-01-05 10:00:30.000"})
+                QVERIFY(store->insertDate(cycle(start, 10.0)));
+            QCOMPARE(store->WaitingCycles(), 3);
+        }
+        {
+            FileSizeLimit full(1024);
+            QVERIFY(full.isValid());
+            store->storeWaiting();
+            QCOMPARE(store->WaitingCycles(), 0);
+            QCOMPARE(store->LostCycles(), 3);
+            // A spell of refusals: the reason is not logged again.
+            QVERIFY(!store->insertDate(cycle("2024-01-05 10:00:40.000", 10.0)));
+            QCOMPARE(store->LostCycles(), 4);
+        }
+        const QStringList reasons = log.Matching({"E ", "DetectCycle.db refuses the cycle times: "});
+        QCOMPARE(reasons.size(), 1);
+        QVERIFY2(!reasons.first().contains("held") && !reasons.first().contains("locked"), qPrintable(reasons.first()));
+        for (const char* start : {"10:00:10.000", "10:00:20.000", "10:00:30.000", "10:00:40.000"})
+            QCOMPARE(log.Matching({"E ", "cycle time not stored in DetectCycle.db", start, "roundtime 10"}).size(), 1);
+        QCOMPARE(log.Matching({"held by another program"}).size(), 1);  // the hold before, named once
+
+        QVERIFY(store->insertDate(cycle("2024-01-05 10:00:50.000", 10.0)));
+        QCOMPARE(cyclesIn("DetectCycle.db").size(), 2);
+        QCOMPARE(store->LostCycles(), 4);
+    }
+
+    // The last try of an orderly end: cycles still waiting for a held file are logged
+    // whole with the count lost; a file freed before the end takes every one of them.
+    void lastTryAtTheEnd_data()
+    {
+        QTest::addColumn<bool>("freedBeforeTheEnd");
+        QTest::newRow("held to the end") << false;
+        QTest::newRow("freed before the end") << true;
+    }
+
+    void lastTryAtTheEnd()
+    {
+        QFETCH(bool, freedBeforeTheEnd);
+        StoreRig rig(1, 2, At("2024-01-05 10:00:00"));
+        GlogCapture log;
+        DetectCycleSQL* store = DetectCycleSQL::Instance();
+        auto other = std::make_unique<LockHolder>(work->file("DetectCycle.db"));
+        QVERIFY(other->isHolding());
+        for (const char* start : {"2024-01-05 10:00:10.000", "2024-01-05 10:00:22.500", "2024-01-05 10:00:31.000"})
+            QVERIFY(store->insertDate(cycle(start, 12.5)));
+        if (freedBeforeTheEnd)
+            other.reset();
+        store->LastTry(0);
+        QCOMPARE(store->WaitingCycles(), 0);
+        QCOMPARE(cyclesIn("DetectCycle.db").size(), freedBeforeTheEnd ? 3 : 0);
+        QCOMPARE(store->LostCycles(), freedBeforeTheEnd ? 0 : 3);
+        const QStringList atTheEnd = log.Matching({"E ", "cycle time not stored in DetectCycle.db at the end: "});
+        QCOMPARE(atTheEnd.size(), freedBeforeTheEnd ? 0 : 3);
+        for (const QString& line : atTheEnd)
+            QVERIFY2(line.contains("roundstart 2024-01-05 10:00:") && line.contains("roundtime 12.5"), qPrintable(line));
+        QCOMPARE(log.Matching({"E ", "3 cycle time(s) still waiting for DetectCycle.db at the end are lost"}).size(),
+                 freedBeforeTheEnd ? 0 : 1);
     }
 
     void connectionsApart()

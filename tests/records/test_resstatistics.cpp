@@ -8,15 +8,20 @@
 #include "records/resstatisticsarchive.h"
 #include "records/resstatisticsparam.h"
 #include "records/storerig.h"
+#include "support/glogcapture.h"
+#include "support/lockholder.h"
 #include "support/workdir.h"
 #include "support/zoneguard.h"
 
 #include <QtTest>
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 
 #include <glog/logging.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include <unistd.h>
@@ -108,6 +113,27 @@ QByteArray secondsOf(const char* time)
 {
     return QByteArray::number(At(time).toSecsSinceEpoch());
 }
+
+qint64 medianOf(QList<qint64> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return ms.isEmpty() ? -1 : ms[ms.size() / 2];
+}
+
+QString textOf(const QList<qint64>& ms)
+{
+    QStringList t;
+    for (qint64 m : ms)
+        t << QString::number(m);
+    return t.join(' ');
+}
+
+// The program's log lines reach a capture while it lives (the tests keep glog quiet).
+struct LogShown {
+    int saved = FLAGS_minloglevel;
+    LogShown() { FLAGS_minloglevel = google::GLOG_INFO; }
+    ~LogShown() { FLAGS_minloglevel = saved; }
+};
 
 QList<int> hoursWith(std::initializer_list<std::pair<int, int>> counts)
 {
@@ -305,6 +331,96 @@ private slots:
         QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ng, hoursWith({{8, 1}}));
         QCOMPARE(countsIn("ResStatistics.db"), 1);
         QVERIFY(!QFile::exists("ResStatistics.db.new"));
+    }
+
+    // Counting is on the cycle's path: while another program holds the file, Add does not
+    // wait for it (the driver's wait would be 5 s per result); the counts stay in memory
+    // and the retry writes every one of them once the file is free, the 08:00 roll-over
+    // with them.
+    void heldFileIsNeverWaitedFor()
+    {
+        StoreRig rig(2, 2, At("2024-01-04 10:00:00"));
+        auto store = makeStore();
+        QVERIFY(store->Add(10, true, 0, 0));
+        constexpr int kResults = 11;
+        const auto timedAdd = [&](int i) {
+            QElapsedTimer clock;
+            clock.start();
+            store->Add(10 + i % 3, i % 2 == 0, i % 2, (i / 2) % 2);
+            return clock.elapsed();
+        };
+        QList<qint64> free, held;
+        for (int i = 0; i < kResults; ++i)
+            free << timedAdd(i);
+        {
+            LockHolder other("ResStatistics.db");
+            QVERIFY(other.isHolding());
+            for (int i = 0; i < kResults; ++i)
+                held << timedAdd(i);
+            QCOMPARE(store->WaitingResults(), kResults);
+            QVERIFY(!store->storeWaiting());
+            // The day ends while the file is held: the roll-over does not wait either.
+            rig.set(At("2024-01-05 08:10:00"));
+            held << timedAdd(0);
+            QVERIFY(!QFile::exists("ResStatistics/2024-01-04.db"));
+            QCOMPARE(countsIn("ResStatistics.db"), 1 + kResults);
+        }
+        std::fprintf(stderr, "Add, ms: file free %s (median %lld); held %s (median %lld)\n", qPrintable(textOf(free)),
+                     medianOf(free), qPrintable(textOf(held)), medianOf(held));
+        // One wait for the file would take 5 s. The bounds tell that from a loaded machine.
+        for (qint64 ms : held)
+            QVERIFY2(ms < 1000, qPrintable(textOf(held)));
+        QVERIFY2(medianOf(held) < std::max<qint64>(50, 2 * medianOf(free)), qPrintable(textOf(held)));
+
+        // Free again: the retry archives the day with every count and begins the new one.
+        QVERIFY(store->storeWaiting());
+        QCOMPARE(store->WaitingResults(), 0);
+        QCOMPARE(store->m_date, QStringLiteral("2024-01-05"));
+        QCOMPARE(countsIn("ResStatistics/2024-01-04.db"), 2 + 2 * kResults);
+        QCOMPARE(hoursOf("ResStatistics/2024-01-04.db", "C0_D0").ok, hoursWith({{10, 4}, {11, 2}, {12, 2}}));
+        QCOMPARE(countsIn("ResStatistics.db"), 0);
+    }
+
+    // The last try of an orderly end: counts still waiting for a held file are logged row
+    // by row as they would be stored, with the number of results lost; once the file is
+    // free they go in instead.
+    void lastTryAtTheEnd_data()
+    {
+        QTest::addColumn<bool>("freedBeforeTheEnd");
+        QTest::newRow("held to the end") << false;
+        QTest::newRow("freed before the end") << true;
+    }
+
+    void lastTryAtTheEnd()
+    {
+        QFETCH(bool, freedBeforeTheEnd);
+        StoreRig rig(2, 2, At("2024-01-04 10:00:00"));
+        auto store = makeStore();
+        QVERIFY(store->Add(10, true, 0, 0));
+        LogShown shown;
+        GlogCapture log;
+        auto other = std::make_unique<LockHolder>("ResStatistics.db");
+        QVERIFY(other->isHolding());
+        QVERIFY(!store->Add(14, false, 1, 1));
+        QVERIFY(!store->Add(14, false, 1, 1));
+        QVERIFY(!store->Add(15, true, 0, 1));
+        if (freedBeforeTheEnd)
+            other.reset();
+        store->LastTry(0);
+        other.reset();
+        QCOMPARE(countsIn("ResStatistics.db"), freedBeforeTheEnd ? 4 : 1);
+        const QStringList rows = log.Matching({"E ", "statistics not stored in ResStatistics.db at the end: day 2024-01-04"});
+        if (freedBeforeTheEnd) {
+            QVERIFY(rows.isEmpty());
+            return;
+        }
+        // The rows counted since the last save, whole.
+        QCOMPARE(rows.size(), 2);
+        const QString ng14 = "0 0 0 0 0 0 0 0 0 0 0 0 0 0 2 0 0 0 0 0 0 0 0 0 ";
+        QCOMPARE(log.Matching({"name C1_D1, value1 '", "value2 '" + ng14 + "'"}).size(), 1);
+        QCOMPARE(log.Matching({"E ", "statistics: 3 counted result(s) not stored in ResStatistics.db at the end are lost"})
+                     .size(),
+                 1);
     }
 
     // Killed after the day's counts joined the archive but before the day file was

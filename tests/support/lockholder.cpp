@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-LockHolder::LockHolder(const QString& file, bool takeNow)
+LockHolder::LockHolder(const QString& file, bool takeNow, Kind kind) : kind(kind)
 {
     static std::atomic<int> count{0};
     connection = QStringLiteral("lockHolder%1").arg(count++);
@@ -26,7 +26,8 @@ LockHolder::~LockHolder()
 bool LockHolder::take()
 {
     if (!holding)
-        holding = db.isOpen() && QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        holding = db.isOpen() && QSqlQuery(db).exec(kind == Kind::Write ? QStringLiteral("BEGIN IMMEDIATE")
+                                                                                 : QStringLiteral("BEGIN EXCLUSIVE"));
     return holding;
 }
 

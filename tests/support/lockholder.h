@@ -5,11 +5,13 @@
 
 // Holds a database locked the way another program writing it does (BEGIN EXCLUSIVE on
 // a connection of its own): nobody else reads it, or in write-ahead mode writes it,
-// until the holder lets go. Each holder has its own connection, so several can hold
+// until the holder lets go. A write transaction (BEGIN IMMEDIATE) lets others read the
+// file but not write it. Each holder has its own connection, so several can hold
 // several files.
 class LockHolder {
 public:
-    explicit LockHolder(const QString& file, bool take = true);
+    enum class Kind { Exclusive, Write };
+    explicit LockHolder(const QString& file, bool take = true, Kind kind = Kind::Exclusive);
     ~LockHolder();
     LockHolder(const LockHolder&) = delete;
     LockHolder& operator=(const LockHolder&) = delete;
@@ -23,4 +25,5 @@ private:
     QString connection;
     QSqlDatabase db;
     bool holding = false;
+    Kind kind;
 };

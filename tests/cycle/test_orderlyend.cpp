@@ -1,0 +1,337 @@
+// The orderly ends of the program while another program holds its stores: every row
+// still waiting (cycle times, record lines, statistics counts) gets one last try,
+// bounded in time; what still cannot go in is written whole to the log with the count
+// lost. Once by the program itself, ended by its run timer after whole machine cycles,
+// and once through the settings screen's Exit, which ends the process past the event
+// loop (run in a process of its own, since it ends the process it runs in).
+#include <QtTest>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "core/catalogue.h"
+#include "core/wizardpara.h"
+#include "cycle/darorodava.h"
+#include "cycle/settingswindow.h"
+#include "records/detectcyclesql.h"
+#include "records/resstatisticsparam.h"
+#include "settings/wizardparawidget.h"
+#include "support/camerarig.h"
+#include "support/cycleinstall.h"
+#include "support/glogcapture.h"
+#include "support/lockholder.h"
+#include "support/simboardprocess.h"
+#include "support/simcameras.h"
+#include "support/workdir.h"
+#include "uikit/dialoganswer.h"
+#include "uikit/windowseam.h"
+
+namespace {
+
+constexpr int kCameras = 2;
+constexpr int kEventWaitMs = 20000;
+// The program's run: long enough for its start and three cycles on a loaded machine or
+// under the sanitizer; the test waits for its end, whenever that comes.
+constexpr int kRunMs = 40000;
+const char* const kChildMode = "MOULD_ORDERLY_END_CHILD";
+
+// The number a counting query gives on a connection of its own to file; -1 when it fails.
+int countOf(const QString& file, const QString& sql)
+{
+    int n = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("orderlyEndTest"));
+        db.setDatabaseName(file);
+        QSqlQuery q(db);
+        if (db.open() && q.exec(sql) && q.next())
+            n = q.value(0).toInt();
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("orderlyEndTest"));
+    return n;
+}
+
+// The simulated board: its output words and its poll count, read as they come.
+struct Board {
+    SimBoardProcess& board;
+    int held = -1;
+
+    // Waits until the board holds word; false after the event wait.
+    bool Reaches(int word)
+    {
+        for (QString line; held != word;) {
+            line = board.WaitForLine(QStringLiteral("out "), kEventWaitMs);
+            if (line.isEmpty())
+                return false;
+            held = line.mid(4).toInt(nullptr, 16) & 0xF;
+        }
+        return true;
+    }
+    // The requests the board has answered so far (the program polls it every 5 ms from
+    // its own thread).
+    qint64 Polls()
+    {
+        board.Send(QStringLiteral("status"));
+        const QString line = board.WaitForLine(QStringLiteral("status "), kEventWaitMs);
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("polls (\\d+)")).match(line);
+        return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+    }
+    // The input word stays as it is for n more polls of the program.
+    bool Hold(int n)
+    {
+        const qint64 start = Polls();
+        for (qint64 now = start; start >= 0; now = Polls()) {
+            if (now < 0)
+                return false;
+            if (now >= start + n)
+                return true;
+        }
+        return false;
+    }
+};
+
+QStringList linesWith(const QString& output, const QString& piece)
+{
+    QStringList lines;
+    for (const QString& line : output.split('\n'))
+        if (line.contains(piece))
+            lines << line;
+    return lines;
+}
+
+// The alarm line of the operation record in any of the three languages ends with "Alarm".
+bool isAlarmLine(const QString& line)
+{
+    for (int lan = 0; lan < 3; ++lan)
+        if (line.endsWith(LanStr(152, lan)))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+class TestOrderlyEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { FillLanStr(); }
+    void runTimerEndsWithFilesHeld();
+    void settingsExit_data();
+    void settingsExit();
+    void settingsExitChild();
+    void flushAllBeforeAReboot();
+};
+
+void TestOrderlyEnd::runTimerEndsWithFilesHeld()
+{
+    // The program with two simulated cameras and the board: two OK cycles and one NG cycle
+    // (its alarm line) while another program holds DetectCycle.db and RECORD.db, held on
+    // past the program's end by its run timer.
+    WorkDir wd;
+    QVERIFY(wd.isValid());
+    const GridMould mould(cv::Size(1280, 1024), true);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    // The stage is judged 1 s after the edge: the cameras' switch to the NG moulding
+    // comes within that.
+    QVERIFY(CycleInstall::WriteSettings(wd.path(), 10) && CycleInstall::Write(wd.path(), mould, kCameras, screen) &&
+            SimCameras::WriteConfig(wd.file("sandbox/camsim"), CycleInstall::Cameras(mould, kCameras), 10) &&
+            SimCameras::LinkLibraries(wd.file("sandbox/lib")));
+    SimBoardProcess simBoard;
+    QVERIFY(simBoard.Start(QStringLiteral("/dev/ttyS0")));
+    Board board{simBoard};
+    QProcess program;
+    wd.startProgram(program, kRunMs);
+    QVERIFY(program.waitForStarted(kEventWaitMs));
+    // Clamping forbidden while the program starts, allowed once detection runs.
+    QVERIFY2(board.Reaches(0x1) && board.Reaches(0x0), qPrintable(QString::fromUtf8(program.readAll())));
+
+    auto cycles = std::make_unique<LockHolder>(wd.file("DetectCycle.db"));
+    auto records = std::make_unique<LockHolder>(wd.file("RECORD.db"));
+    QVERIFY(cycles->isHolding() && records->isHolding());
+    const auto show = [&](int image) {
+        QFile commands(wd.file("sandbox/camsim/commands"));
+        return commands.open(QIODevice::Append) && commands.write(QByteArray("show all ") + QByteArray::number(image) + '\n') == 11;
+    };
+    QVERIFY(show(1));
+    for (int i = 0; i < 3; ++i) {
+        const bool ng = i == 2;
+        if (ng)
+            QVERIFY(show(2));
+        simBoard.Send(QStringLiteral("in 0x001"));
+        QVERIFY(board.Reaches(0x1));
+        // OK allows clamping again; NG stops the machine with the alarm output.
+        QVERIFY2(board.Reaches(ng ? 0x5 : 0x0), qPrintable(QStringLiteral("cycle %1: the board holds %2").arg(i).arg(board.held)));
+        simBoard.Send(QStringLiteral("in 0x000"));
+        QVERIFY(board.Hold(40));
+    }
+    QVERIFY(program.waitForFinished(kRunMs + 60000));
+    const QString log = GlogMessages(wd.file("cnt_net/cnt_log_app"), "IWE").join('\n');
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+
+    // Every waiting row is in the log whole, with the count lost; none is in its file.
+    const QStringList cycleRows = linesWith(log, "cycle time not stored in DetectCycle.db at the end: roundstart ");
+    QCOMPARE(cycleRows.size(), 3);
+    QCOMPARE(linesWith(log, "3 cycle time(s) still waiting for DetectCycle.db at the end are lost").size(), 1);
+    const QStringList recordRows = linesWith(log, "record not stored in RECORD.db at the end: recordtime ");
+    QVERIFY(!recordRows.isEmpty());
+    QVERIFY2(std::any_of(recordRows.cbegin(), recordRows.cend(), isAlarmLine), qPrintable(recordRows.join('\n')));
+    QCOMPARE(linesWith(log, QStringLiteral("%1 record(s) still waiting for RECORD.db at the end are lost")
+                                .arg(recordRows.size()))
+                 .size(),
+             1);
+    cycles.reset();
+    records.reset();
+    QCOMPARE(countOf(wd.file("DetectCycle.db"), "select count(*) from detect_cycle"), 0);
+    QVERIFY(simBoard.Stop());
+}
+
+void TestOrderlyEnd::settingsExit_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("held to the end") << "held";
+    QTest::newRow("freed before the end") << "freed";
+}
+
+void TestOrderlyEnd::settingsExit()
+{
+    QFETCH(QString, mode);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildMode), mode);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("settingsExitChild")});
+    QVERIFY(child.waitForFinished(120000));
+    const QString log = QString::fromUtf8(child.readAll());
+    const QString dir = QRegularExpression(QStringLiteral("working directory (\\S+)")).match(log).captured(1);
+    QVERIFY2(!dir.isEmpty(), qPrintable(log.right(3000)));
+    // The ended process left its folder behind.
+    const auto removeDir = qScopeGuard([&] { QDir(dir).removeRecursively(); });
+    QVERIFY2(!log.contains("FAIL!"), qPrintable(log.mid(log.indexOf("FAIL!") - 200, 3000)));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+
+    const QStringList cycleRows = linesWith(log, "cycle time not stored in DetectCycle.db at the end: ");
+    const QStringList recordRows = linesWith(log, "record not stored in RECORD.db at the end: ");
+    const QStringList statisticsRows = linesWith(log, "statistics not stored in ResStatistics.db at the end: ");
+    if (mode == "freed") {
+        QVERIFY(cycleRows.isEmpty() && recordRows.isEmpty() && statisticsRows.isEmpty());
+        QCOMPARE(countOf(dir + "/DetectCycle.db", "select count(*) from detect_cycle where roundtime = '12.3'"), 3);
+        QCOMPARE(countOf(dir + "/RECORD.db", "select count(*) from RECORD where remarks = 'kept to the end'"), 1);
+        // The settings screen's exit line, in the language in force.
+        QCOMPARE(countOf(dir + "/RECORD.db", QStringLiteral("select count(*) from RECORD where remarks in "
+                                                            "('%1', '%2', '%3')")
+                                                 .arg(LanStr(295, 0), LanStr(295, 1), LanStr(295, 2))),
+                 1);
+        QCOMPARE(countOf(dir + "/ResStatistics.db",
+                         "select count(*) from resstatistics where name = 'C1_D1' and value2 like '% 2 %'"),
+                 1);
+        return;
+    }
+    QCOMPARE(cycleRows.size(), 3);
+    for (const char* start : {"10:15:01.000", "10:15:13.300", "10:15:25.600"})
+        QCOMPARE(linesWith(log, QStringLiteral("roundstart 2026-03-02 %1, roundtime 12.3").arg(start)).size(), 1);
+    QCOMPARE(linesWith(log, "3 cycle time(s) still waiting for DetectCycle.db at the end are lost").size(), 1);
+    // The line of the test and the settings screen's own exit line.
+    QCOMPARE(recordRows.size(), 2);
+    QCOMPARE(linesWith(log, "remarks kept to the end").size(), 1);
+    QCOMPARE(linesWith(log, "2 record(s) still waiting for RECORD.db at the end are lost").size(), 1);
+    QCOMPARE(statisticsRows.size(), 1);
+    QVERIFY2(statisticsRows.first().contains("name C1_D1, value1 '0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 ', "
+                                             "value2 '0 0 0 0 0 0 0 0 0 0 2 0 0 0 0 0 0 0 0 0 0 0 0 0 '"),
+             qPrintable(statisticsRows.first()));
+    QCOMPARE(linesWith(log, "statistics: 2 counted result(s) not stored in ResStatistics.db at the end are lost").size(),
+             1);
+}
+
+void TestOrderlyEnd::settingsExitChild()
+{
+    const QByteArray mode = qgetenv(kChildMode);
+    if (mode.isEmpty())
+        QSKIP("run by settingsExit in a process of its own");
+    const GridMould mould(cv::Size(1280, 1024), true);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    bool installed = false;
+    CameraRig rig(
+        CycleInstall::Cameras(mould, kCameras),
+        [](WizardPara& p) {
+            CycleInstall::Settings(p, 2);
+            p.enable_statistics = 1;
+        },
+        50, [&](const QString& d) { installed = CycleInstall::Write(d, mould, kCameras, screen); });
+    std::fprintf(stderr, "working directory %s\n", qPrintable(rig.dir.path()));
+    QVERIFY(installed);
+    QVERIFY(gpResStatisticsParam && DetectCycleSQL::instance && rig.window->settings_widget);
+    DaRoRodava& w = *rig.window;
+
+    // Another program holds the three stores; cycle times, a record line and two counts
+    // wait for them, as the cycle makes them.
+    auto cycles = std::make_unique<LockHolder>(rig.dir.file("DetectCycle.db"));
+    auto records = std::make_unique<LockHolder>(rig.dir.file("RECORD.db"));
+    auto statistics = std::make_unique<LockHolder>(rig.dir.file("ResStatistics.db"));
+    QVERIFY(cycles->isHolding() && records->isHolding() && statistics->isHolding());
+    for (const char* start : {"2026-03-02 10:15:01.000", "2026-03-02 10:15:13.300", "2026-03-02 10:15:25.600"})
+        QVERIFY(DetectCycleSQL::instance->insertDate({QString::fromLatin1(start), 12.3}));
+    w.InsertRecord(QStringLiteral("kept to the end"));
+    QVERIFY(!gpResStatisticsParam->Add(10, false, 1, 1));
+    QVERIFY(!gpResStatisticsParam->Add(10, false, 1, 1));
+    QCOMPARE(DetectCycleSQL::instance->WaitingCycles(), 3);
+    QCOMPARE(w.record_queue.Waiting(), 1);
+    if (mode == "freed") {
+        cycles.reset();
+        records.reset();
+        statistics.reset();
+    }
+    // The settings screen opened, Exit answered yes: the process ends in it.
+    w.show();
+    OpenSettingsScreen(&w);
+    QVERIFY(w.settings_widget->isVisible());
+    SetDialogAnswerer([](QDialog*) { return 1; });
+    static_cast<WizardParaWidget*>(w.settings_widget)->SlotExit();
+    QFAIL("the settings screen's Exit came back");
+}
+
+void TestOrderlyEnd::flushAllBeforeAReboot()
+{
+    // The reboots the program orders (shut-down, language, time, update, group restore,
+    // touch calibration, the lost-camera box, the camera-count change) close the
+    // databases first through the window's FLushAll: the rows waiting get their last
+    // try there.
+    const GridMould mould(cv::Size(1280, 1024), true);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    bool installed = false;
+    CameraRig rig(
+        CycleInstall::Cameras(mould, 1), [](WizardPara& p) { CycleInstall::Settings(p, 2); }, 50,
+        [&](const QString& d) { installed = CycleInstall::Write(d, mould, 1, screen); });
+    QVERIFY(installed);
+    GlogCapture log;
+    {
+        LockHolder cycles(rig.dir.file("DetectCycle.db"));
+        LockHolder records(rig.dir.file("RECORD.db"));
+        QVERIFY(cycles.isHolding() && records.isHolding());
+        QVERIFY(DetectCycleSQL::instance->insertDate({QStringLiteral("2026-03-02 10:15:01.000"), 12.3}));
+        rig.window->InsertRecord(QStringLiteral("before the reboot"));
+        KitWindow::FlushAll();
+    }
+    QCOMPARE(log.Matching({"E ", "cycle time not stored in DetectCycle.db at the end: roundstart 2026-03-02 "
+                                 "10:15:01.000, roundtime 12.3"})
+                 .size(),
+             1);
+    QCOMPARE(log.Matching({"E ", "record not stored in RECORD.db at the end: ", "remarks before the reboot"}).size(), 1);
+    QCOMPARE(DetectCycleSQL::instance->WaitingCycles(), 0);
+    QCOMPARE(rig.window->record_queue.Waiting(), 0);
+    delete DetectCycleSQL::instance;
+}
+
+QTEST_MAIN(TestOrderlyEnd)
+#include "test_orderlyend.moc"
