@@ -249,6 +249,10 @@ machine() {
   board "in 0x000"
   sleep 2
   shot camera-back
+  # The box that tells camera 2 is back is answered before anything else goes on: its
+  # "Confirm" in the middle of the 1024x768 panel.
+  touch_at 512 429
+  shot camera-back-answered
   # The settings screen opened from the bar's "System Param" on the demo's 1024x768 panel:
   # its Common and Camera pages (the pages behind the password are pictured by
   # settingsshots), then its Confirm. Last, so that an
