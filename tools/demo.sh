@@ -259,6 +259,12 @@ machine() {
   # open question cannot hold the cycles above.
   touch_at 904 320
   shot settings-running-common
+  # The filter-size field tapped: the keypad opens above it, the typed 5 stays in sight;
+  # the keypad's Confirm closes it.
+  touch_at 376 486
+  touch_at 397 395
+  shot settings-running-keypad
+  touch_at 655 441
   touch_at 342 609
   shot settings-running-camera
   # One step more exposure, then Confirm: the question comes on top of the main window;
