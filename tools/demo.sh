@@ -249,12 +249,22 @@ machine() {
   board "in 0x000"
   sleep 2
   shot camera-back
+  # The box that tells camera 2 is back is answered before anything else goes on: its
+  # "Confirm" in the middle of the 1024x768 panel.
+  touch_at 512 429
+  shot camera-back-answered
   # The settings screen opened from the bar's "System Param" on the demo's 1024x768 panel:
   # its Common and Camera pages (the pages behind the password are pictured by
   # settingsshots), then its Confirm. Last, so that an
   # open question cannot hold the cycles above.
   touch_at 904 320
   shot settings-running-common
+  # The filter-size field tapped: the keypad opens above it, the typed 5 stays in sight;
+  # the keypad's Confirm closes it.
+  touch_at 376 486
+  touch_at 397 395
+  shot settings-running-keypad
+  touch_at 655 441
   touch_at 342 609
   shot settings-running-camera
   # One step more exposure, then Confirm: the question comes on top of the main window;

@@ -293,6 +293,7 @@ void CammerWidget::PaintView(QPainter& p, const LiveViewState& st)
     }
 
     const bool shown = camera_slot == st.show_camera;
+    const QTransform unzoomed = p.worldTransform();
     if (shown) {
         p.save();
         p.translate(st.pan_x, st.pan_y);
@@ -311,6 +312,10 @@ void CammerWidget::PaintView(QPainter& p, const LiveViewState& st)
         }
         p.setFont(PanelFont(g.legendFont));
         if (gSource == 0) {
+            // A key to the size markers, not part of the image: drawn on the view itself,
+            // outside the zoom, so that a zoomed or moved image never takes it off screen.
+            p.save();
+            p.setWorldTransform(unzoomed);
             const int y1 = height() - g.legendUp;
             const int rows[2] = {y1, y1 + g.legendRowStep};
             const QColor colours[2] = {QColor(Qt::blue), QColor(QStringLiteral("#E9967A"))};
@@ -323,6 +328,7 @@ void CammerWidget::PaintView(QPainter& p, const LiveViewState& st)
                                  g.legendTextHeight),
                            colours[k]);
             }
+            p.restore();
         }
         const int count = std::clamp(R.roi_count[s], 0, CammerSingleton::kMaxRoi);
         for (int i = 0; i < count; ++i) {

@@ -40,6 +40,11 @@ struct C {
             c.items.push_back({-1, t});
         return *this;
     }
+    C& shownOnly(const char* t)
+    {
+        c.items.push_back({-1, t, false});
+        return *this;
+    }
     C& show(unsigned flags, int k = 0) { c.show = flags; c.k = k; return *this; }
     C& act(SettingsAction a) { c.action = a; return *this; }
     C& at(QRect compact, QRect wide) { c.compact = compact; c.wide = wide; return *this; }
@@ -279,8 +284,9 @@ void AddIOPage(std::vector<SettingsControl>& t, bool mode4)
 
     auto side = [](int r) { return std::pair{R(350 + 115 * r, 416, 112, 30), R(1630, 60 + 60 * r, 165, 50)}; };
     std::tie(cc, cw) = side(0);
+    // Function 5 is a valid stored value that sets nothing up: shown, never offered.
     t.push_back(C("systemFunction", 3, K::Combo).edits("system_function_set").entries({384, 385, 386, 399, 472})
-                    .at(cc, cw));
+                    .shownOnly("5").at(cc, cw));
     std::tie(cc, cw) = side(1);
     t.push_back(C("moldSide", 3, K::Combo).edits("mold_side").entries({376, 377, 383}).show(S::kSysFun12).at(cc, cw));
     t.push_back(C("btnCustomIO", 3, K::Button).cap(473).act(A::ShowIOWidget).show(S::kSysFun4).at(cc, cw));

@@ -64,6 +64,8 @@ constexpr unsigned kPageBar = 1u << 9;     // the page bar: on every page, not i
 struct ComboItem {
     int entry = -1;
     const char* text = nullptr;
+    // false: a stored value the combo shows when it is in force but never offers.
+    bool offered = true;
 };
 
 struct SettingsControl {

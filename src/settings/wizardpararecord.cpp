@@ -2,12 +2,14 @@
 #include "settings/wizardparawidget.h"
 
 #include "core/appclock.h"
+#include "core/recordstore.h"
 #include "records/recordviewer.h"
 #include "vision/imageglobals.h"
 
 #include <QHeaderView>
 #include <QListWidget>
 #include <QSqlTableModel>
+#include <QStyle>
 #include <QTableView>
 
 namespace {
@@ -52,8 +54,25 @@ void WizardParaWidget::UpdateRecord(QListWidgetItem* item)
     recordModel = RecordDayModel(db, this);
     table->setModel(recordModel);
     table->verticalHeader()->hide();
-    const bool small = gShowW <= 1024;
-    const int widths[3] = {small ? 70 : 120, small ? 65 : 125, small ? 405 : 1330};
-    for (int column = 0; column < 3; ++column)
-        table->setColumnWidth(column, widths[column]);
+    FitRecordColumns(table);
+}
+
+void WizardParaWidget::FitRecordColumns(QTableView* table)
+{
+    // Time and user whole, in the language in force: as wide as the header, the day's
+    // texts and every user level's name; the content takes the rest.
+    const QStyle* style = table->style();
+    const int textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const int cellPad = 2 * textMargin + (table->showGrid() ? 1 : 0);
+    const QFontMetrics metrics(table->font());
+    for (int column : {0, 1}) {
+        table->resizeColumnToContents(column);
+        int need = table->columnWidth(column);
+        if (column == 1) {
+            for (int level = 0; level <= 2; ++level)
+                need = std::max(need, metrics.horizontalAdvance(RecordLevelText(level)) + cellPad);
+        }
+        table->setColumnWidth(column, need);
+    }
+    table->horizontalHeader()->setStretchLastSection(true);
 }

@@ -176,8 +176,11 @@ QWidget* WizardParaWidget::MakeControl(const SettingsControl& c)
             for (int lan = 0; lan < 3; ++lan)
                 combo->addItem(LanStr(317, lan));
         }
-        for (const ComboItem& item : c.items)
+        for (const ComboItem& item : c.items) {
             combo->addItem(ComboItemText(item));
+            if (!item.offered)
+                combo->setItemOffered(combo->count() - 1, false);
+        }
         // The compact IO page's combo column is narrow: its items take a smaller font.
         const bool ioColumn = c.page == 3 && !Is(c, "systemFunction") && !Is(c, "moldSide");
         combo->setFont(ScreenFont(Is(c, "card") || Is(c, "videoType") || Is(c, "videoFps") ? (wide ? 30 : 16)

@@ -20,6 +20,7 @@ class ModifyTimeWidget;
 class QListWidgetItem;
 class QScrollArea;
 class QSqlTableModel;
+class QTableView;
 class OtherNetWidget;
 class QTimer;
 class SystemActionSeam;
@@ -184,6 +185,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void FitRecordColumns(QTableView* table);
     // Why the screen is being hidden: live tuning is put back unless the confirm step
     // takes care of it or the screen comes back from a side screen.
     enum class HideReason { Other, Confirm, SideScreen };

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QListView>
+#include <QStandardItemModel>
 
 ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
 {
@@ -20,6 +21,15 @@ void ComboBox::setItemHeight(int height)
 void ComboBox::setItemWidth(int width)
 {
     popupView->setFixedWidth(width);
+}
+
+void ComboBox::setItemOffered(int index, bool offered)
+{
+    if (auto* items = qobject_cast<QStandardItemModel*>(model())) {
+        if (QStandardItem* item = items->item(index))
+            item->setEnabled(offered);
+    }
+    popupView->setRowHidden(index, !offered);
 }
 
 bool ComboBox::eventFilter(QObject* watched, QEvent* event)

@@ -13,6 +13,9 @@ public:
 
     void setItemHeight(int height);
     void setItemWidth(int width);
+    // An item that is not offered is shown when it is the current one but can be neither
+    // picked from the list nor reached by stepping through the items.
+    void setItemOffered(int index, bool offered);
 
 signals:
     void clicked();

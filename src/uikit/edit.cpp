@@ -77,22 +77,70 @@ void Edit::SlotRange(const QString& t)
         setText(clamped);
 }
 
-QPoint Edit::KeypadPosition(QPoint below, int fieldHeight, QSize keypad, QSize container)
+QPoint Edit::KeypadPosition(QRect field, QSize keypad, QSize container, bool* clear)
 {
     const KitMetrics& m = Kit();
-    int x = below.x();
-    int y = below.y();
-    if (x + keypad.width() > container.width())
-        x = container.width() - keypad.width();
-    if (!(y + keypad.height() < gShowH - m.keypadBottomMargin))
-        y = y - keypad.height() - m.keypadAboveGap;
-    if (y + keypad.height() > container.height())
-        y = container.height() - keypad.height();
+    const int kw = keypad.width();
+    const int kh = keypad.height();
+    auto leavesClear = [&](QPoint at) { return !QRect(at, keypad).intersects(field); };
+
+    int x = field.x();
+    int y = field.y() + field.height() + m.keypadBelowGap;
+    if (x + kw > container.width())
+        x = container.width() - kw;
+    if (!(y + kh < gShowH - m.keypadBottomMargin))
+        y = y - kh - m.keypadAboveGap;
+    if (y + kh > container.height())
+        y = container.height() - kh;
     // Never outside the container's top-left corner: the keypad stays reachable.
-    x = std::max(x, 0);
-    y = std::max(y, 0);
-    (void)fieldHeight;
-    return {x, y};
+    const QPoint usual(std::max(x, 0), std::max(y, 0));
+    if (clear)
+        *clear = true;
+    if (leavesClear(usual))
+        return usual;
+
+    // Pulled or pushed over the field: beside it instead, with the kit's gap when there
+    // is room for it, touching the field when there is only room for the keypad.
+    const QRect inside(QPoint(0, 0), container);
+    const int column = std::clamp(field.x(), 0, std::max(0, container.width() - kw));
+    const int row = std::clamp(field.y(), 0, std::max(0, container.height() - kh));
+    for (int gap : {m.keypadBelowGap, 0}) {
+        const QPoint places[] = {{column, field.top() - gap - kh},
+                                 {column, field.bottom() + 1 + gap},
+                                 {field.right() + 1 + gap, row},
+                                 {field.left() - gap - kw, row}};
+        for (QPoint at : places) {
+            if (inside.contains(QRect(at, keypad)) && leavesClear(at))
+                return at;
+        }
+    }
+    if (clear)
+        *clear = false;
+    return usual;
+}
+
+QWidget* Edit::KeypadContainer() const
+{
+    QWidget* parent = parentWidget();
+    if (!parent)
+        return nullptr;
+    QWidget* grand = parent->parentWidget();
+    if ((editFlags & KeypadInGrandparent) && grand)
+        return grand;
+    if (!(editFlags & KeypadInGrandparent) && (editFlags & KeypadInGreatGrandparent) && grand &&
+        grand->parentWidget())
+        return grand->parentWidget();
+    return parent;
+}
+
+QRect Edit::VisibleRectIn(const QWidget* container) const
+{
+    // Clipped by every widget between the field and the container: a field in a scrolled
+    // area counts only with the part its viewport shows.
+    QRect visible(mapTo(container, QPoint(0, 0)), size());
+    for (const QWidget* w = parentWidget(); w && w != container; w = w->parentWidget())
+        visible &= QRect(w->mapTo(container, QPoint(0, 0)), w->size());
+    return visible;
 }
 
 void Edit::OpenKeypad()
@@ -105,26 +153,27 @@ void Edit::OpenKeypad()
         if (gpNumPad)
             gpNumPad->StartEntry();
     }
-    QWidget* parent = parentWidget();
-    if (!keypad || !parent)
+    QWidget* container = KeypadContainer();
+    if (!keypad || !container)
         return;
-    int x = this->x();
-    int y = this->y() + height() + 5;
-    QWidget* container = parent;
-    if ((editFlags & KeypadInGrandparent) && parent->parentWidget()) {
-        container = parent->parentWidget();
-        x += parent->x();
-        y += parent->y();
-    } else if (!(editFlags & KeypadInGrandparent) && (editFlags & KeypadInGreatGrandparent) &&
-               parent->parentWidget() && parent->parentWidget()->parentWidget()) {
-        QWidget* grand = parent->parentWidget();
-        container = grand->parentWidget();
-        x += parent->x() + grand->x();
-        y += parent->y() + grand->y();
-    }
-    const QPoint at = KeypadPosition({x, y}, height(), keypad->size(), container->size());
+    auto showTyped = [&](Edit* field) {
+        if (editFlags & TakesText)
+            gpNumCharPad->ShowTyped(field);
+        else
+            gpNumPad->ShowTyped(field);
+    };
+    // Re-parenting hides the keypad, which drops its echo line: first, then the echo.
     if (keypad->parentWidget() != container)
         keypad->setParent(container);
+    showTyped(nullptr);
+    const QRect field = VisibleRectIn(container);
+    bool clear = true;
+    QPoint at = KeypadPosition(field, keypad->size(), container->size(), &clear);
+    if (!clear) {
+        // Nowhere beside the field: the keypad lies over it and shows what is typed.
+        showTyped(this);
+        at = KeypadPosition(field, keypad->size(), container->size());
+    }
     keypad->move(at);
     keypad->show();
     keypad->raise();

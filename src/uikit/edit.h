@@ -26,11 +26,18 @@ public:
     void setRange(int min, int max);
     int flags() const { return editFlags; }
 
-    // Where the keypad of size kw x kh opens for an edit at `below` (the point under the
-    // field, in container coordinates) in a container of size cw x ch: right-aligned when
-    // it would overflow, above the field when it would reach the screen's lowest 49 px,
-    // never outside the container.
-    static QPoint KeypadPosition(QPoint below, int fieldHeight, QSize keypad, QSize container);
+    // Where a keypad of the given size opens in a container of the given size for a field
+    // whose visible rectangle in the container is `field`: under the field, pushed left to
+    // the container's right edge, above the field when it would reach the screen's lowest
+    // 49 px, never outside the container. When that place covers the field, the keypad
+    // goes above, below, right or left of it, whichever first lies wholly in the
+    // container; clear tells whether the field stays uncovered.
+    static QPoint KeypadPosition(QRect field, QSize keypad, QSize container, bool* clear = nullptr);
+
+    // The container the keypad opens in (parent, grandparent or great-grandparent by the
+    // flags) and this field's visible rectangle in it.
+    QWidget* KeypadContainer() const;
+    QRect VisibleRectIn(const QWidget* container) const;
 
 signals:
     void sig_Dot();

@@ -9,7 +9,7 @@ constexpr int kLargeBoxW = 750;
 constexpr int kLargeBoxH = 370;
 
 const KitMetrics kSmall = {
-    /*keypadBottomMargin*/ 49, /*keypadAboveGap*/ 45,
+    /*keypadBottomMargin*/ 49, /*keypadAboveGap*/ 45, /*keypadBelowGap*/ 5,
     /*unitCharWidth*/ 10, /*unitLabelHeight*/ 30,
     /*boxLabel*/ {65, 28}, /*boxStep*/ {40, 28}, /*boxEdit*/ {50, 28}, /*boxFont*/ 12, /*boxSpacing*/ 5,
     /*boxFontTwoLines*/ 12,
@@ -33,7 +33,7 @@ const KitMetrics kSmall = {
 };
 
 const KitMetrics kLarge = {
-    /*keypadBottomMargin*/ 49, /*keypadAboveGap*/ 45,
+    /*keypadBottomMargin*/ 49, /*keypadAboveGap*/ 45, /*keypadBelowGap*/ 5,
     /*unitCharWidth*/ 27, /*unitLabelHeight*/ 50,
     /*boxLabel*/ {160, 50}, /*boxStep*/ {127, 50}, /*boxEdit*/ {137, 50}, /*boxFont*/ 27, /*boxSpacing*/ 10,
     /*boxFontTwoLines*/ 20,

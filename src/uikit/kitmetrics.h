@@ -12,6 +12,7 @@ struct KitMetrics {
     // Edit: the keypad goes above the field when it would reach this far down.
     int keypadBottomMargin;   // keypad must end above gShowH - this
     int keypadAboveGap;       // y - kh - this when it goes above
+    int keypadBelowGap;       // between the field and a keypad under it
 
     // EditParam unit label.
     int unitCharWidth;

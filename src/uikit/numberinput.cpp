@@ -6,6 +6,7 @@
 #include "uikit/kitglobals.h"
 #include "uikit/kitmetrics.h"
 #include "uikit/passwordbox.h"
+#include "uikit/typedecho.h"
 #include "uikit/windowseam.h"
 
 #include <QButtonGroup>
@@ -76,7 +77,19 @@ NumberInput::NumberInput(QWidget* parent) : QWidget(parent, Qt::CustomizeWindowH
     connect(group, &QButtonGroup::idClicked, this, &NumberInput::setContent);
     connect(backspaceKey, &QPushButton::clicked, this, &NumberInput::eraseContent);
     connect(confirmKey, &QPushButton::clicked, this, &NumberInput::HideUpdate);
+    echo = new TypedEcho(this);
     hide();
+}
+
+void NumberInput::ShowTyped(Edit* field)
+{
+    echo->Follow(field);
+}
+
+void NumberInput::hideEvent(QHideEvent* event)
+{
+    echo->Follow(nullptr);
+    QWidget::hideEvent(event);
 }
 
 void NumberInput::StartEntry()
@@ -194,6 +207,7 @@ NumCharInput::NumCharInput(QWidget* parent) : QWidget(parent, Qt::CustomizeWindo
     connect(keys[kCaseToggle], &QPushButton::clicked, this, &NumCharInput::SlotCap);
     connect(keys[kBackspace], &QPushButton::clicked, this, &NumCharInput::eraseContent);
     connect(keys[kConfirm], &QPushButton::clicked, this, &NumCharInput::HideUpdate);
+    echo = new TypedEcho(this);
     hide();
 }
 
@@ -262,6 +276,17 @@ void NumCharInput::HideUpdate()
         if (parentWidget())
             parentWidget()->update();
     }
+}
+
+void NumCharInput::ShowTyped(Edit* field)
+{
+    echo->Follow(field);
+}
+
+void NumCharInput::hideEvent(QHideEvent* event)
+{
+    echo->Follow(nullptr);
+    QWidget::hideEvent(event);
 }
 
 void NumCharInput::showEvent(QShowEvent* event)

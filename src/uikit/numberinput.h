@@ -3,7 +3,9 @@
 #include <QWidget>
 
 class ColorButton;
+class Edit;
 class QButtonGroup;
+class TypedEcho;
 
 // The shared numeric keypad. Its keys never take the focus: they write straight into
 // the edit that has it (KitWindow::CurEdit); for the value field of an EditBox they
@@ -20,6 +22,9 @@ public:
     ColorButton* DigitKey(int digit) const { return digitKey[(digit + 9) % 10]; }
     ColorButton* ConfirmKey() const { return confirmKey; }
     ColorButton* BackspaceKey() const { return backspaceKey; }
+    // For a field the keypad has to cover: shows what it holds above the keys (nullptr: not).
+    void ShowTyped(Edit* field);
+    TypedEcho* Echo() const { return echo; }
 
 signals:
     void chkpassword();
@@ -33,9 +38,11 @@ protected:
     void mousePressEvent(QMouseEvent*) override {}
     void mouseReleaseEvent(QMouseEvent*) override {}
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QButtonGroup* group;
+    TypedEcho* echo;
     ColorButton* digitKey[10];
     ColorButton* confirmKey;
     ColorButton* backspaceKey;
@@ -54,6 +61,8 @@ public:
     static constexpr int kCaseToggle = 38;
     static constexpr int kBackspace = 39;
     static constexpr int kConfirm = 40;
+    void ShowTyped(Edit* field);
+    TypedEcho* Echo() const { return echo; }
 
 public slots:
     void SlotChgChar_Punc();
@@ -67,12 +76,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override {}
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     enum Page { Upper, Lower, Symbols };
     void SetPage(Page page);
 
     QButtonGroup* group;
+    TypedEcho* echo;
     ColorButton* keys[kKeys];
 };
 

@@ -145,6 +145,8 @@ private slots:
     void slotWithoutCameraPaintsNothing();
     void captionsAndCountdown();
     void templateViewShowsOnlyTheSelectedRegion();
+    void legendLiesOnTheViewWhateverTheZoom_data();
+    void legendLiesOnTheViewWhateverTheZoom();
     void blinkStopsOnceTheCameraIsOk();
     void ngImageKeepsTheFirstNgRegion();
     void alarmClearCaptionAdvancesTheState();
@@ -287,6 +289,51 @@ void TestLiveView::templateViewShowsOnlyTheSelectedRegion()
     v.view->move_all = 2;
     shown = v.Paint(st);
     QVERIFY(!frameAt(shown, ngEdge));
+}
+
+void TestLiveView::legendLiesOnTheViewWhateverTheZoom_data()
+{
+    QTest::addColumn<int>("showW");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QPointF>("pan");
+    for (int showW : {1024, 1920}) {
+        QTest::addRow("%d, as drawn", showW) << showW << 1.0 << QPointF();
+        QTest::addRow("%d, zoomed in", showW) << showW << 2.0 << QPointF();
+        QTest::addRow("%d, zoomed in, panned", showW) << showW << 3.0 << QPointF(-200, -300);
+    }
+}
+
+// The legend of the size markers is a key to the view, not part of the image: it stays at
+// the view's bottom left, wholly in sight, however the image is zoomed and moved.
+void TestLiveView::legendLiesOnTheViewWhateverTheZoom()
+{
+    QFETCH(int, showW);
+    QFETCH(double, zoom);
+    QFETCH(QPointF, pan);
+    JudgedView v;
+    Restore<int> width{gShowW};
+    gShowW = showW;
+    gSource = 0;
+    LiveViewState st = AlarmOnLiveImage();
+    st.display_state = 3;
+    st.show_camera = 0;
+    st.zoom = zoom;
+    st.pan_x = pan.x();
+    st.pan_y = pan.y();
+    const QImage shown = v.Paint(st);
+    // Rows of the two swatches (blue, then salmon) and their columns, as each layout draws them.
+    const bool small = showW <= 1024;
+    const int top = H - (small ? 50 : 80);
+    const int step = small ? 30 : 40;
+    const int rowHeight = small ? 20 : 25;
+    const QRect swatch(small ? 110 : 160, top, small ? 20 : 25, rowHeight);
+    const QRgb colours[2] = {qRgb(0, 0, 255), qRgb(0xE9, 0x96, 0x7A)};
+    for (int k = 0; k < 2; ++k) {
+        const QRect r = swatch.translated(0, k * step);
+        QVERIFY(QRect(0, 0, W, H).contains(r));
+        for (QPoint p : {r.topLeft(), r.bottomRight(), r.center()})
+            QCOMPARE(shown.pixel(p) & 0xFFFFFF, colours[k] & 0xFFFFFF);
+    }
 }
 
 void TestLiveView::blinkStopsOnceTheCameraIsOk()

@@ -74,22 +74,21 @@ void TestCatalogue::nullAndEmptyStayApart_data()
     QTest::addColumn<int>("lan");
     QTest::addColumn<QString>("kind");  // "null", "empty" or "filled"
 
-    for (int n : {646, 647, 648, 1011, 1012, 1013}) {
+    // Used by nothing: their English texts stay empty.
+    for (int n : {646, 647, 648}) {
         QTest::addRow("%d English empty", n) << n << 1 << "empty";
         QTest::addRow("%d Chinese filled", n) << n << 0 << "filled";
         QTest::addRow("%d traditional filled", n) << n << 2 << "filled";
     }
-    for (int n = 587; n <= 591; ++n) {
-        QTest::addRow("%d traditional never filled", n) << n << 2 << "null";
-        QTest::addRow("%d English filled", n) << n << 1 << "filled";
+    // Shown on controls, boxes and record lines: filled in every language.
+    for (int n : {1011, 1012, 1013, 612}) {
+        for (int lan = 0; lan < 3; ++lan)
+            QTest::addRow("%d/%d filled", n, lan) << n << lan << "filled";
     }
-    QTest::addRow("586 traditional filled") << 586 << 2 << "filled";
-    for (int n = 669; n <= 672; ++n) {
-        QTest::addRow("%d traditional empty", n) << n << 2 << "empty";
-        QTest::addRow("%d Chinese filled", n) << n << 0 << "filled";
-    }
-    QTest::addRow("673 traditional filled") << 673 << 2 << "filled";
-    QTest::addRow("612 English single blank") << 612 << 1 << "filled";
+    for (int n = 586; n <= 591; ++n)
+        QTest::addRow("%d traditional filled", n) << n << 2 << "filled";
+    for (int n = 669; n <= 673; ++n)
+        QTest::addRow("%d traditional filled", n) << n << 2 << "filled";
     for (int n : {153, 321, 322, 530, 539, 674, 999, 1008, 1015, 2047})
         for (int lan = 0; lan < 3; ++lan)
             QTest::addRow("%d/%d never filled", n, lan) << n << lan << "null";
@@ -141,7 +140,15 @@ void TestCatalogue::spotRows_data()
     QTest::newRow("458 en bare line feed") << 458 << 1 << QString("calibrate \n touch screen");
     QTest::newRow("204 en leading blanks") << 204 << 1 << QString("  Break");
     QTest::newRow("218 en doubled blanks") << 218 << 1 << QString("camera %1 detection %2 %3  %5 / %4    %6");
-    QTest::newRow("612 en blank") << 612 << 1 << QString(" ");
+    QTest::newRow("612 en") << 612 << 1 << QString("User");
+    // The traditional texts once left blank: the simplified ones in traditional characters.
+    QTest::newRow("587 tw") << 587 << 2 << QString::fromUtf8("相機已斷開連接！");
+    QTest::newRow("588 tw") << 588 << 2 << QString::fromUtf8("相機已重新連接！");
+    QTest::newRow("589 tw") << 589 << 2 << QString::fromUtf8("IO通訊異常，請排除故障！");
+    QTest::newRow("590 tw") << 590 << 2 << QString::fromUtf8("IO通訊異常，現已重新連接.");
+    QTest::newRow("591 tw") << 591 << 2 << QString::fromUtf8("IO通訊異常提示");
+    QTest::newRow("669 tw") << 669 << 2 << QString::fromUtf8("存圖設置");
+    QTest::newRow("671 tw line feed") << 671 << 2 << QString::fromUtf8("存圖磁盤已拔出或接觸不良，\n請確認！");
     QTest::newRow("150 zh") << 150 << 0 << QString::fromUtf8("程序启动，相机数%1");
     QTest::newRow("150 tw") << 150 << 2 << QString::fromUtf8("程式啟動，相機數%1");
     QTest::newRow("154 tw") << 154 << 2 << QString::fromUtf8("高級用戶");
@@ -189,9 +196,7 @@ void TestCatalogue::onlyTheListedEntriesAreFilled()
     for (int n = 0; n < 2048; ++n) {
         const bool listed = filled.contains(n);
         for (int lan = 0; lan < 3; ++lan) {
-            const bool neverFilledHere = lan == 2 && n >= 587 && n <= 591;
-            const bool expectFilled = listed && !neverFilledHere;
-            QVERIFY2(gaLanStr[n][lan].isNull() != expectFilled,
+            QVERIFY2(gaLanStr[n][lan].isNull() != listed,
                      qPrintable(QStringLiteral("entry %1 language %2").arg(n).arg(lan)));
         }
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-// English catalogue texts of the dump's labels. Entries 1011..1013 have no English text.
+// English catalogue texts of the dump's labels.
 const std::pair<int, const char*> kEnglishLabels[] = {
     {22, "filter Size"}, {24, "Area"}, {175, "Enable detection prod"}, {510, "Enable the 1st detection"},
     {174, "Semiauto"}, {177, "Two same parameters"}, {176, "Motion correcte"}, {170, "Enable Password"},
@@ -42,6 +42,8 @@ const std::pair<int, const char*> kEnglishLabels[] = {
     {471, "display No of mold"}, {558, "Use Log"}, {572, "skipDetect"}, {1007, "separate Detection signal"},
     {586, "camera disconnect"}, {644, "Enable image adjustment"},
     {652, "Display the acquisition mode switch button"}, {653, "Don't display NG number"},
+    {1011, "Continuous capture on trigger NG"}, {1012, "Timed continuous detection"},
+    {1013, "Prod NG no alarm stop, NG and OK output apart"},
 };
 
 // A new record after the load rules, in English at start-up, written out item by item.
@@ -71,7 +73,7 @@ const char kStartupEnglish[] =
     "Use External Trigger:0;"
     "Refresh image after detection:0;"
     "Prohibit refreshing images after alarm shutdown:0;"
-    ":0;"
+    "Timed continuous detection:0;"
     "Display all the parameters:0;"
     "Enable the defect detection algorithm:0;"
     "Enable the spot detection algorithm:0;"
@@ -100,7 +102,7 @@ const char kStartupEnglish[] =
     "No ejector signal control in prod:0;"
     "Ejector pulse when NG in prod, don't' alarm:0;"
     "Ejector pulse when NG in prod, don't' alarm:0;"
-    ":0;"
+    "Prod NG no alarm stop, NG and OK output apart:0;"
     "OK and NG output pulses:0;"
     "Cut the clamping at fixed time after mold ok:0;"
     "Cut the ejector at fixed time after Prod ok:0;"
@@ -131,7 +133,7 @@ const char kStartupEnglish[] =
     "Save all as test images:0;"
     "real-time display ROI:0;"
     "Template auto update:0;"
-    ":0;"
+    "Continuous capture on trigger NG:0;"
     "Enable result statistics:0;"
     "display No of mold:0;"
     "Use Log:0;"

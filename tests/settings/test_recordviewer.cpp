@@ -2,6 +2,7 @@
 // through the main window's connection, the day files of ./RECORD through the screen's
 // own, read-only.
 #include "core/catalogue.h"
+#include "core/recordstore.h"
 #include "settings/wizardparawidget.h"
 #include "support/scriptedseam.h"
 #include "support/settingsrig.h"
@@ -13,6 +14,7 @@
 #include <QSqlQuery>
 #include <QSqlTableModel>
 #include <QTableView>
+#include <QStyle>
 #include <QTest>
 
 namespace {
@@ -20,7 +22,7 @@ namespace {
 const QDateTime kNow(QDate(2026, 12, 12), QTime(10, 0));
 
 // A record file with one row per (time, text), written in the order given.
-void MakeRecordFile(const QString& path, const QList<QPair<QString, QString>>& rows)
+void MakeRecordFile(const QString& path, const QList<QPair<QString, QString>>& rows, const QStringList& users = {})
 {
     QDir().mkpath(QFileInfo(path).path());
     {
@@ -29,10 +31,11 @@ void MakeRecordFile(const QString& path, const QList<QPair<QString, QString>>& r
         QVERIFY(db.open());
         QSqlQuery q(db);
         QVERIFY(q.exec("CREATE TABLE RECORD(recordtime TEXT, recordpassword TEXT, remarks TEXT)"));
-        for (const auto& row : rows) {
+        for (int i = 0; i < rows.size(); ++i) {
+            const auto& row = rows[i];
             q.prepare("INSERT INTO RECORD VALUES(?, ?, ?)");
             q.addBindValue(row.first);
-            q.addBindValue(QStringLiteral("user"));
+            q.addBindValue(i < users.size() ? users[i] : QStringLiteral("user"));
             q.addBindValue(row.second);
             QVERIFY(q.exec());
         }
@@ -89,6 +92,8 @@ private slots:
 
     void todayAloneNewestFirst();
     void archivesFollowTodayNewestFirst();
+    void columnsShowTheirTextsWhole_data();
+    void columnsShowTheirTextsWhole();
 
 private:
     QListWidget* Days() { return screen->ControlAs<QListWidget>("recordDates"); }
@@ -116,7 +121,55 @@ void TestRecordViewer::todayAloneNewestFirst()
     for (int column = 0; column < 3; ++column)
         QCOMPARE(model->headerData(column, Qt::Horizontal).toString(), LanStr(288 + column));
     QVERIFY(Table()->verticalHeader()->isHidden());
-    QCOMPARE(Table()->columnWidth(2), 1330);
+}
+
+void TestRecordViewer::columnsShowTheirTextsWhole_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("width");
+    for (int lan = 0; lan < 3; ++lan) {
+        QTest::addRow("language %d, wide", lan) << lan << 1920;
+        QTest::addRow("language %d, compact", lan) << lan << 1024;
+    }
+}
+
+// Time and user whole in the language in force, on both panels; the content takes the
+// rest of the table's width.
+void TestRecordViewer::columnsShowTheirTextsWhole()
+{
+    QFETCH(int, language);
+    QFETCH(int, width);
+    cleanup();
+    rig = std::make_unique<SettingsRig>(width, width > 1024 ? 1080 : 768, language);
+    // Lines as the program writes them: every user level, texts of the catalogue.
+    MakeRecordFile("RECORD.db",
+                   {{"08:00:00", LanStr(150).arg(2)}, {"09:30:00", LanStr(235)}, {"23:59:59", LanStr(589)}},
+                   {RecordLevelText(2), RecordLevelText(1), RecordLevelText(0)});
+    today = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbRecord"));
+    today.setDatabaseName(QDir::current().absoluteFilePath("RECORD.db"));
+    QVERIFY(today.open());
+    screen = rig->Build();
+    rig->Open();
+    ScopedAppClock clock(kNow);
+    screen->SlotToRecord();
+    QTableView* table = Table();
+    QVERIFY(table->isVisible());
+    QCOMPARE(table->model()->rowCount(), 3);
+
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const QFontMetrics metrics(table->font());
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QModelIndex index = table->model()->index(row, column);
+            const QString text = index.data().toString();
+            const int room = table->visualRect(index).width() - 2 * margin;
+            QVERIFY2(metrics.elidedText(text, table->textElideMode(), room) == text,
+                     qPrintable(QStringLiteral("%1 in %2 px").arg(text).arg(room)));
+        }
+    }
+    const int columns = table->columnWidth(0) + table->columnWidth(1) + table->columnWidth(2);
+    QCOMPARE(columns, table->viewport()->width());
+    QVERIFY(table->columnWidth(2) > 2 * (table->columnWidth(0) + table->columnWidth(1)));
 }
 
 void TestRecordViewer::archivesFollowTodayNewestFirst()

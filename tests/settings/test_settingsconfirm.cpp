@@ -21,6 +21,7 @@
 #include "uikit/messagebox.h"
 
 #include <QComboBox>
+#include <QListView>
 #include <QSqlDatabase>
 #include <QTest>
 
@@ -57,6 +58,8 @@ private slots:
     void installedSettingsFitEveryControl_data();
     void installedSettingsFitEveryControl();
     void noDetectingFunctionKeepsTheScreen();
+    void systemFunctionFiveShownNotOffered_data();
+    void systemFunctionFiveShownNotOffered();
     void recordLine_data();
     void recordLine();
     void noPutsTheCamerasBack();
@@ -190,6 +193,52 @@ void TestSettingsConfirm::installedSettingsFitEveryControl()
     Press(w, "btnConfirm");
     QCOMPARE(script.texts, QStringList());
     QCOMPARE(DifferingFields(*rig.inForce, loaded), QStringList());
+}
+
+// Function 5 is stored and accepted but sets nothing up: the IO page's combo shows it,
+// the list never offers it, and a confirm without an edit keeps it and asks nothing.
+void TestSettingsConfirm::systemFunctionFiveShownNotOffered_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("width");
+    for (int lan = 0; lan < 3; ++lan) {
+        QTest::addRow("language %d, wide", lan) << lan << 1920;
+        QTest::addRow("language %d, compact", lan) << lan << 1024;
+    }
+}
+
+void TestSettingsConfirm::systemFunctionFiveShownNotOffered()
+{
+    QFETCH(int, language);
+    QFETCH(int, width);
+    SettingsRig rig(width, width > 1024 ? 1080 : 768, language);
+    rig.inForce->system_function = rig.inForce->system_function_set = 5;
+    WizardParaWidget* w = rig.Build();
+    rig.Open();
+    Press(w, "btnToIO");
+    auto* combo = w->ControlAs<QComboBox>("systemFunction");
+    QCOMPARE(combo->currentText(), QStringLiteral("5"));
+    QVERIFY(combo->isVisible());
+    auto* list = qobject_cast<QListView*>(combo->view());
+    QVERIFY(list);
+    for (int item = 0; item < combo->count(); ++item) {
+        QVERIFY(!combo->itemText(item).trimmed().isEmpty());
+        QCOMPARE(list->isRowHidden(item), item == 5);
+    }
+    QVERIFY(!w->Control("moldSide")->isVisibleTo(w) && !w->Control("btnCustomIO")->isVisibleTo(w));
+
+    DialogScript script({});
+    Press(w, "btnConfirm");
+    QCOMPARE(script.texts, QStringList());
+    QCOMPARE(rig.inForce->system_function_set, 5);
+
+    // Picked away from 5 and back to Standard: 5 is not among the choices any more.
+    rig.Open();
+    Press(w, "btnToIO");
+    combo->setCurrentIndex(0);
+    QTest::keyClick(combo, Qt::Key_Down);
+    QTest::keyClick(combo, Qt::Key_End);
+    QCOMPARE(combo->currentIndex(), 4);
 }
 
 void TestSettingsConfirm::noDetectingFunctionKeepsTheScreen()

@@ -144,7 +144,7 @@ void TestAccountScreens::endToEnd()
         QCOMPARE(rig.page->pos(), QPoint(1675, 250));
 
     // Nobody logged in: the label, Login and Return.
-    QCOMPARE(rig.page->userLabel->text(), QStringLiteral("   [ ]"));
+    QCOMPARE(rig.page->userLabel->text(), QStringLiteral("User  [ ]"));
     QCOMPARE(rig.Visible(), (QStringList{"Login", "Return"}));
 
     // Log in as the administrator: the list never holds the logged-out row.
@@ -180,7 +180,16 @@ void TestAccountScreens::endToEnd()
         DialogScript script({[](QDialog*) { return LogIn(QStringLiteral("501"), QStringLiteral("11")); }});
         QTest::mouseClick(rig.page->loginButton, Qt::LeftButton);
     }
-    QCOMPARE(rig.page->userLabel->text(), QStringLiteral("   [501]"));
+    QCOMPARE(rig.page->userLabel->text(), QStringLiteral("User  [501]"));
+    {
+        // Whole, in the label's one line.
+        const QLabel* label = rig.page->userLabel;
+        const QRect room = label->contentsRect();
+        const QRect text = label->fontMetrics().boundingRect(room, Qt::AlignCenter, label->text());
+        QVERIFY2(room.contains(text), qPrintable(QStringLiteral("%1 x %2 in %3 x %4")
+                                                     .arg(text.width()).arg(text.height())
+                                                     .arg(room.width()).arg(room.height())));
+    }
     QCOMPARE(rig.Visible(),
              (QStringList{"Add account", "Modify password", "Delete account", "Switch account", "Return"}));
     {

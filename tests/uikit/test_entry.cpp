@@ -7,6 +7,7 @@
 #include "uikit/kitglobals.h"
 #include "uikit/numberinput.h"
 #include "uikit/slider.h"
+#include "uikit/typedecho.h"
 #include "vision/imageglobals.h"
 
 #include <QPushButton>
@@ -73,6 +74,8 @@ private slots:
     void editBoxEntry();
     void keypadPlacement_data();
     void keypadPlacement();
+    void keypadOverItsFieldShowsWhatIsTyped_data();
+    void keypadOverItsFieldShowsWhatIsTyped();
     void returnKeyOpensAndClosesTheKeypad();
     void passwordFieldIsEmptiedOnTap();
     void fullKeyboardPages();
@@ -156,26 +159,90 @@ void TestEntry::editBoxEntry()
 
 void TestEntry::keypadPlacement_data()
 {
-    QTest::addColumn<QPoint>("below");
+    QTest::addColumn<QRect>("field");
     QTest::addColumn<QSize>("container");
     QTest::addColumn<QPoint>("expected");
-    // Large screen 1280 x 1024, numeric keypad 427 x 230, field 50 high.
-    QTest::newRow("below the field") << QPoint(100, 300) << QSize(1280, 1024) << QPoint(100, 300);
-    QTest::newRow("pushed left to the right edge") << QPoint(1000, 300) << QSize(1280, 1024) << QPoint(853, 300);
-    QTest::newRow("above when it would reach the lowest 49 px")
-        << QPoint(100, 760) << QSize(1280, 1024) << QPoint(100, 760 - 230 - 45);
-    QTest::newRow("pulled up into a short container") << QPoint(100, 300) << QSize(600, 400) << QPoint(100, 170);
-    QTest::newRow("never above the container's top") << QPoint(100, 150) << QSize(600, 200) << QPoint(100, 0);
-    QTest::newRow("never left of the container") << QPoint(100, 20) << QSize(300, 600) << QPoint(0, 20);
+    QTest::addColumn<bool>("clear");
+    // Large screen 1280 x 1024, numeric keypad 427 x 230.
+    QTest::newRow("below the field") << QRect(100, 245, 200, 50) << QSize(1280, 1024) << QPoint(100, 300) << true;
+    QTest::newRow("pushed left to the right edge")
+        << QRect(1000, 245, 200, 50) << QSize(1280, 1024) << QPoint(853, 300) << true;
+    QTest::newRow("above a thin field when it would reach the lowest 49 px")
+        << QRect(100, 725, 200, 30) << QSize(1280, 1024) << QPoint(100, 760 - 230 - 45) << true;
+    QTest::newRow("above a tall field, clear of it")
+        << QRect(100, 705, 200, 50) << QSize(1280, 1024) << QPoint(100, 705 - 5 - 230) << true;
+    QTest::newRow("pulled up into a short container: above instead")
+        << QRect(100, 245, 200, 50) << QSize(600, 400) << QPoint(100, 10) << true;
+    QTest::newRow("only room above, without the gap")
+        << QRect(100, 232, 200, 50) << QSize(600, 300) << QPoint(100, 2) << true;
+    QTest::newRow("no room above or below: right of it")
+        << QRect(100, 100, 200, 50) << QSize(900, 300) << QPoint(305, 70) << true;
+    QTest::newRow("no room above, below or right: left of it")
+        << QRect(600, 100, 200, 50) << QSize(900, 300) << QPoint(168, 70) << true;
+    QTest::newRow("never left of the container") << QRect(100, 20, 150, 50) << QSize(300, 600) << QPoint(0, 75)
+                                                 << true;
+    QTest::newRow("no room anywhere: over the field")
+        << QRect(50, 50, 300, 100) << QSize(450, 300) << QPoint(23, 70) << false;
 }
 
 void TestEntry::keypadPlacement()
 {
-    QFETCH(QPoint, below);
+    QFETCH(QRect, field);
     QFETCH(QSize, container);
     QFETCH(QPoint, expected);
+    QFETCH(bool, clear);
     KitRig rig(1280, 1024);
-    QCOMPARE(Edit::KeypadPosition(below, 50, gpNumPad->size(), container), expected);
+    bool leftClear = !clear;
+    QCOMPARE(Edit::KeypadPosition(field, gpNumPad->size(), container, &leftClear), expected);
+    QCOMPARE(leftClear, clear);
+}
+
+void TestEntry::keypadOverItsFieldShowsWhatIsTyped_data()
+{
+    QTest::addColumn<bool>("password");
+    QTest::newRow("number") << false;
+    QTest::newRow("password") << true;
+}
+
+// A dialog too small for the keypad beside its field: the keypad lies over the field and
+// shows what is typed; opened for a field with room, it has its own size again.
+void TestEntry::keypadOverItsFieldShowsWhatIsTyped()
+{
+    QFETCH(bool, password);
+    KitRig rig(1280, 1024);
+    Screen screen;
+    const QSize pad = gpNumPad->size();
+    auto* dialog = new QWidget(&screen.window);
+    dialog->setGeometry(300, 300, 450, 300);
+    auto* covered = new Edit(5, dialog, 1);
+    covered->setGeometry(50, 50, 300, 100);
+    if (password)
+        covered->setEchoMode(QLineEdit::Password);
+    auto* roomy = new Edit(5, &screen.window, 1);
+    roomy->setGeometry(20, 20, 200, 50);
+    QVERIFY(screen.Show());
+
+    Tap(covered);
+    QVERIFY(gpNumPad->isVisible());
+    QCOMPARE(gpNumPad->parentWidget(), dialog);
+    QVERIFY(gpNumPad->geometry().intersects(covered->geometry()));
+    auto* echo = gpNumPad->Echo();
+    QVERIFY(echo->isVisible());
+    Keys(QStringLiteral("42"), screen);
+    QCOMPARE(covered->text(), QStringLiteral("42"));
+    QCOMPARE(echo->text(), covered->displayText());
+    QCOMPARE(echo->text(), password ? covered->displayText() : QStringLiteral("42"));
+    // The echo line lies above the keys, none of them under it.
+    for (QPushButton* key : gpNumPad->findChildren<QPushButton*>())
+        QVERIFY(!key->geometry().intersects(echo->geometry()));
+    QVERIFY(gpNumPad->rect().contains(gpNumPad->DigitKey(0)->geometry()));
+
+    Tap(roomy);
+    QVERIFY(gpNumPad->isVisible());
+    QVERIFY(!echo->isVisible());
+    QCOMPARE(gpNumPad->size(), pad);
+    QVERIFY(!gpNumPad->geometry().intersects(roomy->geometry()));
+    QCOMPARE(gpNumPad->DigitKey(1)->pos(), QPoint(5, 5));
 }
 
 void TestEntry::returnKeyOpensAndClosesTheKeypad()

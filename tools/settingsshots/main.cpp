@@ -1,21 +1,20 @@
 // Pictures of the settings screen's pages and side screens, as the operator sees them over
-// the main screen, without a machine: no cameras, every password gate open.
-//   settingsshots <folder>     every page in both layouts (1920x1080 and 1024x768, factory
-//                              view) in the three languages, also in the system functions
-//                              1, 2, 3 and 5 (named "function<n>"); in both layouts the
-//                              date-time box and a confirmed change: its question box, its
-//                              record line printed as
-//                              "record: <line>"; in multi-detection with eight detections
+// the main screen, without a machine: no cameras, every password gate open. Everything is
+// pictured in both layouts (1920x1080 and 1024x768) and the three languages:
+//   settingsshots <folder>     every page (factory view), also in the system functions
+//                              1, 2, 3 and 5 (named "function<n>"); the date-time box and a
+//                              confirmed change: its question box, its record line printed
+//                              as "record: <line>"; in multi-detection with eight detections
 //                              the Common and IO pages, the I/O mapping, terminal-name and
-//                              cavity-name screens in both layouts; the hardware display's
-//                              two pages (from ./conf.txt and ./confnext.txt, two cameras in
-//                              use), the camera reordering screen with three cameras and
-//                              the help screen's alarm page (its pages drawn for the
-//                              display) in both layouts; a parameter
-//                              group backed up from the Advanced page and the Op-Record page
-//                              with the lines written into ./RECORD.db; the network page in
-//                              both layouts over a panel of sandbox fixtures (in the folder
-//                              network-page of the working directory) after a connection test
+//                              cavity-name screens; the hardware display's two pages (from
+//                              ./conf.txt and ./confnext.txt, two cameras in use), the
+//                              camera reordering screen with three cameras and the help
+//                              screen's alarm page (its pages drawn for the display); a
+//                              parameter group backed up from the Advanced page and the
+//                              Op-Record page with the lines written into
+//                              ./RECORD-<display>-<language>.db; the network page over a
+//                              panel of sandbox fixtures (in the folder network-page of the
+//                              working directory) after a connection test
 // Run it in a working directory laid out like the installation (it reads ./images/); the
 // help pages are drawn for each display by drawhelp beside it; fixtures/ beside this file
 // holds description files to show.
@@ -57,6 +56,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -189,11 +189,11 @@ bool Pages(const QString& folder, QSize display, int lan, bool everyPage, int fu
 }
 
 // A delay and camera 1's exposure changed and confirmed: the question over the screen.
-bool Confirmed(const QString& folder, QSize display)
+bool Confirmed(const QString& folder, QSize display, int lan)
 {
     gShowW = display.width();
     gShowH = display.height();
-    gLan = 1;
+    gLan = lan;
     CreateMessageBoxes();
     CreateChooseBoxAndKeypads();
     ShotHost host;
@@ -209,7 +209,7 @@ bool Confirmed(const QString& folder, QSize display)
     bool ok = true;
     bool asked = false;
     const DialogAnswerer previous = SetDialogAnswerer([&](QDialog* box) {
-        ok &= SaveWithBox(screen, box, QDir(folder).filePath(Name("confirm-question")));
+        ok &= SaveWithBox(screen, box, QDir(folder).filePath(Name("confirm-question", display, kLanguageNames[lan])));
         asked = true;
         return 1;  // yes: the box closes with it
     });
@@ -219,11 +219,11 @@ bool Confirmed(const QString& folder, QSize display)
 }
 
 // The clock button's date-time box over the screen, left with Cancel (nothing is set).
-bool TimeBox(const QString& folder, QSize display)
+bool TimeBox(const QString& folder, QSize display, int lan)
 {
     gShowW = display.width();
     gShowH = display.height();
-    gLan = 1;
+    gLan = lan;
     CreateMessageBoxes();
     CreateChooseBoxAndKeypads();
     ShotHost host;
@@ -235,7 +235,7 @@ bool TimeBox(const QString& folder, QSize display)
     bool ok = true;
     bool shown = false;
     const DialogAnswerer previous = SetDialogAnswerer([&](QDialog* box) {
-        ok &= SaveWithBox(screen, box, QDir(folder).filePath(Name("time-box")));
+        ok &= SaveWithBox(screen, box, QDir(folder).filePath(Name("time-box", display, kLanguageNames[lan])));
         shown = true;
         return 0;
     });
@@ -247,11 +247,12 @@ bool TimeBox(const QString& folder, QSize display)
 // Multi-detection with eight detections: the Common and IO pages (factory view), the I/O
 // mapping screen over the IO page, the terminal-name screen and the cavity editor of two
 // cameras over the main screen, cavity 2 being renamed.
-bool MultiDetection(const QString& folder, QSize display)
+bool MultiDetection(const QString& folder, QSize display, int lan)
 {
     gShowW = display.width();
     gShowH = display.height();
-    gLan = 1;
+    gLan = lan;
+    const char* language = kLanguageNames[lan];
     CreateMessageBoxes();
     CreateChooseBoxAndKeypads();
     const WizardPara saved = *gpWPara;
@@ -276,13 +277,13 @@ bool MultiDetection(const QString& folder, QSize display)
         CustomIONameWidget names(&main, &screen, screen.ioWidget);
         names.init();
         screen.show();
-        ok &= Save(Shot(screen), QDir(folder).filePath(Name("common-multidetection")));
+        ok &= Save(Shot(screen), QDir(folder).filePath(Name("common-multidetection", display, language)));
         Press(screen, "btnToIO");
-        ok &= Save(Shot(screen), QDir(folder).filePath(Name("io-multidetection")));
+        ok &= Save(Shot(screen), QDir(folder).filePath(Name("io-multidetection", display, language)));
         Press(screen, "btnCustomIO");
-        ok &= Save(Shot(screen), QDir(folder).filePath(Name("io-mapping")));
+        ok &= Save(Shot(screen), QDir(folder).filePath(Name("io-mapping", display, language)));
         names.show();
-        ok &= Save(Shot(names, true), QDir(folder).filePath(Name("terminal-names")));
+        ok &= Save(Shot(names, true), QDir(folder).filePath(Name("terminal-names", display, language)));
         names.hide();
 
         QTemporaryDir work;
@@ -298,7 +299,7 @@ bool MultiDetection(const QString& folder, QSize display)
             Press(screen, "btnToAdvance");
             Press(screen, "btnEditCavity");
             cavities.field(1)->setText(QStringLiteral("左上"));
-            ok &= Save(Shot(cavities, true), QDir(folder).filePath(Name("cavity-names")));
+            ok &= Save(Shot(cavities, true), QDir(folder).filePath(Name("cavity-names", display, language)));
             cavities.Accept();
             ok &= cavities.getResult(0, 1) == QStringLiteral("左上") && screen.isVisible();
         }
@@ -381,47 +382,60 @@ private:
     QSqlDatabase& today;
 };
 
-// Two confirmed changes recorded in ./RECORD.db, a parameter group backed up from the
-// Advanced page and shown selected in its list, then the Op-Record page with today's lines.
-bool GroupsAndRecord(const QString& folder)
+// Two confirmed changes recorded in a record file of the picture's own, a parameter group
+// backed up from the Advanced page and shown selected in its list, then the Op-Record page
+// with today's lines.
+bool GroupsAndRecord(const QString& folder, QSize display, int lan)
 {
-    gShowW = 1920;
-    gShowH = 1080;
-    gLan = 1;
+    gShowW = display.width();
+    gShowH = display.height();
+    gLan = lan;
+    const char* language = kLanguageNames[lan];
     CreateMessageBoxes();
     CreateChooseBoxAndKeypads();
-    QSqlDatabase today = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbRecord"));
-    today.setDatabaseName(QDir::current().absoluteFilePath(QStringLiteral("RECORD.db")));
-    if (!today.open())
-        return false;
-    RecordingShotHost host(today);
-    gpWPara->enable_defect_detect = 1;
-    WizardParaWidget screen(nullptr, &host);
-    const DialogAnswerer previous = SetDialogAnswerer([](QDialog*) { return 1; });
-    const auto open = [&screen] {
-        *gpWParaBak = *gpWPara;
-        screen.show();
-        screen.WizardParaInit();
-        QApplication::processEvents();
-    };
-    open();
-    static_cast<EditBox*>(screen.Control("delay1"))->setValue(35);
-    Press(screen, "btnConfirm");
-    open();
-    Press(screen, "btnToCamera");
-    static_cast<EditBox*>(screen.Control("exposure"))->setValue(55);
-    Press(screen, "btnConfirm");
-    open();
-    Press(screen, "btnToAdvance");
-    static_cast<Edit*>(screen.Control("groupName"))->setText(QStringLiteral("mould-A12"));
-    Press(screen, "btnBackup");
-    open();
-    Press(screen, "btnToAdvance");
-    bool ok = Save(Shot(screen), QDir(folder).filePath(Name("advanced-group")));
-    Press(screen, "btnRecord");
-    ok &= Save(Shot(screen), QDir(folder).filePath(Name("record-today")));
-    SetDialogAnswerer(previous);
-    screen.hide();
+    // Each picture's own day of lines, in its own language.
+    const QString file = QStringLiteral("RECORD-%1x%2-%3.db").arg(display.width()).arg(display.height()).arg(language);
+    QFile::remove(file);
+    const WizardPara saved = *gpWPara;
+    bool ok = true;
+    {
+        QSqlDatabase today = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbRecord"));
+        today.setDatabaseName(QDir::current().absoluteFilePath(file));
+        if (!today.open() ||
+            !QSqlQuery(today).exec(QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS RECORD(recordtime TEXT, recordpassword TEXT, remarks TEXT)")))
+            return false;
+        RecordingShotHost host(today);
+        gpWPara->enable_defect_detect = 1;
+        WizardParaWidget screen(nullptr, &host);
+        const DialogAnswerer previous = SetDialogAnswerer([](QDialog*) { return 1; });
+        const auto open = [&screen] {
+            *gpWParaBak = *gpWPara;
+            screen.show();
+            screen.WizardParaInit();
+            QApplication::processEvents();
+        };
+        open();
+        static_cast<EditBox*>(screen.Control("delay1"))->setValue(35);
+        Press(screen, "btnConfirm");
+        open();
+        Press(screen, "btnToCamera");
+        static_cast<EditBox*>(screen.Control("exposure"))->setValue(55);
+        Press(screen, "btnConfirm");
+        open();
+        Press(screen, "btnToAdvance");
+        static_cast<Edit*>(screen.Control("groupName"))->setText(QStringLiteral("mould-A12"));
+        Press(screen, "btnBackup");
+        open();
+        Press(screen, "btnToAdvance");
+        ok &= Save(Shot(screen), QDir(folder).filePath(Name("advanced-group", display, language)));
+        Press(screen, "btnRecord");
+        ok &= Save(Shot(screen), QDir(folder).filePath(Name("record-today", display, language)));
+        SetDialogAnswerer(previous);
+        screen.hide();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("dbRecord"));
+    *gpWPara = saved;
     return ok;
 }
 
@@ -453,11 +467,11 @@ void LayOutNetworkPanel()
 }
 
 // The network page with the link on, eth0 chosen for the link, after a connection test.
-bool NetworkPage(const QString& folder, QSize display)
+bool NetworkPage(const QString& folder, QSize display, int lan)
 {
     gShowW = display.width();
     gShowH = display.height();
-    gLan = 1;
+    gLan = lan;
     CreateMessageBoxes();
     CreateChooseBoxAndKeypads();
     const QString back = QDir::currentPath();
@@ -489,9 +503,7 @@ bool NetworkPage(const QString& folder, QSize display)
         while (screen.testResultText.endsWith(QLatin1Char('*')) && !deadline.hasExpired())
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         QApplication::processEvents();
-        ok = Save(Shot(screen), QDir(folder).filePath(QStringLiteral("settings-%1x%2-en-network-test.png")
-                                                          .arg(display.width())
-                                                          .arg(display.height())));
+        ok = Save(Shot(screen), QDir(folder).filePath(Name("network-test", display, kLanguageNames[lan])));
         screen.hide();
         *gpWPara = saved;
         gpNet = nullptr;
@@ -525,22 +537,19 @@ int main(int argc, char** argv)
     const QString folder = QDir(args.at(1)).absolutePath();
     QDir().mkpath(folder);
     bool ok = true;
+    // Every page, side screen and box in both layouts and the three languages.
     for (const QSize display : {QSize(1920, 1080), QSize(1024, 768)}) {
         for (int lan = 0; lan < 3; ++lan) {
             ok &= Pages(folder, display, lan, true);
             for (int function : {1, 2, 3, 5})
                 ok &= Pages(folder, display, lan, true, function);
+            ok &= Confirmed(folder, display, lan);
+            ok &= TimeBox(folder, display, lan);
+            ok &= MultiDetection(folder, display, lan);
+            ok &= OtherSideScreens(folder, display, lan);
+            ok &= GroupsAndRecord(folder, display, lan);
+            ok &= NetworkPage(folder, display, lan);
         }
-        ok &= Confirmed(folder, display);
-        ok &= TimeBox(folder, display);
     }
-    for (const QSize display : {QSize(1920, 1080), QSize(1024, 768)}) {
-        ok &= MultiDetection(folder, display);
-        ok &= OtherSideScreens(folder, display, 1);
-    }
-    ok &= OtherSideScreens(folder, {1920, 1080}, 0);
-    ok &= GroupsAndRecord(folder);
-    ok &= NetworkPage(folder, {1920, 1080});
-    ok &= NetworkPage(folder, {1024, 768});
     return ok ? 0 : 1;
 }
