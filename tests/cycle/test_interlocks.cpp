@@ -151,6 +151,16 @@ void RunCycle(BoardCycleRig& rig, int sf)
     rig.Step(kSettleMs);
 }
 
+// A re-detection of the stage: in the level mode the safety door's, which clears the alarm;
+// in the pulse mode (no alarm stop) the region editor's button.
+void ReDetectByDoorOrButton(BoardCycleRig& rig, bool pulse)
+{
+    if (pulse)
+        rig.ReDetect();
+    else
+        rig.Pulse(1, 100);
+}
+
 // The mould stage NG on camera 1, on either side of the two-mould functions.
 void MouldNg(BoardCycleRig& rig, bool ng)
 {
@@ -500,9 +510,11 @@ void TestInterlocks::boardWord()
         rig.Step(100);
         break;
     case ReDetectStillNg:
+        // The door clears the level mode's alarm by re-detection; the pulse mode has no
+        // alarm stop, the region editor's button asks for it.
         MouldNg(rig, true);
         RunCycle(rig, sf);
-        rig.Pulse(1, 100);
+        ReDetectByDoorOrButton(rig, pulse);
         rig.Step(500);
         break;
     case ReCheckCameraStopsInDelay: {
@@ -542,7 +554,7 @@ void TestInterlocks::boardWord()
         rig.Step(200);
         rig.Deliver(1, false);
         rig.Step(20);
-        rig.Pulse(1, 100);
+        ReDetectByDoorOrButton(rig, pulse);
         rig.Step(kSettleMs + 1000);
         break;
     case EventCount:
