@@ -268,9 +268,9 @@ QSet<int> TableEntries()
     }
     for (int function = 0; function <= 9; ++function) {
         for (bool high : {false, true}) {
-            const RegionPanel::FunctionSpec spec = RegionPanel::SpecFor(function, 0, 0, 0, high);
-            add(spec.name);
-            for (const RegionPanel::SliderSpec& slider : {spec.minwh, spec.sens, spec.area}) {
+            const auto panel = RegionPanel::SpecFor(function, 0, 0, 0, high);
+            add(panel.name);
+            for (const auto& slider : {panel.minwh, panel.sens, panel.area}) {
                 if (slider.source != RegionPanel::Source::None)
                     add(slider.caption);
             }
