@@ -127,12 +127,17 @@ void StoreWait::Free()
         held(file, false);
 }
 
-// SQLITE_BUSY and SQLITE_LOCKED, with or without their extended codes.
+// SQLITE_BUSY and SQLITE_LOCKED, with or without their extended codes. The driver
+// reports a failed COMMIT without the code, with SQLite's own text only: a commit that
+// found the file held is told by that text.
 bool HeldByAnother(const QSqlError& error)
 {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-    return ok && (code == 5 || code == 6);
+    if (ok)
+        return code == 5 || code == 6;
+    const QString text = error.databaseText();
+    return text == QLatin1String("database is locked") || text == QLatin1String("database table is locked");
 }
 
 DatabaseCheck CheckDatabaseFile(const QString& file, const QStringList& tables, StoreWait* wait)

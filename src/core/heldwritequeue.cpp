@@ -73,6 +73,8 @@ bool HeldWriteQueue::Flush(QSqlDatabase& db, int waitMs)
     if (!db.isOpen())
         db.open();
     WaitForHeldAtMost wait(db, waitMs);
+    const int before = int(waiting.size());
+    const int lostBefore = lost;
     bool heldNow = false;
     // Rows that waited go in together: one write of the file for all of them.
     if (waiting.size() < 2 || !FlushTogether(db, &heldNow)) {
@@ -93,9 +95,20 @@ bool HeldWriteQueue::Flush(QSqlDatabase& db, int waitMs)
     if (heldNow && !held)
         LOG(WARNING) << db.databaseName().toStdString() << " is held by another program; each " << what
                      << " waits and goes in once it is free";
-    else if (!heldNow && held)
-        LOG(WARNING) << db.databaseName().toStdString() << " is free again; the waiting " << what
-                     << "s were written (" << lost << " lost in all)";
+    else if (!heldNow && held) {
+        // Say what became of the rows that waited: a file no longer held may still
+        // refuse them (a full disk), and those are lost, not written.
+        const int refused = lost - lostBefore;
+        const QString rows =
+            refused == 0 ? QStringLiteral("the %1 waiting %2(s) were written").arg(before).arg(QLatin1String(what))
+                         : QStringLiteral("of the %1 waiting %2(s) %3 were written and %4 refused and lost")
+                               .arg(before)
+                               .arg(QLatin1String(what))
+                               .arg(before - refused)
+                               .arg(refused);
+        LOG(WARNING) << db.databaseName().toStdString() << " is free again; " << rows.toStdString() << " (" << lost
+                     << " lost in all)";
+    }
     held = heldNow;
     return waiting.isEmpty();
 }

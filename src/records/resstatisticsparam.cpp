@@ -60,6 +60,12 @@ QString implausibleDayStart(quint32 stamp, const QDateTime& now)
 }
 
 
+void makeDayFileIfMissing()
+{
+    if (!QFile::exists(kDayFile) && !QFile::copy(kEmptyFile, kDayFile))
+        LOG(ERROR) << "statistics: no empty day file from " << kEmptyFile.toStdString();
+}
+
 // Cameras and stages whose rows are written and read: those in use, within the 8 kept.
 int inUse(int n)
 {
@@ -72,20 +78,18 @@ ResStatisticsParam::ResStatisticsParam()
 {
     initStuCountAllCamera(m_countAll);
     initStuCountAllCamera(m_countShow);
+    initStuCountAllCamera(m_stored);
 
     // A day file that is not a statistics file (empty, cut short, overwritten, a folder)
     // would take every count of the day without a word, and would not open after a
     // reboot either. It is kept aside under a dated name and the day goes on in an
-    // empty file, as when the file is missing.
-    const DatabaseCheck check = CheckDatabaseFile(kDayFile, {QStringLiteral("resstatistics")});
-    // A file another program holds is not known to be broken and stays.
-    if (!check.good() && check.state != DatabaseState::Missing && check.state != DatabaseState::Busy) {
-        const QString aside = MoveBrokenAside(kDayFile, AppNow());
-        LOG(ERROR) << "statistics: " << kDayFile.toStdString() << " is broken (" << check.reason.toStdString()
-                   << "); " << (aside.isEmpty() ? std::string("it cannot be moved aside") : "kept as " + aside.toStdString());
-    }
-    if (!QFile::exists(kDayFile) && !QFile::copy(kEmptyFile, kDayFile))
-        LOG(ERROR) << "statistics: no empty day file from " << kEmptyFile.toStdString();
+    // empty file, as when the file is missing. The check does not wait for a file
+    // another program holds: that one is not known to be broken, and stays.
+    StoreWait noWait(0);
+    const DatabaseCheck check = CheckDatabaseFile(kDayFile, {QStringLiteral("resstatistics")}, &noWait);
+    if (!check.good() && check.state != DatabaseState::Missing && check.state != DatabaseState::Busy)
+        replaceBrokenDayFile(check.reason);
+    makeDayFileIfMissing();
 
     retry = std::make_unique<QTimer>();
     retry->setSingleShot(true);
@@ -93,19 +97,21 @@ ResStatisticsParam::ResStatisticsParam()
 
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
     db.setDatabaseName(kDayFile);
-    // The start reads the day's counts with the driver's wait: counting must not begin
-    // from zeros that the first save would write over the day.
-    if (!openDay(kNormalWaitMs)) {
+    if (!openDay(0)) {
         LOG(ERROR) << "statistics: " << kDayFile.toStdString() << " does not open: "
                    << db.lastError().text().toStdString() << " (" << LanStr(544).toStdString() << ")";
         Host::run(QStringLiteral("reboot"));
     }
     query = QSqlQuery(db);
-    loadCount(m_countAll, query);
+    // Detection is not held up by statistics: a file another program holds is read by
+    // the retry, and counting goes on in memory until then.
+    readStored(0);
 
     readTime();
     checkDate();
-    m_date = productionDate(AppNow()).toString(QLatin1String(kDateFormat));
+    // While the ending day cannot be archived yet, results still count into it.
+    if (!rollOverFailing)
+        m_date = productionDate(AppNow()).toString(QLatin1String(kDateFormat));
 }
 
 ResStatisticsParam::~ResStatisticsParam()
@@ -128,6 +134,72 @@ bool ResStatisticsParam::closeDay()
 {
     query = QSqlQuery();
     return CloseWhole(db);
+}
+
+bool ResStatisticsParam::readStored(int waitMs)
+{
+    if (storedRead)
+        return true;
+    CountAllCamera stored;
+    QSqlError error;
+    bool read = false;
+    {
+        WaitForHeldAtMost wait(db, waitMs);
+        read = loadCount(stored, query, &error);
+    }
+    if (!read && !HeldByAnother(error)) {
+        // Not held: a file that reads as no statistics file follows the broken-file
+        // rule. One that checks whole failed for a passing reason and is tried again.
+        StoreWait noWait(0);
+        const DatabaseCheck check = CheckDatabaseFile(kDayFile, {QStringLiteral("resstatistics")}, &noWait);
+        if (check.good() || check.state == DatabaseState::Busy) {
+            noteSaveFailure(error);
+            return false;
+        }
+        {
+            NoWaitForHeld noWait(db);
+            closeDay();
+        }
+        replaceBrokenDayFile(check.reason);
+        makeDayFileIfMissing();
+        if (!openDay(0)) {
+            noteSaveFailure(db.lastError());
+            return false;
+        }
+        query = QSqlQuery(db);
+        initStuCountAllCamera(stored);
+        read = true;
+    }
+    if (!read) {
+        noteSaveFailure(error);
+        return false;
+    }
+    // The results counted before the read come on top of the day's stored counts.
+    for (int camera = 0; camera <= kCountAll; ++camera)
+        for (int stage = 0; stage <= kCountAll; ++stage) {
+            CountDetect* live = CountOf(m_countAll, camera, stage);
+            const CountDetect* kept = CountOf(stored, camera, stage);
+            for (int hour = 0; hour < kCountHours; ++hour) {
+                live->ok[hour] += kept->ok[hour];
+                live->ng[hour] += kept->ng[hour];
+            }
+        }
+    m_stored = stored;
+    storedRead = true;
+    if (saveFailing) {
+        NoWaitForHeld noWait(db);
+        UseWriteAhead(db);  // refused while the file was held
+    }
+    if (saveFailing && resultAdded)
+        resultAdded();  // the screen shows the day's counts without waiting for a result
+    return true;
+}
+
+void ResStatisticsParam::replaceBrokenDayFile(const QString& reason)
+{
+    const QString aside = MoveBrokenAside(kDayFile, AppNow());
+    LOG(ERROR) << "statistics: " << kDayFile.toStdString() << " is broken (" << reason.toStdString() << "); "
+               << (aside.isEmpty() ? std::string("it cannot be moved aside") : "kept as " + aside.toStdString());
 }
 
 void ResStatisticsParam::readTime()
@@ -228,6 +300,8 @@ bool ResStatisticsParam::NextDay(const QString& date)
 
     m_date = date;
     initStuCountAllCamera(m_countAll);
+    initStuCountAllCamera(m_stored);  // the new file is the empty one
+    storedRead = true;
     allRowsDirty = true;
     save();
     return true;
@@ -259,47 +333,68 @@ bool ResStatisticsParam::saveWithin(int waitMs)
 {
     if (!db.isOpen()) {
         if (!openDay(waitMs)) {
-            noteSaveFailure();
+            noteSaveFailure(db.lastError());
             return false;
         }
         query = QSqlQuery(db);
     }
+    const bool readNow = !storedRead;
+    if (!readStored(waitMs))
+        return false;
     // The file holds the whole live record once this commits. Rows whose counts the
     // file holds already are not written again: after the first save that is all but
     // the row just counted. One transaction: a failure half-way leaves the file as it was
-    // and every row still to be written stays marked for the next save.
+    // and every row still to be written stays marked for the next save. The failure is
+    // judged by the statement that failed: a connection keeps its last error after
+    // later successes.
     WaitForHeldAtMost wait(db, waitMs);
-    const bool ok =
-        db.transaction() && (allRowsDirty ? saveCount(m_countAll, query) : saveDirtyRows(query)) && db.commit();
+    QSqlError failure;
+    bool ok = db.transaction();
+    if (!ok)
+        failure = db.lastError();
+    else if (!(ok = allRowsDirty ? saveCount(m_countAll, query) : saveDirtyRows(query)))
+        failure = query.lastError();
+    else if (!(ok = db.commit()))
+        failure = db.lastError();
     if (!ok) {
-        noteSaveFailure();
+        noteSaveFailure(failure);
         db.rollback();
         return false;
     }
+    m_stored = m_countAll;
     dirtyRows.clear();
     allRowsDirty = false;
-    unsaved = 0;
-    if (saveFailing)
-        LOG(WARNING) << "statistics: " << kDayFile.toStdString()
-                     << (heldSpell ? " is free again; the waiting counts went in" : ": counts written again");
+    const int written = std::exchange(unsaved, 0);
+    if (saveFailing && !heldSpell)
+        LOG(WARNING) << "statistics: " << kDayFile.toStdString() << ": counts written again";
+    else if (saveFailing && readNow)
+        LOG(WARNING) << "statistics: " << kDayFile.toStdString() << " is free again; the day's counts were read and the "
+                     << written << " result(s) counted meanwhile went in";
+    else if (saveFailing)
+        LOG(WARNING) << "statistics: " << kDayFile.toStdString() << " is free again; the " << written
+                     << " waiting result(s) went in";
     saveFailing = heldSpell = false;
     if (!rollOverFailing)
         retry->stop();
     return true;
 }
 
-void ResStatisticsParam::noteSaveFailure()
+void ResStatisticsParam::noteSaveFailure(const QSqlError& error)
 {
-    const bool held = HeldByAnother(query.lastError()) || HeldByAnother(db.lastError());
+    const bool held = HeldByAnother(error);
     // Once per spell, not at every result: a held file is named as such, any other
     // failure with the database's own reason.
     if (!saveFailing || held != heldSpell) {
-        if (held)
+        if (held && !storedRead)
+            LOG(WARNING) << "statistics: " << kDayFile.toStdString()
+                         << " is held by another program; the day's counts are read once it is free, and the "
+                            "results counted meanwhile wait in memory";
+        else if (held)
             LOG(WARNING) << "statistics: " << kDayFile.toStdString()
                          << " is held by another program; the counts wait and go in once it is free";
         else
             LOG(ERROR) << "statistics: counts not written to " << kDayFile.toStdString() << ": "
-                       << query.lastError().text().toStdString() << db.lastError().text().toStdString();
+                       << error.text().toStdString() << "; they wait in memory";
     }
     saveFailing = true;
     heldSpell = held;
@@ -339,16 +434,25 @@ void ResStatisticsParam::LastTry(int waitMs)
         return;
     retry->stop();
     // The rows counted since the last save that reached the file: every other row holds
-    // what the file holds.
+    // what the file holds. Before the day's stored counts were read, a row holds only
+    // the results counted since the start.
+    const char* what = storedRead ? "" : " (results since the start; the day's stored counts were not read)";
     for (const auto& [camera, stage] : dirtyRowsInUse()) {
         const CountDetect& count = *CountOf(m_countAll, camera, stage);
         LOG(ERROR) << "statistics not stored in " << kDayFile.toStdString() << " at the end: day " << m_date.toStdString()
                    << ", name " << CountRowName(camera, stage).toStdString() << ", value1 '"
                    << HourCountsText(count.ok).toStdString() << "', value2 '" << HourCountsText(count.ng).toStdString()
-                   << "'";
+                   << "'" << what;
     }
     LOG(ERROR) << "statistics: " << counted << " counted result(s) not stored in " << kDayFile.toStdString()
                << " at the end are lost";
+    // Lost means lost: should the program go on, no later save may write them.
+    if (storedRead)
+        m_countAll = m_stored;
+    else
+        initStuCountAllCamera(m_countAll);
+    dirtyRows.clear();
+    unsaved = 0;
 }
 
 bool ResStatisticsParam::saveCount(const CountAllCamera& count, QSqlQuery& q)
@@ -387,7 +491,7 @@ bool ResStatisticsParam::saveCountDetect(const CountDetect& count, const QString
     return q.exec();
 }
 
-void ResStatisticsParam::loadCount(CountAllCamera& count, QSqlQuery& q)
+bool ResStatisticsParam::loadCount(CountAllCamera& count, QSqlQuery& q, QSqlError* error)
 {
     initStuCountAllCamera(count);
     // The rows of the cameras and stages in use, each filled from the first row of its name.
@@ -399,15 +503,25 @@ void ResStatisticsParam::loadCount(CountAllCamera& count, QSqlQuery& q)
             if (stage == kCountAll || stage < inUse(gDNum))
                 wanted.insert(CountRowName(camera, stage), CountOf(count, camera, stage));
     }
-    if (!q.exec(QStringLiteral("SELECT name, value1, value2 FROM resstatistics")))
-        return;
+    if (!q.exec(QStringLiteral("SELECT name, value1, value2 FROM resstatistics"))) {
+        if (error)
+            *error = q.lastError();
+        return false;
+    }
     while (q.next()) {
         if (CountDetect* c = wanted.take(q.value(0).toString())) {
             ReadHourCounts(q.value(1).toString(), c->ok);
             ReadHourCounts(q.value(2).toString(), c->ng);
         }
     }
+    // A step that fails half-way (the file taken between two pages) reads nothing whole.
+    const bool whole = !q.lastError().isValid();
+    if (!whole && error)
+        *error = q.lastError();
     q.finish();
+    if (!whole)
+        initStuCountAllCamera(count);
+    return whole;
 }
 
 void ResStatisticsParam::setFindCount(QSqlQuery q)

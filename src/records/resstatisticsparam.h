@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+class QSqlError;
 class QTimer;
 
 // The hourly result statistics of the production day, which runs from 08:00 to 08:00
@@ -24,7 +25,9 @@ class QTimer;
 //
 // Counting runs on the cycle's path and never waits for the file: while another program
 // holds it, the counts stay in memory and a retry (every kRetryMs) takes them there, and
-// the roll-over with them.
+// the roll-over with them. Nor does the start wait: when the file is held then, the
+// day's stored counts are read by the retry, and the results counted meanwhile are added
+// to them. No row is ever written whose stored counts were not read.
 //
 // One instance, gpResStatisticsParam, made by the main window when statistics are on;
 // everything runs on the GUI thread.
@@ -48,8 +51,12 @@ public:
     int WaitingResults() const { return unsaved; }
     // The last try of an orderly end: the counts not yet in the file get at most waitMs
     // for it; when they still cannot go in, each row is logged whole with the number of
-    // results lost.
+    // results lost, and the lost results are dropped: the live record goes back to what
+    // the file holds, so that no later save writes them.
     void LastTry(int waitMs);
+    // Whether the day's stored counts have been read (a file held at the start is read
+    // by the retry).
+    bool StoredCountsRead() const { return storedRead; }
 
     // Brings the file to the live record (the rows of the cameras and stages in use and
     // their all rows) in one transaction; false, and the file unchanged, when it could
@@ -86,7 +93,12 @@ private:
     // Opens the day file; a held file is waited for at most waitMs.
     bool openDay(int waitMs);
     bool saveWithin(int waitMs);
-    void noteSaveFailure();
+    // Reads the day's stored counts once the file lets it, and adds the results counted
+    // before that to them; false while it cannot.
+    bool readStored(int waitMs);
+    // A day file that reads as no statistics file is moved aside for an empty one.
+    void replaceBrokenDayFile(const QString& reason);
+    void noteSaveFailure(const QSqlError& error);
     void startRetry();
     // The rows counted since the last save that reached the file, of the cameras and
     // stages in use, as (camera, stage).
@@ -100,12 +112,17 @@ private:
     bool saveDirtyRows(QSqlQuery& q);
     bool saveCountCamera(const CountCamera& count, int camera, QSqlQuery& q);
     bool saveCountDetect(const CountDetect& count, const QString& name, QSqlQuery& q);
-    void loadCount(CountAllCamera& count, QSqlQuery& q);
+    // False, with *error set, when the file could not be read.
+    bool loadCount(CountAllCamera& count, QSqlQuery& q, QSqlError* error = nullptr);
 
     bool saveFailing = false;
     bool heldSpell = false;        // the failing saves found the file held
     bool rollOverFailing = false;  // the ending day could not be archived yet
     int unsaved = 0;
+    // What the file holds of the live record's rows, as far as it has been read or
+    // written; storedRead is false until the start's read went through.
+    CountAllCamera m_stored;
+    bool storedRead = false;
     std::unique_ptr<QTimer> retry;
     // Rows (camera, stage) counted since the last save that reached the file; all of
     // them after a load or a new day.

@@ -256,6 +256,12 @@ private slots:
         for (const char* start : {"10:00:10.000", "10:00:20.000", "10:00:30.000", "10:00:40.000"})
             QCOMPARE(log.Matching({"E ", "cycle time not stored in DetectCycle.db", start, "roundtime 10"}).size(), 1);
         QCOMPARE(log.Matching({"held by another program"}).size(), 1);  // the hold before, named once
+        // The end of the hold says what became of the rows: none was written.
+        QCOMPARE(log.Matching({"W ", "DetectCycle.db is free again; of the 3 waiting cycle time(s) 0 were written and 3 "
+                                     "refused and lost (3 lost in all)"})
+                     .size(),
+                 1);
+        QCOMPARE(log.Matching({"cycle times were written"}).size(), 0);
 
         QVERIFY(store->insertDate(cycle("2024-01-05 10:00:50.000", 10.0)));
         QCOMPARE(cyclesIn("DetectCycle.db").size(), 2);

@@ -8,6 +8,7 @@
 #include "records/resstatisticsarchive.h"
 #include "records/resstatisticsparam.h"
 #include "records/storerig.h"
+#include "support/filesizelimit.h"
 #include "support/glogcapture.h"
 #include "support/lockholder.h"
 #include "support/workdir.h"
@@ -421,6 +422,150 @@ private slots:
         QCOMPARE(log.Matching({"E ", "statistics: 3 counted result(s) not stored in ResStatistics.db at the end are lost"})
                      .size(),
                  1);
+    }
+
+    // A file another program holds from before the start: the start does not wait for
+    // it (the driver's wait is 5 s per statement) and counts in memory; once the file
+    // can be read it holds the day's earlier counts plus every result since the start,
+    // and the screen is told at once. A start after 08:00 counts into the ending day
+    // until that day is archived. One line when held, one when free again.
+    void heldFromBeforeTheStart_data()
+    {
+        QTest::addColumn<LockHolder::Kind>("kind");
+        QTest::addColumn<bool>("dayEnded");
+        QTest::newRow("exclusive lock") << LockHolder::Kind::Exclusive << false;
+        QTest::newRow("write-ahead file in exclusive locking mode") << LockHolder::Kind::WalExclusive << false;
+        QTest::newRow("exclusive lock, start after 08:00") << LockHolder::Kind::Exclusive << true;
+        QTest::newRow("write-ahead exclusive, start after 08:00") << LockHolder::Kind::WalExclusive << true;
+    }
+
+    void heldFromBeforeTheStart()
+    {
+        QFETCH(LockHolder::Kind, kind);
+        QFETCH(bool, dayEnded);
+        StoreRig rig(2, 1, At("2024-01-04 10:00:00"));
+        {
+            auto before = makeStore();
+            for (int camera = 0; camera < 2; ++camera)
+                for (int i = 0; i < 10; ++i)
+                    QVERIFY(before->Add(9, i < 7, camera, 0));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        makeStore().reset();
+        const qint64 freeMs = clock.elapsed();
+
+        if (dayEnded)
+            rig.set(At("2024-01-05 08:10:00"));
+        const int hour = dayEnded ? 8 : 10;
+        LogShown shown;
+        GlogCapture log;
+        auto other = std::make_unique<LockHolder>("ResStatistics.db", true, kind);
+        QVERIFY(other->isHolding());
+        clock.restart();
+        auto store = makeStore();
+        const qint64 heldMs = clock.elapsed();
+        std::fprintf(stderr, "start, ms: file free %lld, held %lld\n", freeMs, heldMs);
+        QVERIFY2(heldMs < freeMs + 1000, qPrintable(QStringLiteral("%1 ms, free %2 ms").arg(heldMs).arg(freeMs)));
+        QVERIFY(!store->StoredCountsRead());
+        int told = 0;
+        store->resultAdded = [&] { ++told; };
+        QVERIFY(!store->Add(hour, true, 0, 0));
+        QVERIFY(!store->Add(hour, false, 1, 0));
+        QVERIFY(!store->storeWaiting());
+        QCOMPARE(store->WaitingResults(), 2);
+
+        other.reset();
+        told = 0;
+        QVERIFY(store->storeWaiting());
+        QVERIFY(store->StoredCountsRead());
+        QCOMPARE(store->WaitingResults(), 0);
+        QVERIFY(told > 0);
+        const QString day = dayEnded ? "ResStatistics/2024-01-04.db" : "ResStatistics.db";
+        QCOMPARE(hoursOf(day, "C0_D0").ok, hoursWith({{9, 7}, {hour, 1}}));
+        QCOMPARE(hoursOf(day, "C0_D0").ng, hoursWith({{9, 3}}));
+        QCOMPARE(hoursOf(day, "C1_D0").ok, hoursWith({{9, 7}}));
+        QCOMPARE(hoursOf(day, "C1_D0").ng, hoursWith({{9, 3}, {hour, 1}}));
+        QCOMPARE(countsIn(day), 22);
+        if (dayEnded) {
+            QCOMPARE(store->m_date, QStringLiteral("2024-01-05"));
+            QCOMPARE(countsIn("ResStatistics.db"), 0);
+        } else {
+            // What the screen copies when it shows the current day.
+            QCOMPARE(CountOf(store->m_countAll, 0, 0)->ok, hoursWith({{9, 7}, {hour, 1}}));
+        }
+        QCOMPARE(log.Matching({"W ", "statistics: ResStatistics.db is held by another program"}).size(), 1);
+        QCOMPARE(log.Matching({"W ", "statistics: ResStatistics.db is free again"}).size(), 1);
+        QCOMPARE(log.Matching({"the 2 result(s) counted meanwhile went in"}).size(), 1);
+    }
+
+    // Results logged lost at a last try are gone from memory too: a program that goes on
+    // after it (a language change) never writes them later, whether the file was held
+    // while running or from before the start.
+    void lastTryDropsWhatItLogsLost_data()
+    {
+        QTest::addColumn<bool>("heldFromTheStart");
+        QTest::newRow("held while running") << false;
+        QTest::newRow("held from before the start") << true;
+    }
+
+    void lastTryDropsWhatItLogsLost()
+    {
+        QFETCH(bool, heldFromTheStart);
+        StoreRig rig(2, 2, At("2024-01-04 10:00:00"));
+        {
+            auto before = makeStore();
+            QVERIFY(before->Add(9, true, 0, 0));
+        }
+        std::unique_ptr<LockHolder> other;
+        if (heldFromTheStart)
+            other = std::make_unique<LockHolder>("ResStatistics.db");
+        auto store = makeStore();
+        if (!heldFromTheStart)
+            other = std::make_unique<LockHolder>("ResStatistics.db");
+        QVERIFY(other->isHolding());
+        QVERIFY(!store->Add(10, true, 0, 0));
+        QVERIFY(!store->Add(10, false, 1, 1));
+        store->LastTry(0);
+        QCOMPARE(store->WaitingResults(), 0);
+        other.reset();
+
+        QVERIFY(store->Add(11, true, 0, 1));
+        QVERIFY(store->storeWaiting());
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{9, 1}}));
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D1").ok, hoursWith({{11, 1}}));
+        QCOMPARE(hoursOf("ResStatistics.db", "C1_D1").ng, hoursWith({}));
+        QCOMPARE(countsIn("ResStatistics.db"), 2);
+    }
+
+    // A failed save is named by the statement that failed. The connection keeps the last
+    // error of a commit that found the file held after later successes; a full disk after
+    // that is not a hold.
+    void failureNamedByItsStatement()
+    {
+        StoreRig rig(1, 1, At("2024-01-04 10:00:00"));
+        QFile::remove("ResStatistics.db");
+        QVERIFY(QFile::copy("ResStatisticsNULL.db", "ResStatistics.db"));
+        LogShown shown;
+        GlogCapture log;
+        // A reader in a transaction from before the start keeps the file in its rollback
+        // journal, whose commit then waits for the reader.
+        auto reader = std::make_unique<LockHolder>("ResStatistics.db", true, LockHolder::Kind::Read);
+        QVERIFY(reader->isHolding());
+        auto store = makeStore();
+        QVERIFY(store->StoredCountsRead());
+        QVERIFY(!store->Add(10, true, 0, 0));
+        reader.reset();
+        QVERIFY(store->Add(10, true, 0, 0));
+        {
+            FileSizeLimit full(1024);
+            QVERIFY(full.isValid());
+            QVERIFY(!store->Add(10, true, 0, 0));
+        }
+        QCOMPARE(log.Matching({"held by another program"}).size(), 1);
+        QCOMPARE(log.Matching({"E ", "statistics: counts not written to ResStatistics.db"}).size(), 1);
+        QVERIFY(store->Add(10, true, 0, 0));
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{10, 4}}));
     }
 
     // Killed after the day's counts joined the archive but before the day file was

@@ -7,6 +7,7 @@
 #include "records/histogram.h"
 #include "records/statisticswidget.h"
 #include "statisticsrig.h"
+#include "support/lockholder.h"
 #include "support/workdir.h"
 #include "uikit/colorbutton.h"
 
@@ -73,6 +74,7 @@ private slots:
     void ngRate();
     void rollOverRebuildsTheList();
     void dayThatNoLongerOpens();
+    void todayShownOnceAHeldFileIsRead();
     void fitsTheScreen_data();
     void fitsTheScreen();
 };
@@ -232,6 +234,30 @@ void TestStatisticsScreen::dayThatNoLongerOpens()
     QCOMPARE(page->figure(DayOk), QStringLiteral("7"));
     Select(screen, 0);
     QCOMPARE(page->figure(DayOk), QStringLiteral("1"));
+}
+
+// Today's file held by another program from before the start: the screen shows what
+// was counted since; once the file is read, the day's earlier counts with them, without
+// waiting for another result.
+void TestStatisticsScreen::todayShownOnceAHeldFileIsRead()
+{
+    WorkDir wd;
+    QVERIFY(WriteArchivedDay("today", {{"C0_D0", {StoredHours({{9, 7}}), StoredHours({{9, 3}})}}}));
+    QFile::remove("ResStatistics.db");
+    QVERIFY(QFile::rename("ResStatistics/today.db", "ResStatistics.db"));
+    LockHolder other("ResStatistics.db");
+    QVERIFY(other.isHolding());
+    StatisticsRig rig(1, 2, At("2024-01-05 10:00:00"));
+    StatisticsWidget screen(nullptr);
+    screen.show();
+    CameraStatisticsWidget* page = ShowPage(screen, 0, 0);
+    rig->Add(10, true, 0, 0);
+    QCOMPARE(page->figure(DayOk), QStringLiteral("1"));
+    QCOMPARE(page->figure(DayNg), QStringLiteral("0"));
+
+    other.release();
+    QTRY_COMPARE_WITH_TIMEOUT(page->figure(DayOk), QStringLiteral("8"), 10000);
+    QCOMPARE(page->figure(DayNg), QStringLiteral("3"));
 }
 
 void TestStatisticsScreen::fitsTheScreen_data()

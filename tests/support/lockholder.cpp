@@ -23,17 +23,47 @@ LockHolder::~LockHolder()
     QSqlDatabase::removeDatabase(connection);
 }
 
+namespace {
+
+bool execAll(QSqlDatabase& db, std::initializer_list<const char*> statements)
+{
+    QSqlQuery q(db);
+    for (const char* statement : statements) {
+        if (!q.exec(QString::fromLatin1(statement)))
+            return false;
+        while (q.next()) {
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool LockHolder::take()
 {
-    if (!holding)
-        holding = db.isOpen() && QSqlQuery(db).exec(kind == Kind::Write ? QStringLiteral("BEGIN IMMEDIATE")
-                                                                                 : QStringLiteral("BEGIN EXCLUSIVE"));
+    if (holding || !db.isOpen())
+        return holding;
+    switch (kind) {
+    case Kind::Exclusive: holding = execAll(db, {"BEGIN EXCLUSIVE"}); break;
+    case Kind::Write: holding = execAll(db, {"BEGIN IMMEDIATE"}); break;
+    case Kind::Read: holding = execAll(db, {"BEGIN", "SELECT COUNT(*) FROM sqlite_master"}); break;
+    // The exclusive lock comes with the first write and stays until the mode is normal
+    // again and the file is read once more.
+    case Kind::WalExclusive:
+        holding = execAll(db, {"PRAGMA locking_mode=EXCLUSIVE", "PRAGMA journal_mode=WAL", "BEGIN IMMEDIATE",
+                               "CREATE TABLE IF NOT EXISTS lockholder(x)", "COMMIT"});
+        break;
+    }
     return holding;
 }
 
 void LockHolder::release()
 {
-    if (holding)
+    if (!holding)
+        return;
+    if (kind == Kind::WalExclusive)
+        execAll(db, {"PRAGMA locking_mode=NORMAL", "SELECT COUNT(*) FROM sqlite_master"});
+    else
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
     holding = false;
 }
