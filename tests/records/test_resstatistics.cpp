@@ -634,6 +634,25 @@ private slots:
         QCOMPARE(hoursOf("ResStatistics.db", "C1_D0").ng, hoursWith({{10, 1}}));
     }
 
+    // A file held at the start that turns out not to be a statistics file once it is
+    // free is kept aside like any broken file; the results counted since the start go
+    // into the empty day that takes its place.
+    void brokenOnceTheHoldEnds()
+    {
+        StoreRig rig(2, 2, At("2024-01-04 10:00:00"));
+        auto other = std::make_unique<LockHolder>("ResStatistics.db");
+        QVERIFY(other->isHolding());
+        auto store = makeStore();
+        QVERIFY(!store->Add(10, false, 1, 0));
+        other.reset();
+        execOn("ResStatistics.db", {"DROP TABLE resstatistics", "CREATE TABLE sysparam(name TEXT, value TEXT)"});
+        QVERIFY(store->storeWaiting());
+        QVERIFY(QFile::exists("ResStatistics.db.broken-20240104-100000"));
+        QCOMPARE(rawRows("ResStatistics.db").size(), 81);
+        QCOMPARE(hoursOf("ResStatistics.db", "C1_D0").ng, hoursWith({{10, 1}}));
+        QCOMPARE(countsIn("ResStatistics.db"), 1);
+    }
+
     // A folder in the day file's place would never open, not after a reboot either: it is
     // moved aside like any broken file and the day goes on, with no reboot.
     void folderInPlaceOfDayFile()
