@@ -517,7 +517,7 @@ void TestCycleExport::exportTwiceWhileTheToolEnds()
         const auto settle = [&reading] {
             QMetaObject::invokeMethod(&reading, &QEventLoop::quit, Qt::QueuedConnection);
         };
-        if (ended || !tool)
+        if (ended || !tool || tool->state() == QProcess::NotRunning)
             settle();
         else
             QObject::connect(tool, &QProcess::finished, &reading, settle);
