@@ -496,9 +496,10 @@ void TestCycleExport::exportTwiceWhileTheToolEnds()
     delete DetectCycleSQL::instance;
 
     QPointer<QProcess> tool;  // the process of the running export
+    int outputRead = 0;       // deliveries of its readyRead that have run to their end
     bool ended = false;       // its finished was delivered
     int readAfterTheEnd = 0;  // boxes confirmed only after that
-    int insideTheEnd = 0;     // boxes opened from inside it
+    int insideASignal = 0;    // boxes opened from inside one of its signals
     QStringList boxes;
     AnswererGuard guard([&](QDialog* box) {
         if (auto* range = qobject_cast<ExportDialog*>(box)) {
@@ -509,10 +510,11 @@ void TestCycleExport::exportTwiceWhileTheToolEnds()
         if (!warn)
             return 0;
         boxes << warn->text();
-        // The tool has ended but not every receiver of its end was told: the box was
-        // opened inside that signal.
-        if (tool && tool->state() == QProcess::NotRunning && !ended)
-            ++insideTheEnd;
+        // Every box follows output of the tool. None of it delivered to the end, or the
+        // tool ended and not every receiver of its end told: the box was opened inside
+        // that signal. The test's own receivers come last.
+        if (outputRead == 0 || (tool && tool->state() == QProcess::NotRunning && !ended))
+            ++insideASignal;
         QEventLoop reading;
         const auto settle = [&reading] {
             QMetaObject::invokeMethod(&reading, &QEventLoop::quit, Qt::QueuedConnection);
@@ -532,10 +534,12 @@ void TestCycleExport::exportTwiceWhileTheToolEnds()
         DetectCycleWidget viewer(nullptr);
         viewer.show();
         for (int run = 1; run <= 2; ++run) {
+            outputRead = 0;
             ended = false;
             viewer.exportData();
             QVERIFY(viewer.exporting());
             tool = viewer.findChildren<QProcess*>().constLast();
+            QObject::connect(tool, &QProcess::readyRead, tool, [&outputRead] { ++outputRead; });
             QObject::connect(tool, &QProcess::finished, tool, [&ended] { ended = true; });
             QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), run, 30000);
             QCOMPARE(readAfterTheEnd, run);
@@ -545,7 +549,7 @@ void TestCycleExport::exportTwiceWhileTheToolEnds()
             viewer.show();
         }
         QCOMPARE(boxes, QStringList({told, told}));
-        QCOMPARE(insideTheEnd, 0);
+        QCOMPARE(insideASignal, 0);
         QCOMPARE(QDir(wd.file("sandbox/mnt")).entryList({"DetectCycle_*.xlsx"}, QDir::Files).size(), onDisk);
         QVERIFY(!wd.readText("sandbox/proc/mounts").contains(" /mnt "));
     }
