@@ -12,6 +12,7 @@
 #include "uikit/editdatetime.h"
 #include "uikit/messagebox.h"
 #include "uikit/windowseam.h"
+#include "vision/imageglobals.h"
 
 #include <QDate>
 #include <QDebug>
@@ -24,6 +25,8 @@
 #include <QStringListModel>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,12 +41,16 @@ QFont ViewerFont(int pixels)
     return font;
 }
 
+// Where a window of the viewer goes on the screen: centred on the main window and kept
+// whole on the panel. Both are windows of their own, so this is a screen position.
 QPoint CentredOnWindow(QSize size)
 {
+    const QRect panel(0, 0, gShowW, gShowH);
     const QWidget* window = KitWindow::Window();
-    if (!window)
-        return QPoint(0, 0);
-    return QPoint((window->width() - size.width()) / 2, (window->height() - size.height()) / 2);
+    const QRect over = window ? window->geometry() : panel;
+    const QPoint at(over.x() + (over.width() - size.width()) / 2, over.y() + (over.height() - size.height()) / 2);
+    return QPoint(std::clamp(at.x(), 0, std::max(0, panel.width() - size.width())),
+                  std::clamp(at.y(), 0, std::max(0, panel.height() - size.height())));
 }
 
 QSqlTableModel* MakeModel(QObject* parent, const QSqlDatabase& db)
@@ -217,6 +224,9 @@ void DetectCycleWidget::exportData()
     // Our own program beside this one, started by path, without a shell.
     tool = new QProcess(this);
     tool->setProcessChannelMode(QProcess::MergedChannels);
+    // The tool's signals only read and take note: whatever asks the operator runs from
+    // the event loop afterwards. A box run inside one of them would outlive the tool,
+    // whose end deletes it.
     connect(tool, &QProcess::readyRead, this, &DetectCycleWidget::receive);
     connect(tool, &QProcess::finished, this, &DetectCycleWidget::toolEnded);
     connect(tool, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -240,7 +250,7 @@ void DetectCycleWidget::receive()
     const int lineStart = text.lastIndexOf('\n', at) + 1;
     const QString file = text.mid(lineStart, at - lineStart).section(' ', 0, 0);
     reported = true;
-    finishExport(file);
+    QMetaObject::invokeMethod(this, [this, file] { finishExport(file); }, Qt::QueuedConnection);
 }
 
 void DetectCycleWidget::toolEnded()
@@ -250,13 +260,21 @@ void DetectCycleWidget::toolEnded()
     QProcess* ended = tool;
     if (!reported && ended->state() == QProcess::NotRunning)
         receive();
-    if (!reported) {
-        reported = true;
-        ClearDiskMount(1000);
-        tell(QStringLiteral("导出失败"));
-    }
+    const bool failed = !reported;
+    reported = true;
     tool = nullptr;
+    // Called from the tool's own signal: it is deleted once that signal has returned to
+    // the event loop, and no box is open inside the signal to run that loop meanwhile.
     ended->deleteLater();
+    if (failed) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                ClearDiskMount(1000);
+                tell(QStringLiteral("导出失败"));
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void DetectCycleWidget::finishExport(const QString& file)
@@ -291,7 +309,9 @@ ExportDialog::ExportDialog(QWidget* parent) : QDialog(parent)
     auto* cancel = new ColorButton(QStringLiteral("取消"), this, 3);
     cancel->setGeometry(width() / 2 + 30, 420, 150, 60);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint);
+    // A window of its own over the viewer: as a child of the viewer it would be cut by
+    // the viewer's edges, its buttons out of reach on a wide panel.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint);
     move(CentredOnWindow(size()));
 }
 

@@ -38,6 +38,8 @@ public slots:
     void listDataChanged(const QModelIndex& index);
     void closeAction();
     void exportData();
+    // Reads the export tool's output. It runs inside the tool's signal and only takes
+    // note of the report: the move to the disk and the boxes follow from the event loop.
     void receive();
 
 protected:

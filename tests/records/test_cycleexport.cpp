@@ -1,20 +1,28 @@
-// The cycle-time export: the query lines of a range, the tool's workbook read back, and
-// the viewer's export on a scripted disk.
+// The cycle-time export: the query lines of a range, the tool's workbook read back, the
+// viewer's export on a scripted disk, and its range dialog on the panel.
 
 #include "core/appclock.h"
 #include "core/catalogue.h"
+#include "core/windowlink.h"
 #include "records/cycleexport.h"
 #include "records/detectcyclesql.h"
 #include "records/detectcyclewidget.h"
+#include "support/kitrig.h"
 #include "support/workdir.h"
 #include "uikit/dialoganswer.h"
 #include "uikit/editdatetime.h"
 #include "uikit/messagebox.h"
 #include "xlsxread.h"
 
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlTableModel>
 #include <QStringListModel>
+#include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -57,6 +65,95 @@ struct AnswererGuard {
     DialogAnswerer previous;
 };
 
+// The export tool's stand-in in the working folder: it writes a small file below cnt_net
+// and reports it as the real tool does, then either waits until its standard input is
+// closed (the report is read long before the end), or ends at once; or it ends without
+// a report.
+enum class StandIn { ReportThenWait, ReportAndEnd, NoReport };
+
+void PlaceStandIn(const WorkDir& wd, StandIn kind)
+{
+    QByteArray script = "#!/bin/sh\n";
+    if (kind == StandIn::NoReport) {
+        script += "echo 'export failed'\nexit 1\n";
+    } else {
+        script += "f=./cnt_net/DetectCycle_$$.xlsx\nprintf 'cycles of %s' $$ > \"$f\"\n"
+                  "printf '%s export finished\\n' \"$f\"\n";
+        if (kind == StandIn::ReportThenWait)
+            script += "cat > /dev/null\n";
+    }
+    wd.writeText("cnt_net/xls", script);
+    QFile::setPermissions(wd.file("cnt_net/xls"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The main window as the viewer's windows find it, for the scope.
+class MainWindowStandIn {
+public:
+    explicit MainWindowStandIn(QWidget* window) : previous(MainWindowLink().window)
+    {
+        MainWindowLink().window = window;
+    }
+    ~MainWindowStandIn() { MainWindowLink().window = previous; }
+
+private:
+    QObject* previous;
+};
+
+constexpr char kPanelChild[] = "MOULD_TEST_PANEL_CHILD";
+
+// Runs one row of a test function in a child process whose screen is the panel's.
+void RunOnPanel(QSize panel, const QString& function, const QString& row)
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile file(config);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("{\"screens\": [{\"name\": \"panel\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                              "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                   .arg(panel.width())
+                   .arg(panel.height())
+                   .toUtf8());
+    file.close();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    env.insert(QLatin1String(kPanelChild), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {function + ':' + row});
+    QVERIFY(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("PASS   : TestCycleExport::%1(%2)").arg(function, row)), qPrintable(output));
+}
+
+// Taps the dialog's button by its caption where the panel shows it, after checking that
+// the dialog is a window of its own, whole on the screen, and that the window system
+// finds the button under its centre.
+void TapOnPanel(QWidget* dialog, const QString& caption)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY2(dialog->isWindow(), "the range dialog lies inside another window");
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect frame = dialog->frameGeometry();
+    QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("the range dialog at %1,%2 %3x%4 leaves the screen")
+                                                    .arg(frame.x())
+                                                    .arg(frame.y())
+                                                    .arg(frame.width())
+                                                    .arg(frame.height())));
+    QPushButton* button = nullptr;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == caption)
+            button = b;
+    QVERIFY2(button, qPrintable(caption));
+    const QPoint centre = button->mapToGlobal(button->rect().center());
+    QCOMPARE(QApplication::widgetAt(centre), button);
+    QWindow* window = QGuiApplication::topLevelAt(centre);
+    QVERIFY(window);
+    QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(centre));
+}
+
 }  // namespace
 
 class TestCycleExport : public QObject {
@@ -71,6 +168,10 @@ private slots:
     void exportReachesTheDisk();
     void toolThatCannotStartIsAFailure();
     void refusedWriteAsksAgain();
+    void exportTwiceWhileTheToolEnds_data();
+    void exportTwiceWhileTheToolEnds();
+    void rangeDialogOnThePanel_data();
+    void rangeDialogOnThePanel();
 };
 
 void TestCycleExport::queryLinesOfARange()
@@ -361,6 +462,161 @@ void TestCycleExport::refusedWriteAsksAgain()
         QCOMPARE(QDir(wd.file("sandbox/mnt")).entryList({"*.xlsx"}), waiting);
         QVERIFY(QDir(wd.file("cnt_net")).entryList({"*.xlsx"}).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!viewer.exporting(), 30000);
+    }
+    delete DetectCycleSQL::instance;
+}
+
+// Twice in a row through the viewer, the box after the export read as an operator does:
+// the event loop runs on while the box is open, the tool ends meanwhile, and the box is
+// confirmed only once the tool's end was delivered and what came with it was handled;
+// then the viewer's Exit and the viewer shown again. The tool's process lives until its
+// end is handled, and is gone after it.
+void TestCycleExport::exportTwiceWhileTheToolEnds_data()
+{
+    QTest::addColumn<int>("standIn");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<int>("onDisk");
+    QTest::newRow("report before the end") << int(StandIn::ReportThenWait) << QStringLiteral("导出成功") << 2;
+    QTest::newRow("report at the end") << int(StandIn::ReportAndEnd) << QStringLiteral("导出成功") << 2;
+    QTest::newRow("no report") << int(StandIn::NoReport) << QStringLiteral("导出失败") << 0;
+}
+
+void TestCycleExport::exportTwiceWhileTheToolEnds()
+{
+    QFETCH(int, standIn);
+    QFETCH(QString, told);
+    QFETCH(int, onDisk);
+    qunsetenv("MOULD_PANEL");
+    WorkDir wd;
+    ClockAt clock(QDateTime(QDate(2024, 1, 5), QTime(9, 0)));
+    wd.writeText("sandbox/proc/mounts", "");
+    wd.writeText("sandbox/host-answers/blkid", kBlkid);
+    MakeDay(wd.file("DetectCycle.db"), {"2024-01-05 08:00:00.000"});
+    PlaceStandIn(wd, StandIn(standIn));
+    delete DetectCycleSQL::instance;
+
+    QPointer<QProcess> tool;  // the process of the running export
+    int outputRead = 0;       // deliveries of its readyRead that have run to their end
+    bool ended = false;       // its finished was delivered
+    int readAfterTheEnd = 0;  // boxes confirmed only after that
+    int insideASignal = 0;    // boxes opened from inside one of its signals
+    QStringList boxes;
+    AnswererGuard guard([&](QDialog* box) {
+        if (auto* range = qobject_cast<ExportDialog*>(box)) {
+            range->acceptedDialog();
+            return int(QDialog::Accepted);
+        }
+        auto* warn = qobject_cast<WarnBox*>(box);
+        if (!warn)
+            return 0;
+        boxes << warn->text();
+        // Every box follows output of the tool. None of it delivered to the end, or the
+        // tool ended and not every receiver of its end told: the box was opened inside
+        // that signal. The test's own receivers come last.
+        if (outputRead == 0 || (tool && tool->state() == QProcess::NotRunning && !ended))
+            ++insideASignal;
+        QEventLoop reading;
+        const auto settle = [&reading] {
+            QMetaObject::invokeMethod(&reading, &QEventLoop::quit, Qt::QueuedConnection);
+        };
+        if (ended || !tool || tool->state() == QProcess::NotRunning)
+            settle();
+        else
+            QObject::connect(tool, &QProcess::finished, &reading, settle);
+        QTimer::singleShot(30000, &reading, &QEventLoop::quit);  // a guard: counted below
+        if (tool)
+            tool->closeWriteChannel();
+        reading.exec();
+        readAfterTheEnd += ended;
+        return 0;
+    });
+    {
+        DetectCycleWidget viewer(nullptr);
+        viewer.show();
+        for (int run = 1; run <= 2; ++run) {
+            outputRead = 0;
+            ended = false;
+            viewer.exportData();
+            QVERIFY(viewer.exporting());
+            tool = viewer.findChildren<QProcess*>().constLast();
+            QObject::connect(tool, &QProcess::readyRead, tool, [&outputRead] { ++outputRead; });
+            QObject::connect(tool, &QProcess::finished, tool, [&ended] { ended = true; });
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), run, 30000);
+            QCOMPARE(readAfterTheEnd, run);
+            QTRY_VERIFY(!viewer.exporting());
+            QTRY_VERIFY(viewer.findChildren<QProcess*>().isEmpty());
+            viewer.closeAction();
+            viewer.show();
+        }
+        QCOMPARE(boxes, QStringList({told, told}));
+        QCOMPARE(insideASignal, 0);
+        QCOMPARE(QDir(wd.file("sandbox/mnt")).entryList({"DetectCycle_*.xlsx"}, QDir::Files).size(), onDisk);
+        QVERIFY(!wd.readText("sandbox/proc/mounts").contains(" /mnt "));
+    }
+    delete DetectCycleSQL::instance;
+}
+
+// The range dialog over the viewer on each panel: a window of its own, whole on the
+// screen, its 取消 and its 确定 each reached by a tap at its centre. Each row runs in a
+// child process whose screen is that panel.
+void TestCycleExport::rangeDialogOnThePanel_data()
+{
+    QTest::addColumn<QSize>("panel");
+    QTest::newRow("compact 1024x768") << QSize(1024, 768);
+    QTest::newRow("wide 1280x1024") << QSize(1280, 1024);
+    QTest::newRow("wide 1920x1080") << QSize(1920, 1080);
+}
+
+void TestCycleExport::rangeDialogOnThePanel()
+{
+    QFETCH(QSize, panel);
+    if (QGuiApplication::primaryScreen()->geometry().size() != panel) {
+        QVERIFY2(!qEnvironmentVariableIsSet(kPanelChild), "the child's screen is not the panel");
+        RunOnPanel(panel, QStringLiteral("rangeDialogOnThePanel"), QLatin1String(QTest::currentDataTag()));
+        return;
+    }
+    qunsetenv("MOULD_PANEL");
+    KitRig kit(panel.width(), panel.height(), 0);
+    WorkDir wd;
+    ClockAt clock(QDateTime(QDate(2024, 1, 5), QTime(9, 0)));
+    wd.writeText("sandbox/proc/mounts", "");
+    wd.writeText("sandbox/host-answers/blkid", kBlkid);
+    MakeDay(wd.file("DetectCycle.db"), {"2024-01-05 08:00:00.000"});
+    PlaceStandIn(wd, StandIn::ReportAndEnd);
+    delete DetectCycleSQL::instance;
+
+    QWidget mainWindow;
+    mainWindow.setGeometry(QRect(QPoint(0, 0), panel));
+    mainWindow.show();
+    MainWindowStandIn link(&mainWindow);
+    QStringList taps{QStringLiteral("取消"), QStringLiteral("确定")};
+    QStringList told;
+    AnswererGuard guard([&](QDialog* box) {
+        if (qobject_cast<ExportDialog*>(box)) {
+            TapOnPanel(box, taps.takeFirst());
+            // A tap that did not reach its button leaves the dialog open: no export then.
+            return int(QDialog::Rejected);
+        }
+        if (auto* warn = qobject_cast<WarnBox*>(box))
+            told << warn->text();
+        return 0;
+    });
+    {
+        DetectCycleWidget viewer(nullptr);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(QRect(QPoint(0, 0), panel).contains(viewer.frameGeometry()));
+
+        viewer.exportData();
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(!viewer.exporting());
+        QVERIFY(!QFile::exists(wd.file("sql.txt")));
+
+        viewer.exportData();
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(QFile::exists(wd.file("sql.txt")));
+        QTRY_COMPARE_WITH_TIMEOUT(told, QStringList{"导出成功"}, 30000);
+        QTRY_VERIFY(!viewer.exporting());
     }
     delete DetectCycleSQL::instance;
 }

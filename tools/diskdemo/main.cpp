@@ -2,7 +2,8 @@
 //   diskdemo <working directory> <screenshot folder>
 // Inserts a disk through the sandbox's blkid answer, hands the store NG images of two
 // days, exports the cycle times of the last two days through the viewer and saves
-// pictures of the viewer and its range dialog. Runs offscreen; never outside the sandbox.
+// pictures of the viewer and its range dialog, and of the dialog over the viewer as the
+// compact and the wide panel show them. Runs offscreen; never outside the sandbox.
 
 #include "core/appclock.h"
 #include "core/catalogue.h"
@@ -14,6 +15,7 @@
 #include "uikit/dialoganswer.h"
 #include "uikit/editdatetime.h"
 #include "uikit/messagebox.h"
+#include "vision/imageglobals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,6 +47,35 @@ bool WaitFor(const std::function<bool()>& done, int ms)
         QThread::msleep(20);
     }
     return done();
+}
+
+// The range dialog over the viewer as a panel of the given size shows them: each window
+// drawn where it lies on the screen (a window inside another is drawn with it).
+void PictureOnPanel(QSize panel, const QString& file)
+{
+    const int savedW = gShowW;
+    const int savedH = gShowH;
+    gShowW = panel.width();
+    gShowH = panel.height();
+    {
+        DetectCycleWidget viewer(nullptr);
+        ExportDialog range(&viewer);
+        viewer.show();
+        range.show();
+        QCoreApplication::processEvents();
+        QImage screen(panel, QImage::Format_RGB32);
+        screen.fill(Qt::black);
+        QPainter p(&screen);
+        for (QWidget* window : {static_cast<QWidget*>(&viewer), static_cast<QWidget*>(&range)}) {
+            if (window->isWindow())
+                p.drawPixmap(window->frameGeometry().topLeft(), window->grab());
+        }
+        p.end();
+        screen.save(file);
+        viewer.closeAction();
+    }
+    gShowW = savedW;
+    gShowH = savedH;
 }
 
 }  // namespace
@@ -115,6 +146,10 @@ int main(int argc, char** argv)
     });
     viewer->exportData();
     WaitFor([&] { return !told.isEmpty(); }, 30000);
+    SetDialogAnswerer({});
+    viewer->closeAction();
+    PictureOnPanel(QSize(1024, 768), shots + QStringLiteral("/cycle-export-panel-1024x768.png"));
+    PictureOnPanel(QSize(1920, 1080), shots + QStringLiteral("/cycle-export-panel-1920x1080.png"));
     std::printf("disk demo: NG images by day and the cycle-time export on the scripted disk "
                 "(sandbox/mnt); the export said \"%s\"\n",
                 told.toUtf8().constData());
