@@ -1,5 +1,7 @@
 #include "core/databasecheck.h"
 
+#include "core/systemstop.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -90,6 +92,8 @@ StoreWait& StoreWait::Startup()
 
 bool StoreWait::WaitAgain(const QString& file, const QString& reason)
 {
+    // A stop from outside is not waited out.
+    SystemStop::EndIfRequested();
     const qint64 left = boundMs - spentMs;
     if (left <= 0)
         return false;
@@ -106,6 +110,7 @@ bool StoreWait::WaitAgain(const QString& file, const QString& reason)
 
 bool StoreWait::WaitHeld(const QString& file)
 {
+    SystemStop::EndIfRequested();
     if (!held || inHeldPause)
         return false;
     if (heldFile != file) {
