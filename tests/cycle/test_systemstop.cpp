@@ -144,7 +144,7 @@ void TestSystemStop::stopWithRowsWaiting_data()
 
 void TestSystemStop::stopWithRowsWaiting()
 {
-    // The program without a run timer: an OK and an NG cycle (its alarm line) while
+    // The program without a run timer: two OK cycles and an NG cycle (its alarm line) while
     // another program holds DetectCycle.db and RECORD.db, then the signal.
     QFETCH(int, signo);
     QFETCH(bool, freed);
@@ -169,7 +169,7 @@ void TestSystemStop::stopWithRowsWaiting()
                commands.write(QByteArray("show all ") + QByteArray::number(image) + '\n') == 11;
     };
     QVERIFY(show(1));
-    for (const bool ng : {false, true}) {
+    for (const bool ng : {false, false, true}) {
         if (ng)
             QVERIFY(show(2));
         simBoard.Send(QStringLiteral("in 0x001"));
@@ -198,13 +198,13 @@ void TestSystemStop::stopWithRowsWaiting()
     if (freed) {
         // Every waiting row went in, none was called lost.
         QVERIFY2(cycleRows.isEmpty() && recordRows.isEmpty(), qPrintable(log.right(3000)));
-        QCOMPARE(CountOf(wd.file("DetectCycle.db"), "select count(*) from detect_cycle"), 2);
+        QCOMPARE(CountOf(wd.file("DetectCycle.db"), "select count(*) from detect_cycle"), 3);
         QCOMPARE(CountOf(wd.file("RECORD.db"), alarmLines), 1);
         return;
     }
     // Every waiting row is in the log whole, with the count lost; none is in its file.
-    QCOMPARE(cycleRows.size(), 2);
-    QCOMPARE(LinesWith(log, "2 cycle time(s) still waiting for DetectCycle.db at the end are lost").size(), 1);
+    QCOMPARE(cycleRows.size(), 3);
+    QCOMPARE(LinesWith(log, "3 cycle time(s) still waiting for DetectCycle.db at the end are lost").size(), 1);
     QVERIFY(!recordRows.isEmpty());
     QCOMPARE(LinesWith(log, QStringLiteral("%1 record(s) still waiting for RECORD.db at the end are lost")
                                 .arg(recordRows.size()))
