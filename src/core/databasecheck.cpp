@@ -92,7 +92,8 @@ StoreWait& StoreWait::Startup()
 
 bool StoreWait::WaitAgain(const QString& file, const QString& reason)
 {
-    // A stop from outside is not waited out.
+    // A stop from outside is not waited out. Every try of the start's wait, its busy end's
+    // included, comes here first.
     SystemStop::EndIfRequested();
     const qint64 left = boundMs - spentMs;
     if (left <= 0)
@@ -110,7 +111,6 @@ bool StoreWait::WaitAgain(const QString& file, const QString& reason)
 
 bool StoreWait::WaitHeld(const QString& file)
 {
-    SystemStop::EndIfRequested();
     if (!held || inHeldPause)
         return false;
     if (heldFile != file) {

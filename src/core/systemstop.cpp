@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include <atomic>
-#include <utility>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -57,13 +56,10 @@ const char* signalName(int signo)
     }
 }
 
-// The stop's line in the log, once, from the GUI thread.
+// The stop's line in the log, from the GUI thread.
 void tellStop()
 {
-    static bool told = false;
-    if (!std::exchange(told, true))
-        LOG(WARNING) << signalName(SystemStop::Requested())
-                     << ": the program is stopped from outside; it ends in order";
+    LOG(WARNING) << signalName(requested.load()) << ": the program is stopped from outside; it ends in order";
 }
 
 }  // namespace
@@ -102,22 +98,9 @@ void Watch(QCoreApplication& app)
     });
 }
 
-int Requested()
-{
-    return requested.load();
-}
-
-bool StoppedBeforeLoop()
-{
-    if (Requested() == 0)
-        return false;
-    tellStop();
-    return true;
-}
-
 void EndIfRequested()
 {
-    const int signo = Requested();
+    const int signo = requested.load();
     // The last try may meet a held store itself: it ends within its own bound.
     static bool ending = false;
     if (signo == 0 || ending)

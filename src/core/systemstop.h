@@ -16,13 +16,6 @@ void Install();
 // the way the run timer does, as soon as the event loop runs.
 void Watch(QCoreApplication& app);
 
-// The signal that asked for the end; 0 while none came. Safe from any thread.
-int Requested();
-
-// Right before the event loop: true when a stop came during the start (the log says
-// so); the loop is then not run.
-bool StoppedBeforeLoop();
-
 // For the start's waits for a held store, which run no event loop of their own: after a
 // stop the start goes no further and changes no file; the process ends here (the last
 // try, the log, exit code 0). Returns at once while no stop came.

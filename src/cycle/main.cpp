@@ -128,12 +128,10 @@ int main(int argc, char** argv)
         LOG(INFO) << "(start init) 'NetClinet' will restart...";
     }
 
-    // A stop that came during the start: the loop is not run, the end follows at once.
-    int code = 0;
-    if (!SystemStop::StoppedBeforeLoop()) {
-        gpWin->showMaximized();
-        code = app.exec();
-    }
+    gpWin->showMaximized();
+
+    // A stop that came during the start ends the loop as soon as it runs.
+    const int code = app.exec();
     // The event loop's end is an orderly end: the stores get their last try.
     gpWin->LastTry();
     return code;
