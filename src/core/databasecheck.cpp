@@ -1,5 +1,7 @@
 #include "core/databasecheck.h"
 
+#include "core/systemstop.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -90,6 +92,9 @@ StoreWait& StoreWait::Startup()
 
 bool StoreWait::WaitAgain(const QString& file, const QString& reason)
 {
+    // A stop from outside is not waited out. Every try of the start's wait, its busy end's
+    // included, comes here first.
+    SystemStop::EndIfRequested();
     const qint64 left = boundMs - spentMs;
     if (left <= 0)
         return false;

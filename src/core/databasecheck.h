@@ -33,6 +33,7 @@ struct DatabaseCheck {
 // boundMs. Past the bound, a file the start cannot go without is waited for on end
 // (the busy end): `held` is told, and the file is tried again as before. A try every
 // kRetryMs finds the file even when its holder lets go only for a moment between holds.
+// A stop from outside (SystemStop) is never waited out: the next try ends the process.
 struct StoreWait {
     static constexpr int kBoundMs = 30000;
     static constexpr int kRetryMs = 20;

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+
 #include <glog/logging.h>
 
 int PruneOldestFiles(const QString& dir, const QStringList& nameFilters, int keep)
@@ -30,7 +32,12 @@ GLog::GLog(const std::string& dir, char** argv, QObject*)
     google::InitGoogleLogging(argv[0]);
     // After the program name is known, or glog names its "latest file" links "UNKNOWN".
     google::SetLogFilenameExtension("log");
+    // A stop by the system (SIGTERM) is no failure: glog would report it as a crash. The
+    // handling the program set for it before stays.
+    struct sigaction stop {};
+    ::sigaction(SIGTERM, nullptr, &stop);
     google::InstallFailureSignalHandler();
+    ::sigaction(SIGTERM, &stop, nullptr);
     google::InstallFailureWriter(&GLog::SignalHandle);
     PruneOldestFiles(QString::fromStdString(dir), {QStringLiteral("*")}, kKeptFiles);
 }

@@ -10,8 +10,9 @@ class QObject;
 
 // The program log, written through glog into one folder: every line is written at
 // once, files are capped at 100 MB, logging stops on a full disk, nothing goes to
-// standard error, and a fatal signal's dump lands in the same files. Only the newest
-// files of the folder are kept.
+// standard error, and a fatal signal's dump lands in the same files (a stop, SIGTERM,
+// is no fatal signal: it keeps the handling set before). Only the newest files of the
+// folder are kept.
 class GLog {
 public:
     // Files kept in the folder at start.

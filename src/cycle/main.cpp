@@ -7,6 +7,7 @@
 #include "core/glog.h"
 #include "core/mapplication.h"
 #include "core/pixmaps.h"
+#include "core/systemstop.h"
 #include "core/wizardpara.h"
 #include "cycle/darorodava.h"
 #include "cycle/heldstorenotice.h"
@@ -38,6 +39,9 @@ constexpr int kAlreadyRunningExit = 4;
 
 int main(int argc, char** argv)
 {
+    // A stop from outside ends the program in order at any moment, the start included.
+    SystemStop::Install();
+
     // I/O privilege for the GPIO variant; only the panel has such a chip.
     if (Host::isPanel())
         iopl(3);
@@ -47,6 +51,7 @@ int main(int argc, char** argv)
     gfLED = ::open(Host::systemPath(QStringLiteral("/dev/led")).toLocal8Bit().constData(), O_RDWR);
 
     MApplication app(argc, argv);
+    SystemStop::Watch(app);
 
     // Qt 6 reads every 8-bit string as UTF-8 already; the catalogue relies on it.
 
@@ -89,12 +94,7 @@ int main(int argc, char** argv)
     const int runMs = qEnvironmentVariableIntValue("MOULD_RUN_MS");
     if (runMs > 0) {
         auto* stop = new QTimer(&app);
-        QObject::connect(stop, &QTimer::timeout, &app, [] {
-            if (QWidget* box = QApplication::activeModalWidget())
-                box->close();
-            else
-                QCoreApplication::quit();
-        });
+        QObject::connect(stop, &QTimer::timeout, &app, &SystemStop::StepTowardsEnd);
         stop->start(runMs);
     }
 
@@ -130,6 +130,7 @@ int main(int argc, char** argv)
 
     gpWin->showMaximized();
 
+    // A stop that came during the start ends the loop as soon as it runs.
     const int code = app.exec();
     // The event loop's end is an orderly end: the stores get their last try.
     gpWin->LastTry();

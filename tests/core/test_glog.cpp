@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 namespace {
 
 struct ProbeRun {
@@ -17,13 +19,14 @@ struct ProbeRun {
     QByteArray standardError;
 };
 
-ProbeRun runProbe(const QString& folder, const QStringList& lines, bool crash = false)
+// signo: a signal the probe raises after its lines; 0 none.
+ProbeRun runProbe(const QString& folder, const QStringList& lines, int signo = 0)
 {
     QProcess p;
     QStringList args{folder};
     args << lines;
-    if (crash)
-        args << QStringLiteral("--crash");
+    if (signo != 0)
+        args << QStringLiteral("--signal") << QString::number(signo);
     p.start(QStringLiteral(MOULD_TOOLS_DIR "/glogprobe"), args);
     p.waitForFinished(30000);
     return {p.exitStatus() == QProcess::CrashExit, p.readAllStandardError()};
@@ -98,17 +101,34 @@ private slots:
         QVERIFY2(!run.standardError.contains("release"), run.standardError.constData());
     }
 
-    // A fatal signal's dump lands in the log files.
+    // A fatal signal's dump lands in the log files. A stop (SIGTERM) is no crash: glog
+    // reports none, the handling set before stays (here the default, which ends the probe).
+    void crashDumpInLog_data()
+    {
+        QTest::addColumn<int>("signo");
+        QTest::addColumn<QString>("dump");  // the dump's line; empty: no dump at all
+        QTest::newRow("SIGSEGV") << int(SIGSEGV) << "*** SIGSEGV";
+        QTest::newRow("SIGABRT") << int(SIGABRT) << "*** SIGABRT";
+        QTest::newRow("SIGBUS") << int(SIGBUS) << "*** SIGBUS";
+        QTest::newRow("SIGTERM") << int(SIGTERM) << "";
+    }
+
     void crashDumpInLog()
     {
+        QFETCH(int, signo);
+        QFETCH(QString, dump);
         QTemporaryDir dir;
-        const ProbeRun run = runProbe(dir.path(), {"before the crash"}, true);
+        const ProbeRun run = runProbe(dir.path(), {"before the signal"}, signo);
         QVERIFY(run.crashed);
         const QFileInfoList files = logFiles(dir.path());
         QCOMPARE(files.size(), 1);
         const QStringList lines = GlogFileMessages(files.first().filePath());
-        QCOMPARE(lines.value(0), QStringLiteral("before the crash"));
-        QVERIFY2(lines.filter(QRegularExpression("^\\*\\*\\* SIGSEGV")).size() == 1, qPrintable(lines.join('\n')));
+        QCOMPARE(lines.value(0), QStringLiteral("before the signal"));
+        if (dump.isEmpty())
+            QCOMPARE(lines, QStringList{QStringLiteral("before the signal")});
+        else
+            QVERIFY2(lines.filter(QRegularExpression("^" + QRegularExpression::escape(dump))).size() == 1,
+                     qPrintable(lines.join('\n')));
     }
 };
 

@@ -43,71 +43,6 @@ constexpr int kEventWaitMs = 20000;
 constexpr int kRunMs = 40000;
 const char* const kChildMode = "MOULD_ORDERLY_END_CHILD";
 
-// The number a counting query gives on a connection of its own to file; -1 when it fails.
-int countOf(const QString& file, const QString& sql)
-{
-    int n = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("orderlyEndTest"));
-        db.setDatabaseName(file);
-        QSqlQuery q(db);
-        if (db.open() && q.exec(sql) && q.next())
-            n = q.value(0).toInt();
-        q = QSqlQuery();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("orderlyEndTest"));
-    return n;
-}
-
-// The simulated board: its output words and its poll count, read as they come.
-struct Board {
-    SimBoardProcess& board;
-    int held = -1;
-
-    // Waits until the board holds word; false after the event wait.
-    bool Reaches(int word)
-    {
-        for (QString line; held != word;) {
-            line = board.WaitForLine(QStringLiteral("out "), kEventWaitMs);
-            if (line.isEmpty())
-                return false;
-            held = line.mid(4).toInt(nullptr, 16) & 0xF;
-        }
-        return true;
-    }
-    // The requests the board has answered so far (the program polls it every 5 ms from
-    // its own thread).
-    qint64 Polls()
-    {
-        board.Send(QStringLiteral("status"));
-        const QString line = board.WaitForLine(QStringLiteral("status "), kEventWaitMs);
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("polls (\\d+)")).match(line);
-        return m.hasMatch() ? m.captured(1).toLongLong() : -1;
-    }
-    // The input word stays as it is for n more polls of the program.
-    bool Hold(int n)
-    {
-        const qint64 start = Polls();
-        for (qint64 now = start; start >= 0; now = Polls()) {
-            if (now < 0)
-                return false;
-            if (now >= start + n)
-                return true;
-        }
-        return false;
-    }
-};
-
-QStringList linesWith(const QString& output, const QString& piece)
-{
-    QStringList lines;
-    for (const QString& line : output.split('\n'))
-        if (line.contains(piece))
-            lines << line;
-    return lines;
-}
-
 // The alarm line of the operation record in any of the three languages ends with "Alarm".
 bool isAlarmLine(const QString& line)
 {
@@ -146,7 +81,7 @@ void TestOrderlyEnd::runTimerEndsWithFilesHeld()
             SimCameras::LinkLibraries(wd.file("sandbox/lib")));
     SimBoardProcess simBoard;
     QVERIFY(simBoard.Start(QStringLiteral("/dev/ttyS0")));
-    Board board{simBoard};
+    BoardWords board{simBoard};
     QProcess program;
     wd.startProgram(program, kRunMs);
     QVERIFY(program.waitForStarted(kEventWaitMs));
@@ -178,19 +113,19 @@ void TestOrderlyEnd::runTimerEndsWithFilesHeld()
     QCOMPARE(program.exitCode(), 0);
 
     // Every waiting row is in the log whole, with the count lost; none is in its file.
-    const QStringList cycleRows = linesWith(log, "cycle time not stored in DetectCycle.db at the end: roundstart ");
+    const QStringList cycleRows = LinesWith(log, "cycle time not stored in DetectCycle.db at the end: roundstart ");
     QCOMPARE(cycleRows.size(), 3);
-    QCOMPARE(linesWith(log, "3 cycle time(s) still waiting for DetectCycle.db at the end are lost").size(), 1);
-    const QStringList recordRows = linesWith(log, "record not stored in RECORD.db at the end: recordtime ");
+    QCOMPARE(LinesWith(log, "3 cycle time(s) still waiting for DetectCycle.db at the end are lost").size(), 1);
+    const QStringList recordRows = LinesWith(log, "record not stored in RECORD.db at the end: recordtime ");
     QVERIFY(!recordRows.isEmpty());
     QVERIFY2(std::any_of(recordRows.cbegin(), recordRows.cend(), isAlarmLine), qPrintable(recordRows.join('\n')));
-    QCOMPARE(linesWith(log, QStringLiteral("%1 record(s) still waiting for RECORD.db at the end are lost")
+    QCOMPARE(LinesWith(log, QStringLiteral("%1 record(s) still waiting for RECORD.db at the end are lost")
                                 .arg(recordRows.size()))
                  .size(),
              1);
     cycles.reset();
     records.reset();
-    QCOMPARE(countOf(wd.file("DetectCycle.db"), "select count(*) from detect_cycle"), 0);
+    QCOMPARE(CountOf(wd.file("DetectCycle.db"), "select count(*) from detect_cycle"), 0);
     QVERIFY(simBoard.Stop());
 }
 
@@ -221,36 +156,36 @@ void TestOrderlyEnd::settingsExit()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
 
-    const QStringList cycleRows = linesWith(log, "cycle time not stored in DetectCycle.db at the end: ");
-    const QStringList recordRows = linesWith(log, "record not stored in RECORD.db at the end: ");
-    const QStringList statisticsRows = linesWith(log, "statistics not stored in ResStatistics.db at the end: ");
+    const QStringList cycleRows = LinesWith(log, "cycle time not stored in DetectCycle.db at the end: ");
+    const QStringList recordRows = LinesWith(log, "record not stored in RECORD.db at the end: ");
+    const QStringList statisticsRows = LinesWith(log, "statistics not stored in ResStatistics.db at the end: ");
     if (mode == "freed") {
         QVERIFY(cycleRows.isEmpty() && recordRows.isEmpty() && statisticsRows.isEmpty());
-        QCOMPARE(countOf(dir + "/DetectCycle.db", "select count(*) from detect_cycle where roundtime = '12.3'"), 3);
-        QCOMPARE(countOf(dir + "/RECORD.db", "select count(*) from RECORD where remarks = 'kept to the end'"), 1);
+        QCOMPARE(CountOf(dir + "/DetectCycle.db", "select count(*) from detect_cycle where roundtime = '12.3'"), 3);
+        QCOMPARE(CountOf(dir + "/RECORD.db", "select count(*) from RECORD where remarks = 'kept to the end'"), 1);
         // The settings screen's exit line, in the language in force.
-        QCOMPARE(countOf(dir + "/RECORD.db", QStringLiteral("select count(*) from RECORD where remarks in "
+        QCOMPARE(CountOf(dir + "/RECORD.db", QStringLiteral("select count(*) from RECORD where remarks in "
                                                             "('%1', '%2', '%3')")
                                                  .arg(LanStr(295, 0), LanStr(295, 1), LanStr(295, 2))),
                  1);
-        QCOMPARE(countOf(dir + "/ResStatistics.db",
+        QCOMPARE(CountOf(dir + "/ResStatistics.db",
                          "select count(*) from resstatistics where name = 'C1_D1' and value2 like '% 2 %'"),
                  1);
         return;
     }
     QCOMPARE(cycleRows.size(), 3);
     for (const char* start : {"10:15:01.000", "10:15:13.300", "10:15:25.600"})
-        QCOMPARE(linesWith(log, QStringLiteral("roundstart 2026-03-02 %1, roundtime 12.3").arg(start)).size(), 1);
-    QCOMPARE(linesWith(log, "3 cycle time(s) still waiting for DetectCycle.db at the end are lost").size(), 1);
+        QCOMPARE(LinesWith(log, QStringLiteral("roundstart 2026-03-02 %1, roundtime 12.3").arg(start)).size(), 1);
+    QCOMPARE(LinesWith(log, "3 cycle time(s) still waiting for DetectCycle.db at the end are lost").size(), 1);
     // The line of the test and the settings screen's own exit line.
     QCOMPARE(recordRows.size(), 2);
-    QCOMPARE(linesWith(log, "remarks kept to the end").size(), 1);
-    QCOMPARE(linesWith(log, "2 record(s) still waiting for RECORD.db at the end are lost").size(), 1);
+    QCOMPARE(LinesWith(log, "remarks kept to the end").size(), 1);
+    QCOMPARE(LinesWith(log, "2 record(s) still waiting for RECORD.db at the end are lost").size(), 1);
     QCOMPARE(statisticsRows.size(), 1);
     QVERIFY2(statisticsRows.first().contains("name C1_D1, value1 '0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 ', "
                                              "value2 '0 0 0 0 0 0 0 0 0 0 2 0 0 0 0 0 0 0 0 0 0 0 0 0 '"),
              qPrintable(statisticsRows.first()));
-    QCOMPARE(linesWith(log, "statistics: 2 counted result(s) not stored in ResStatistics.db at the end are lost").size(),
+    QCOMPARE(LinesWith(log, "statistics: 2 counted result(s) not stored in ResStatistics.db at the end are lost").size(),
              1);
 }
 

@@ -26,3 +26,19 @@ private:
     QString pty;
     QString link;
 };
+
+// The simulated board's output words and poll count as the program under test makes
+// them, read as they come.
+struct BoardWords {
+    SimBoardProcess& board;
+    int held = -1;  // the output word last seen (outputs 0..3)
+    int waitMs = 20000;
+
+    // Waits until the board holds word; false after the wait.
+    bool Reaches(int word);
+    // The requests the board has answered so far (the program polls it every 5 ms from
+    // its own thread); -1 when the board did not say.
+    qint64 Polls();
+    // The input word stays as it is for n more polls of the program.
+    bool Hold(int n);
+};

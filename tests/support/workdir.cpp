@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
 
 bool CopyTree(const QString& from, const QString& to)
 {
@@ -48,6 +51,32 @@ QStringList GlogMessages(const QString& folder, const QString& severities)
     for (const QFileInfo& fi : QDir(folder).entryInfoList({"*.INFO.*"}, QDir::Files | QDir::NoSymLinks, QDir::Name))
         out << GlogFileMessages(fi.filePath(), severities);
     return out;
+}
+
+QStringList LinesWith(const QString& text, const QString& piece)
+{
+    QStringList lines;
+    for (const QString& line : text.split('\n'))
+        if (line.contains(piece))
+            lines << line;
+    return lines;
+}
+
+int CountOf(const QString& file, const QString& sql)
+{
+    const QString connection = QStringLiteral("countOf");
+    int n = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        QSqlQuery q(db);
+        if (db.open() && q.exec(sql) && q.next())
+            n = q.value(0).toInt();
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return n;
 }
 
 WorkDir::WorkDir(bool withLayout)

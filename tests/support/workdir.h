@@ -43,5 +43,11 @@ QStringList GlogFileMessages(const QString& path, const QString& severities = QS
 // The same over the glog files of a folder, oldest file first.
 QStringList GlogMessages(const QString& folder, const QString& severities = QStringLiteral("I"));
 
+// The lines of text that contain piece.
+QStringList LinesWith(const QString& text, const QString& piece);
+
+// The number a counting query gives on a connection of its own to file; -1 when it fails.
+int CountOf(const QString& file, const QString& sql);
+
 // Copies a folder tree; false when anything could not be copied.
 bool CopyTree(const QString& from, const QString& to);

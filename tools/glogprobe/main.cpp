@@ -1,13 +1,14 @@
 // Test helper: sets the program log up in a folder as the start-up does, writes the
-// given lines as INFO and, with "--crash" as the last argument, dies on SIGSEGV so
-// the failure dump can be looked for. glog is set up once per process, so each test
-// case runs this in a process of its own.
+// given lines as INFO and, with "--signal N" at the end, raises signal N, so that the
+// failure dump can be looked for ("--crash" is "--signal 11", SIGSEGV). glog is set up
+// once per process, so each test case runs this in a process of its own.
 //
-//   glogprobe <folder> [line ...] [--crash]
+//   glogprobe <folder> [line ...] [--crash | --signal N]
 
 #include "core/glog.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include <glog/logging.h>
@@ -17,14 +18,16 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     new GLog(argv[1], argv, nullptr);
-    bool crash = false;
+    int signo = 0;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--crash") == 0)
-            crash = true;
+            signo = SIGSEGV;
+        else if (std::strcmp(argv[i], "--signal") == 0 && i + 1 < argc)
+            signo = std::atoi(argv[++i]);
         else
             LOG(INFO) << argv[i];
     }
-    if (crash)
-        std::raise(SIGSEGV);
+    if (signo != 0)
+        std::raise(signo);
     return 0;
 }
