@@ -183,6 +183,21 @@ bool ControlPort::IOInTrigger(int index)
     return rose;
 }
 
+int ControlPort::IODropKeptEdges()
+{
+    int rose_raw = 0;
+    int fell_raw = 0;
+    {
+        QMutexLocker lock(pMutexIO);
+        rose_raw = gDataInRose;
+        fell_raw = gDataInFell;
+        gDataInRose = gDataInFell = 0;
+    }
+    const int kept = in_rose | in_fell | WithSpareInput(rose_raw) | WithSpareInput(fell_raw);
+    in_rose = in_fell = 0;
+    return kept & ((1 << kInputBits) - 1);
+}
+
 void ControlPort::ApplySafetyDoorRule()
 {
     const int mode = Settings().system_function;

@@ -39,6 +39,11 @@ public:
     // Fetches the inputs; true on a rising edge of logical input index. Also cuts the
     // alarm output when the safety door opens.
     bool IOInTrigger(int index);
+    // Forgets every rise and fall the link kept since the inputs were last asked for, so
+    // the next IOInTrigger of an input gives an edge only where its level differs from
+    // its level at its previous call. Returns the logical inputs that had any (one bit
+    // each).
+    int IODropKeptEdges();
 
 private:
     void ApplySafetyDoorRule();

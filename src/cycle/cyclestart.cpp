@@ -340,9 +340,12 @@ void DetectionCycle::NormalBranch(const bool edge[8], bool newFrame[8])
 {
     const int sf = SystemFunction();
     bool stopped = s.runState == 3;
+    int actedOn = 0;  // inputs of this pass the pass acted on
     if (!stopped && p.enable_trigger_safety && (edge[1] || s.latchedInput == 1)) {
         s.latchedInput = -1;
         if (!io.timers->IsActive(TimerSafeDoor)) {
+            if (edge[1])
+                actedOn |= 1 << 1;
             io.timers->Start(TimerSafeDoor, 2000);
             for (int c = 0; c < CameraCount(); ++c) {
                 io.cameras->ClearAlarmHandled(c, 1);
@@ -410,8 +413,8 @@ void DetectionCycle::NormalBranch(const bool edge[8], bool newFrame[8])
     }
 
     if (busy) {
-        LatchWhileBusy(edge);
-        RecordDroppedInputs(edge);
+        const int kept = LatchWhileBusy(edge);
+        RecordDroppedInputs(edge, actedOn | kept);
         return;
     }
     for (int i = 0; i < 8; ++i) {
@@ -436,16 +439,17 @@ void DetectionCycle::NormalBranch(const bool edge[8], bool newFrame[8])
 // trigger of a semi-automatic machine (input 2 arms the mould stage) must not be: a
 // lost one leaves the clamp forbidden for good. It is kept for the loop, debounced as
 // usual.
-void DetectionCycle::LatchWhileBusy(const bool edge[8])
+int DetectionCycle::LatchWhileBusy(const bool edge[8])
 {
     const int sf = SystemFunction();
     if (!edge[2] || !p.semi_auto || (sf != 0 && sf != 3))
-        return;
+        return 0;
     io.timers->Stop(TimerCheckInput0 + 2);
     if (p.shake_erase_time > 0)
         io.timers->Start(TimerCheckInput0 + 2, p.shake_erase_time * 100);
     else
         s.inputLatch[2] = 1;
+    return 1 << 2;
 }
 
 bool DetectionCycle::ManualTrigger(bool busy)
@@ -601,15 +605,22 @@ bool DetectionCycle::TakeTriggerSet(bool fromTriggerSet)
     return true;
 }
 
-void DetectionCycle::RecordDroppedInputs(const bool edge[8])
+void DetectionCycle::RecordDroppedInputs(const bool edge[8], int notDropped)
 {
-    // A cycle input that comes while a stage is judged, waits or is re-checked is not
-    // taken: the operation record says so, so that no cycle goes unjudged unseen.
+    // A cycle input that a running stage or a pending re-check keeps from starting its
+    // cycle is not taken: the operation record says so, so that no cycle goes unjudged
+    // unseen. Only such an input: with timed continuous detection the cycles start
+    // themselves, while the continuous-NG box is open no cycle would start, and an input
+    // the pass acted on or kept for later was not dropped.
     const qint64 now = AppSteadyMs();
+    const bool noCycleWouldStart = p.timed_continuous || io.screen->ContinuousNgBoxVisible();
     for (int i = 0; i < 8; ++i) {
         if (!edge[i] || !StartsCycle(i))
             continue;
+        // The input of a trigger set's own cycle is used up all the same.
         if (p.enable_ext_trigger && !p.timed_continuous && InputOfSetCycle(now))
+            continue;
+        if (noCycleWouldStart || (notDropped & (1 << i)))
             continue;
         io.sinks->Record(LanStr(1035).arg(i + 1));
     }

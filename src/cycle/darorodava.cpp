@@ -351,6 +351,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     loopSeams.cameras = polling_cameras.get();
     loopSeams.screen = polling_screen.get();
     loopSeams.inputEdge = [](int i) { return gpControlIO->IOInTrigger(i); };
+    loopSeams.dropKeptEdges = [] { return gpControlIO->IODropKeptEdges(); };
     polling = std::make_unique<PollingLoop>(state, *gpWPara, *cycle, loopSeams);
 
     // Nothing judged or triggered by hand yet.

@@ -128,8 +128,9 @@ private:
     // it waits, timerId ticking every kFrameWaitTickMs. Frames waiting in the capture
     // buffers are taken first, so a late polling pass never makes a loss.
     bool FramesReady(int mark, int timerId, int judged, int cameraMask);
-    // While the wait lasts longer than a frame period: what a camera NG of the judged
-    // stage forbids is switched on (and put back as it was when the wait ends).
+    // Once the wait is past the waited cameras' usual pace (FrameIntervals::PastUsualMs):
+    // what a camera NG of the judged stage forbids is switched on, and put back as it
+    // was when the wait ends (an OK pulse it cut stays cut).
     void WaitForbids(int mark, int judged);
     void EndWait(int mark);
     // A judging moment is now: the waiting frames are taken and frameCount of every
@@ -169,15 +170,18 @@ private:
     bool TakeTriggerSet(bool fromTriggerSet);
     bool TriggerSetInProgress() const;
     bool InputOfSetCycle(qint64 now);
-    // Cycle inputs of this pass that cannot be taken, in the operation record.
-    void RecordDroppedInputs(const bool edge[8]);
+    // Cycle inputs of this pass that a running stage or a pending re-check kept from
+    // starting a cycle, in the operation record; notDropped: inputs the pass acted on or
+    // kept for later (one bit each).
+    void RecordDroppedInputs(const bool edge[8], int notDropped = 0);
     void CycleStart(int i);
     // Returns 0 go on, 1 end the processing of this input, 2 leave the input loop.
     int StageTrigger(int i, bool newFrame[8]);
     bool ReArmMouldStage(int i);
     int SysFunc4Outputs(int i);
     int StageDelays(int i, bool newFrame[8]);
-    void LatchWhileBusy(const bool edge[8]);
+    // Returns the inputs kept for the input loop (one bit each).
+    int LatchWhileBusy(const bool edge[8]);
     // RunAlgorithm's steps before the judging (the judged stage, -1 none), its
     // resampling branch, and its steps after the judging.
     int BeginJudging(int camera, int stage);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-// One look of a wait for frames (DetectionCycle::kFrameWaitTickMs).
-static constexpr qint64 kLookMs = 3;
 // The pace assumed for a camera whose intervals are not known yet.
 static constexpr qint64 kUnknownIntervalMs = 100;
 
@@ -77,6 +75,8 @@ qint64 FrameIntervals::WaitBoundMs(qint64 longest)
 
 qint64 FrameIntervals::PastUsualMs(qint64 usual, qint64 boundMs)
 {
+    // One late or one dropped frame of a healthy camera is no fault: the next frame may
+    // come up to two intervals after the last.
     const qint64 interval = usual > 0 ? usual : kUnknownIntervalMs;
-    return std::min(boundMs / 3, interval + interval / 4 + kLookMs);
+    return std::min(boundMs / 3, 2 * interval);
 }

@@ -33,9 +33,9 @@ public:
     // longest: three intervals, at least 1 s and at most 3 s.
     static qint64 WaitBoundMs(qint64 longest);
     // After how long a wait bounded by boundMs is past the usual pace of a camera whose
-    // usual interval is usual (0 unknown): the interval with a quarter of it for the
-    // jitter of a healthy camera and one look of the wait, never later than a third of
-    // the bound.
+    // usual interval is usual (0 unknown): twice the interval, room for one late or
+    // dropped frame, never later than a third of the bound. Counted from the judging
+    // moment; the wait's forbids come at its first look past it.
     static qint64 PastUsualMs(qint64 usual, qint64 boundMs);
 
 private:

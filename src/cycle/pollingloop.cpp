@@ -9,7 +9,7 @@
 const char* const kIOLostRecord = "IO通讯异常";
 
 PollingLoop::PollingLoop(CycleState& state, WizardPara& para, DetectionCycle& cycle, const Seams& seams)
-    : s(state), p(para), cycle(cycle), io(seams)
+    : s(state), p(para), cycle(cycle), io(seams), inputs(seams.inputEdge, seams.dropKeptEdges)
 {
 }
 
@@ -60,8 +60,10 @@ int PollingLoop::Pass()
     }
 
     // What a lost camera forbids stays on the outputs; the set is retried every 3 s.
+    // The inputs are not read meanwhile.
     if (io.cameras->Lost()) {
         passesSinceLoss = 0;
+        inputs.Skip();
         cycle.PublishOutputs();
         io.cameras->Restart();
         io.timers->Stop(TimerInCheck);
@@ -76,12 +78,13 @@ int PollingLoop::Pass()
         newFrame[i] = newFrame[i] || takenBetween[i];
         takenBetween[i] = false;
     }
-    if (io.cameras->Lost())
+    if (io.cameras->Lost()) {
+        inputs.Skip();
         return kPassMs;
+    }
 
     bool edge[8];
-    for (int i = 0; i < 8; ++i)
-        edge[i] = io.inputEdge ? io.inputEdge(i) : false;
+    inputs.Read(edge);
 
     cycle.Pass(edge, newFrame);
 

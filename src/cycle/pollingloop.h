@@ -6,6 +6,7 @@
 
 #include "cycle/cycleseams.h"
 #include "cycle/cyclestate.h"
+#include "cycle/inputedges.h"
 
 class DetectionCycle;
 class WizardPara;
@@ -64,6 +65,9 @@ public:
         PollingScreen* screen = nullptr;
         // A rising edge of logical input i since the last call for it.
         std::function<bool(int i)> inputEdge;
+        // Forgets the rises and falls kept since the inputs were last read; returns the
+        // inputs that had any (ControlPort::IODropKeptEdges).
+        std::function<int()> dropKeptEdges;
     };
 
     PollingLoop(CycleState& state, WizardPara& para, DetectionCycle& cycle, const Seams& seams);
@@ -89,6 +93,7 @@ private:
     WizardPara& p;
     DetectionCycle& cycle;
     Seams io;
+    InputEdges inputs;
 };
 
 // The record written when the I/O board stops answering.

@@ -63,6 +63,8 @@ private slots:
     void inputEdges();
     void pulsesBetweenTwoLooks_data();
     void pulsesBetweenTwoLooks();
+    void keptEdgesDropped_data();
+    void keptEdgesDropped();
     void safetyDoor_data();
     void safetyDoor();
 };
@@ -260,6 +262,64 @@ void TestControlPort::pulsesBetweenTwoLooks()
         }
         QCOMPARE(seen, edges[look] != 0);
     }
+}
+
+void TestControlPort::keptEdgesDropped_data()
+{
+    QTest::addColumn<int>("inverted");  // bit 0: input 0 inverted
+    QTest::addColumn<int>("remap");     // enable_output_thimble_pulse
+    QTest::addColumn<int>("before");    // the input word at the last look
+    QTest::addColumn<QList<int>>("unread");  // words the I/O thread received, nobody looking
+    QTest::addColumn<bool>("edge");     // input 0's edge at the first look after
+    QTest::addColumn<int>("dropped");   // inputs named as dropped
+
+    QTest::newRow("a pulse while unread: no edge") << 0 << 0 << 0 << QList<int>{1, 0} << false << 0x001;
+    QTest::newRow("rose and still on: an edge by its level") << 0 << 0 << 0 << QList<int>{1} << true << 0x001;
+    QTest::newRow("fell and rose again: no edge") << 0 << 0 << 1 << QList<int>{0, 1} << false << 0x001;
+    QTest::newRow("fell: no edge") << 0 << 0 << 1 << QList<int>{0} << false << 0x001;
+    QTest::newRow("inverted: a low pulse while unread") << 1 << 0 << 1 << QList<int>{0, 1} << false << 0x001;
+    QTest::newRow("the spare input's pulse standing for mould open")
+        << 0 << 1 << 0 << QList<int>{0x008, 0} << false << 0x009;
+    QTest::newRow("another input's pulse") << 0 << 0 << 0 << QList<int>{0x004, 0} << false << 0x004;
+    QTest::newRow("nothing happened: nothing dropped") << 0 << 0 << 0 << QList<int>{0, 0} << false << 0;
+}
+
+void TestControlPort::keptEdgesDropped()
+{
+    // The inputs were not read for a while (a polling pass that ends before it reads
+    // them); what the I/O thread kept meanwhile is forgotten, levels still count.
+    QFETCH(int, inverted);
+    QFETCH(int, remap);
+    QFETCH(int, before);
+    QFETCH(QList<int>, unread);
+    QFETCH(bool, edge);
+    QFETCH(int, dropped);
+
+    SetMask(gpWPara->input_initial_state, inverted);
+    gpWPara->enable_output_thimble_pulse = remap;
+    gpWPara->system_function = 1;
+    FakeIOPort board;
+    IOLinkPass link(board, {});
+    ControlPort port(nullptr);
+    const auto receive = [&](int word) {
+        board.Arrive(BuildInputReply(word, 0));
+        link.RunPass();
+    };
+    receive(before);
+    Scan(port);
+    Scan(port);
+    for (int word : unread)
+        receive(word);
+    QCOMPARE(port.IODropKeptEdges(), dropped);
+    QCOMPARE(Scan(port).contains(0), edge);
+    // The next pulse between two looks of running passes counts again.
+    const int bit = remap == 1 ? 0x008 : 0x001;
+    const int idle = inverted ? (before | bit) : (before & ~bit);
+    receive(idle);
+    Scan(port);
+    receive(idle ^ bit);
+    receive(idle);
+    QVERIFY(Scan(port).contains(0));
 }
 
 // The door (input 1) goes from on to off during a scan of the detection cycle.

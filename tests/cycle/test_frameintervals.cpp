@@ -99,6 +99,10 @@ void TestFrameIntervals::usual_data()
     // Shorter than 1 s, but more than three times the median: a stall.
     QTest::newRow("a 400 ms stall at 25 fps")
         << Frames(0, 1000, 40) + Frames(1400, 2000, 40) << qint64(2010) << qint64(40);
+    // Over 1 s is a gap even where the pace is slow enough that three times the median
+    // would keep it.
+    QTest::newRow("2.5 fps, one 1.1 s gap")
+        << Frames(0, 2000, 400) + Frames(3100, 4300, 400) << qint64(4310) << qint64(400);
     // A camera that really runs slowly keeps its pace.
     QTest::newRow("2 fps") << Frames(0, 3000, 500) << qint64(3010) << qint64(500);
     // The median still says 10 fps: the slow intervals count once they are the pace.
@@ -129,10 +133,14 @@ void TestFrameIntervals::pastUsual_data()
     QTest::addColumn<qint64>("usual");
     QTest::addColumn<qint64>("bound");
     QTest::addColumn<qint64>("past");
-    QTest::newRow("25 fps") << qint64(40) << qint64(1000) << qint64(53);
-    QTest::newRow("10 fps with jitter") << qint64(150) << qint64(1000) << qint64(190);
-    QTest::newRow("unknown") << qint64(0) << qint64(1000) << qint64(128);
+    // Room for one late or dropped frame: twice the usual interval.
+    QTest::newRow("25 fps") << qint64(40) << qint64(1000) << qint64(80);
+    QTest::newRow("10 fps") << qint64(100) << qint64(1000) << qint64(200);
+    QTest::newRow("10 fps with jitter") << qint64(150) << qint64(1000) << qint64(300);
+    QTest::newRow("6 fps") << qint64(166) << qint64(1000) << qint64(332);
+    QTest::newRow("unknown") << qint64(0) << qint64(1000) << qint64(200);
     // Never later than a third of the bound.
+    QTest::newRow("5 fps, 1 s bound") << qint64(200) << qint64(1000) << qint64(333);
     QTest::newRow("2 fps") << qint64(500) << qint64(1500) << qint64(500);
     QTest::newRow("1 fps, 3 s bound") << qint64(1000) << qint64(3000) << qint64(1000);
 }

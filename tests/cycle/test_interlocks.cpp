@@ -7,6 +7,7 @@
 
 #include "core/catalogue.h"
 #include "support/boardcyclerig.h"
+#include "support/glogcapture.h"
 #include "support/runrig.h"
 
 namespace {
@@ -213,6 +214,12 @@ private slots:
     void hardwareTrigger_data();
     void hardwareTrigger();
     void cycleInputs();
+    void inputsDuringALoss_data();
+    void inputsDuringALoss();
+    void droppedInputRecord_data();
+    void droppedInputRecord();
+    void okPulseBookkeeping_data();
+    void okPulseBookkeeping();
 };
 
 
@@ -613,8 +620,10 @@ void TestInterlocks::waitForbidsWithinTheUsualInterval()
     QVERIFY(rig.cameras.declaredLost.isEmpty());
     const qint64 forbidden = FirstWord(rig, moment - 10, Clamp);
     QVERIFY(forbidden >= 0);
-    // Within the usual 40 ms interval, its jitter allowance and a few ticks of the wait.
-    QVERIFY2(forbidden - moment <= 60, qPrintable(QString::number(forbidden - moment)));
+    // Past twice the usual 40 ms interval (room for one late or dropped frame; the
+    // intervals as 3 ms passes take the frames), within one 3 ms look of the wait.
+    QVERIFY2(forbidden - moment > 80 && forbidden - moment <= 2 * (40 + 3) + 3,
+             qPrintable(QString::number(forbidden - moment)));
 }
 
 void TestInterlocks::jitterNeverCutsAnOkPulse()
@@ -667,6 +676,7 @@ void TestInterlocks::hardwareTrigger_data()
         QTest::addRow("%s, camera 2 stopped, trigger before input", mode) << pulse << "stopped-before";
         QTest::addRow("%s, camera 2 stopped, trigger after input", mode) << pulse << "stopped-after";
         QTest::addRow("%s, cycles shorter than the bound", mode) << pulse << "short-cycles";
+        QTest::addRow("%s, a set older than the bound, camera 2 stopped", mode) << pulse << "stale-set";
     }
 }
 
@@ -730,6 +740,34 @@ void TestInterlocks::hardwareTrigger()
             rig.Step(1);
         moment = rig.Now() - 1;
         rig.Step(5000);
+    } else if (flow == "stale-set") {
+        // A set completes 0.1 s into a running stage, so its own cycle start is dropped;
+        // camera 2 then stops. The cycle input 3.7 s later is judged on frames still to
+        // come, never on that set.
+        rig.TriggerFrames();
+        rig.Step(50);
+        rig.Pulse(0, 100);
+        rig.TriggerFrames();
+        rig.Step(50);
+        rig.Deliver(1, false);
+        rig.Step(3650);
+        rig.ForgetWords();
+        rig.cameras.judgings.clear();
+        const qint64 input = rig.Now();
+        rig.Pulse(0, 100);
+        rig.TriggerFrames();
+        rig.Step(5000);
+        QCOMPARE(rig.cameras.declaredLost, QList<int>{1});
+        for (const auto& j : rig.cameras.judgings)
+            QVERIFY2(j.camera != 1, qPrintable(QString::number(j.ms - input)));
+        if (pulse) {
+            QCOMPARE(FirstWord(rig, input, [](int w) { return (w & 0b11) != 0; }), qint64(-1));
+        } else {
+            const qint64 forbidden = FirstWord(rig, input, Clamp);
+            QVERIFY(forbidden >= 0);
+            QCOMPARE(FirstWord(rig, forbidden, [](int w) { return !Clamp(w); }), qint64(-1));
+        }
+        return;
     } else {
         cycles = 5;
         for (int n = 0; n < cycles; ++n) {
@@ -786,6 +824,220 @@ void TestInterlocks::cycleInputs()
     rig.Step(2000);
     QCOMPARE(rig.sinks.cycleTimes.size(), 2);
     QCOMPARE(rig.sinks.records.filter(LanStr(1035).arg(1)).size(), 1);
+}
+
+void TestInterlocks::inputsDuringALoss_data()
+{
+    QTest::addColumn<bool>("pulse");
+    QTest::addColumn<QString>("flow");
+    for (bool pulse : {false, true}) {
+        const char* mode = pulse ? "pulse" : "level";
+        QTest::addRow("%s, a cycle input", mode) << pulse << "cycle";
+        QTest::addRow("%s, a safety-door pulse", mode) << pulse << "door";
+        QTest::addRow("%s, hardware trigger, a cycle input", mode) << pulse << "trigger";
+    }
+    QTest::newRow("level, the door in the alarm the loss raised") << false << "alarm";
+}
+
+void TestInterlocks::inputsDuringALoss()
+{
+    // Camera 2 is lost; a 150 ms input comes and goes meanwhile; the set is back 6 s
+    // later. What the input did while nothing was read starts nothing; the same input
+    // after the return acts at once.
+    QFETCH(bool, pulse);
+    QFETCH(QString, flow);
+    BoardCycleRig rig;
+    Setup(rig, 0, pulse, 0);
+    rig.para.enable_detect_cycle = 1;
+    const bool trigger = flow == "trigger";
+    if (trigger) {
+        rig.para.enable_ext_trigger = 1;
+        rig.FramesPerTrigger(true);
+    }
+    GlogCapture log;
+    rig.Step(1000);
+    if (flow == "alarm") {
+        // Unplugged 0.33 s into a cycle: the stage's wait declares it lost, the alarm stops.
+        rig.Pulse(0, 100);
+        rig.Step(230);
+        rig.Deliver(1, false);
+        const qint64 from = rig.Now();
+        while (rig.state.displayState != 2 && rig.Now() < from + 3000)
+            rig.Step(1);
+        QCOMPARE(rig.state.displayState, 2);
+    } else {
+        rig.Deliver(1, false);
+        rig.cameras.DeclareLost(1);
+    }
+    QVERIFY(rig.cameras.Lost());
+    rig.Step(500);
+    const int judgings = rig.cameras.judgings.size();
+    const int cycles = rig.sinks.cycleTimes.size();
+    const int input = (flow == "door" || flow == "alarm") ? 1 : 0;
+    rig.Pulse(input, 150);
+    rig.Step(6000 - 150);
+    rig.cameras.lost = false;
+    rig.Deliver(1, true);
+    rig.Step(3000);
+    QCOMPARE(rig.cameras.judgings.size(), judgings);
+    QCOMPARE(rig.sinks.cycleTimes.size(), cycles);
+    QCOMPARE(rig.screen.reDetects, 0);
+    QCOMPARE(log.Matching({QString("input %1 ").arg(input + 1), "not taken"}).size(), 1);
+
+    const qint64 at = rig.Now();
+    rig.Pulse(input, 150);
+    if (trigger)
+        rig.TriggerFrames();
+    rig.Step(2000);
+    if (flow == "alarm") {
+        QCOMPARE(rig.screen.reDetects, 1);
+        return;
+    }
+    QVERIFY(rig.cameras.judgings.size() > judgings);
+    const qint64 judged = rig.cameras.judgings[judgings].ms - at;
+    if (flow == "door") {
+        // The safety door judges the mould stage at once, on frames of its moment.
+        QCOMPARE(rig.cameras.judgings[judgings].stage, 1);
+        QVERIFY2(judged <= 50, qPrintable(QString::number(judged)));
+    } else {
+        QCOMPARE(rig.sinks.cycleTimes.size(), cycles + 1);
+        QCOMPARE(rig.cameras.judgings[judgings].stage, 0);
+        QVERIFY2(judged <= 600, qPrintable(QString::number(judged)));
+    }
+}
+
+void TestInterlocks::droppedInputRecord_data()
+{
+    QTest::addColumn<QString>("flow");
+    QTest::addColumn<int>("lines");  // "Input %1 came while a detection ran" lines
+    QTest::newRow("timed continuous detection, 10 cycle inputs") << "timed" << 0;
+    QTest::newRow("the continuous-NG box open, 3 cycle inputs") << "box" << 0;
+    QTest::newRow("function 4, the safety door judges the last position") << "door" << 0;
+    QTest::newRow("semi-automatic, input 3 kept for the mould stage") << "kept" << 0;
+    QTest::newRow("a re-check pending, a cycle input") << "recheck" << 1;
+}
+
+void TestInterlocks::droppedInputRecord()
+{
+    // Entry 1035 is written only for a cycle input that a running stage or a pending
+    // re-check kept from starting the cycle it would otherwise have started.
+    QFETCH(QString, flow);
+    QFETCH(int, lines);
+    BoardCycleRig rig;
+    Setup(rig, flow == "door" ? 4 : 0, false, 0);
+    if (flow == "timed") {
+        rig.para.timed_continuous = 1;
+    } else if (flow == "box") {
+        rig.para.continuous_ng_num = 1;
+        rig.para.enable_stop_not_alarm = 1;
+        rig.cameras.SetNg(0, 0, {0});
+    } else if (flow == "kept") {
+        rig.para.semi_auto = 1;
+        rig.para.enable_separate_signal = 1;
+    } else if (flow == "recheck") {
+        rig.para.front_auto_check_time = 1;
+        rig.para.recheck_delay = 30;
+        MouldNg(rig, true);
+    }
+    rig.Step(200);
+    rig.sinks.records.clear();
+    if (flow == "timed") {
+        for (int n = 0; n < 10; ++n) {
+            rig.Pulse(0, 150);
+            rig.Step(1850);
+        }
+        QVERIFY(rig.JudgedAt(1).size() >= 5);
+    } else if (flow == "box") {
+        rig.Pulse(0, 100);
+        rig.Step(600);
+        QVERIFY(rig.screen.continuousNgBox);
+        rig.sinks.records.clear();
+        for (int n = 0; n < 3; ++n) {
+            rig.Pulse(0, 150);
+            rig.Step(1850);
+        }
+    } else if (flow == "door") {
+        rig.Pulse(0, 100);
+        rig.Step(100);
+        const qint64 door = rig.Now();
+        rig.Pulse(1, 100);
+        rig.Step(1500);
+        const QList<qint64> judged = rig.JudgedAt(1);
+        QVERIFY(!judged.isEmpty());
+        QVERIFY2(judged.first() - door <= 50, qPrintable(QString::number(judged.first() - door)));
+    } else if (flow == "kept") {
+        rig.Pulse(0, 100);
+        rig.Step(100);
+        rig.Pulse(2, 100);
+        rig.Step(2000);
+    } else if (flow == "recheck") {
+        RunCycle(rig, 0);
+        QVERIFY(rig.state.recheckPending);
+        rig.sinks.records.clear();
+        rig.Pulse(0, 150);
+        rig.Step(100);
+    }
+    const QStringList parts = LanStr(1035).split("%1");
+    QStringList found;
+    for (const QString& line : rig.sinks.records)
+        if (line.startsWith(parts.first()) && line.endsWith(parts.last()))
+            found << line;
+    QVERIFY2(found.size() == lines, qPrintable(found.join('|')));
+}
+
+void TestInterlocks::okPulseBookkeeping_data()
+{
+    QTest::addColumn<QString>("flow");
+    QTest::newRow("the pulse stands into the next stage's wait, that stage NG on camera 1") << "wait";
+    QTest::newRow("the clamp pulse timer ends the pulse") << "clamp timer";
+    QTest::newRow("the ejector pulse timer ends the pulse") << "ejector timer";
+}
+
+void TestInterlocks::okPulseBookkeeping()
+{
+    // Pulse mode, four cameras: an OK output stands only while a judging's pulse for it
+    // does; what ends the pulse ends its bookkeeping too.
+    QFETCH(QString, flow);
+    BoardCycleRig rig;
+    Setup(rig, 0, true, 0);
+    if (flow == "wait") {
+        // A 0.5 s pulse still stands when the next stage, whose wait cut it, is judged.
+        rig.para.mold_pulse = 5;
+        rig.para.trigInDelay[1] = 1;
+        MouldNg(rig, true);
+    } else if (flow == "ejector timer") {
+        rig.para.mold_pulse = 5;
+        rig.para.is_cut_ontime_thimble = 1;
+        rig.para.thimble_pulse = 2;
+    }
+    rig.Step(200);
+    rig.ForgetWords();
+    rig.Pulse(0, 100);
+    const qint64 from = rig.Now();
+    while (rig.cameras.judgings.isEmpty() && rig.Now() < from + 1000)
+        rig.Step(1);
+    QCOMPARE(rig.BoardWord() & 0b11, 0b11);
+    if (flow != "wait") {
+        rig.Step(flow == "ejector timer" ? 250 : 350);
+        QCOMPARE(rig.BoardWord() & 0b11, 0);
+        QCOMPARE(rig.state.pulseOk, 0);
+        return;
+    }
+    // Camera 1 is silent for 0.4 s: the second stage's wait cuts the pulse.
+    rig.Deliver(0, false);
+    const qint64 silent = rig.Now();
+    while ((rig.BoardWord() & 1) && rig.Now() < silent + 400)
+        rig.Step(1);
+    QVERIFY(!(rig.BoardWord() & 1));
+    const qint64 cut = rig.Now();
+    QCOMPARE(rig.state.pulseOk & 0b11, 0);
+    rig.Step(silent + 400 - rig.Now());
+    rig.Deliver(0, true);
+    rig.Step(kSettleMs);
+    QCOMPARE(rig.JudgedAt(1).size(), 1);
+    // Pair 1+2 is NG: its output is never on again, not even in the judging's own words.
+    const qint64 on = FirstWord(rig, cut, [](int w) { return (w & 1) != 0; });
+    QVERIFY2(on < 0, qPrintable(WordsText(rig.BoardWords())));
 }
 
 QTEST_GUILESS_MAIN(TestInterlocks)

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMutexLocker>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -20,6 +21,8 @@
 #include "camera/failimages.h"
 #include "core/appclock.h"
 #include "core/catalogue.h"
+#include "core/globals.h"
+#include "core/iolinkglobals.h"
 #include "core/wizardpara.h"
 #include "camera/drawroiwidget.h"
 #include "core/cycleglobals.h"
@@ -28,6 +31,7 @@
 #include "cycle/pollingloop.h"
 #include "cycle/windowadapters.h"
 #include "support/camerarig.h"
+#include "support/glogcapture.h"
 #include "support/runningclock.h"
 #include "support/cycleinstall.h"
 #include "netlink/linkseams.h"
@@ -487,6 +491,33 @@ void TestMachineCycle::cameraUnpluggedMidDelay()
         const bool none[8] = {};
         QVERIFY2(records.contains(AlarmLine(ok, cameras, false)), qPrintable(records.join(" | ")));
         QVERIFY2(!records.contains(AlarmLine(none, cameras, false)), qPrintable(records.join(" | ")));
+
+        // A safety-door pulse while camera 2 is still lost, then the camera is back: no
+        // pass read the inputs meanwhile, so the pulse re-detects nothing after the
+        // return; a door pulse after it does.
+        GlogCapture log;
+        const auto doorPulse = [&] {
+            const auto door = [] {
+                QMutexLocker lock(pMutexIO);
+                return (gDataIn & 0x002) != 0;
+            };
+            board.Send(QStringLiteral("in 0x002"));
+            QTRY_VERIFY_WITH_TIMEOUT(door(), kEventWaitMs);
+            board.Send(QStringLiteral("in 0x000"));
+            QTRY_VERIFY_WITH_TIMEOUT(!door(), kEventWaitMs);
+        };
+        doorPulse();
+        QVERIFY(gisLost != 0);
+        QCOMPARE(rig.sim->Command(QStringLiteral("replug 2")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(gisLost == 0, kEventWaitMs);
+        const qint64 backAt = w.Polling()->passes;
+        QTRY_VERIFY_WITH_TIMEOUT(w.Polling()->passes > backAt + 300, kEventWaitMs);
+        QCOMPARE(w.state.displayState, 2);
+        QVERIFY2(out.Holds(0x005), qPrintable(out.Text()));
+        QCOMPARE(log.Matching({QStringLiteral("2 changed"), QStringLiteral("not taken")}).size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(WorkFramesShow(w, mould.clean, object, all), kEventWaitMs);
+        doorPulse();
+        QTRY_VERIFY_WITH_TIMEOUT(w.state.displayState != 2, kEventWaitMs);
     }
     QVERIFY(board.Stop());
 }

@@ -6,6 +6,7 @@
 #include "cycle/pollingloop.h"
 #include "core/cycleglobals.h"
 #include "support/cyclerig.h"
+#include "support/glogcapture.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ struct LoopRig {
     FakePollingCameras cameras{cycle.cameras.lost};
     FakePollingScreen screen;
     bool edges[8] = {};
+    int kept = 0;  // inputs the link kept rises or falls of since the last read
+    QStringList reads;  // "drop" and "edge i", in order
     std::unique_ptr<PollingLoop> loop;
 
     LoopRig()
@@ -74,7 +77,14 @@ struct LoopRig {
         seams.sinks = &cycle.sinks;
         seams.cameras = &cameras;
         seams.screen = &screen;
-        seams.inputEdge = [this](int i) { return std::exchange(edges[i], false); };
+        seams.inputEdge = [this](int i) {
+            reads << QString("edge %1").arg(i);
+            return std::exchange(edges[i], false);
+        };
+        seams.dropKeptEdges = [this] {
+            reads << "drop";
+            return std::exchange(kept, 0);
+        };
         loop = std::make_unique<PollingLoop>(cycle.state, cycle.para, *cycle.cycle, seams);
     }
 };
@@ -91,6 +101,7 @@ private slots:
     void framesTakenCountedAndShown_data();
     void framesTakenCountedAndShown();
     void cameraCheckOnlyWhenRequestedAndEnabled();
+    void inputsKeptDuringALossAreDropped();
 };
 
 void TestPollingLoop::ioLinkWarning_data()
@@ -231,6 +242,40 @@ void TestPollingLoop::cameraCheckOnlyWhenRequestedAndEnabled()
     rig.cycle.para.enable_camera_check = 0;
     rig.loop->Pass();
     QVERIFY(rig.cameras.calls.filter("check").isEmpty());
+}
+
+void TestPollingLoop::inputsKeptDuringALossAreDropped()
+{
+    // While the set is lost no pass reads the inputs; the first pass that reads them
+    // again forgets what the link kept meanwhile, once, before it asks for the edges.
+    LoopRig rig;
+    GlogCapture log;
+    const QStringList scan = {"edge 0", "edge 1", "edge 2", "edge 3", "edge 4", "edge 5", "edge 6", "edge 7"};
+    rig.loop->Pass();
+    QCOMPARE(rig.reads, scan);
+    rig.reads.clear();
+    rig.cameras.lost = true;
+    rig.loop->Pass();
+    rig.loop->Pass();
+    QVERIFY(rig.reads.isEmpty());
+    rig.cameras.replugged = true;
+    rig.kept = 0b11;
+    rig.loop->Pass();  // the pass that brought them back reads nothing yet
+    QVERIFY(rig.reads.isEmpty());
+    rig.loop->Pass();
+    QCOMPARE(rig.reads, QStringList{"drop"} + scan);
+    QCOMPARE(log.Matching({"input 1, 2 ", "not taken"}).size(), 1);
+    // Running passes keep what the link saw between them.
+    rig.reads.clear();
+    rig.kept = 0b1;
+    rig.loop->Pass();
+    QCOMPARE(rig.reads, scan);
+    // A loss with nothing kept meanwhile is not logged.
+    rig.cameras.lost = true;
+    rig.loop->Pass();
+    rig.kept = 0;
+    rig.loop->Pass();
+    QCOMPARE(log.Matching({"not taken"}).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestPollingLoop)

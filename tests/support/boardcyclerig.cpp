@@ -81,6 +81,7 @@ BoardCycleRig::BoardCycleRig() : saved(std::make_unique<Saved>())
     cycleIO = controlIO.get();
     beforePass = [this] { LinkPass(); };
     inputEdge = [this](int i) { return control->IOInTrigger(i); };
+    dropKeptEdges = [this] { return control->IODropKeptEdges(); };
     Configure();
 }
 

@@ -136,7 +136,15 @@ struct CycleRig::Saved {
     }
 };
 
-CycleRig::CycleRig() : saved(std::make_unique<Saved>())
+CycleRig::CycleRig()
+    : inputs(
+          [this](int i) {
+              const bool edge = inputEdge ? inputEdge(i) : io.in[i] && !lastIn[i];
+              lastIn[i] = io.in[i];
+              return edge;
+          },
+          [this] { return dropKeptEdges ? dropKeptEdges() : 0; }),
+      saved(std::make_unique<Saved>())
 {
     FillLanStr();
     gLan = 1;
@@ -243,7 +251,8 @@ void CycleRig::Pass()
         beforePass();
     if (cameras.lost && !passesWhileLost) {
         // The lost branch, every 3 s: what the loss forbids is published, the set tried
-        // again. The board's own link goes on meanwhile.
+        // again, the inputs not read. The board's own link goes on meanwhile.
+        inputs.Skip();
         if (nowMs < nextLostPass)
             return;
         nextLostPass = nowMs + 3000;
@@ -257,10 +266,7 @@ void CycleRig::Pass()
     std::copy(std::begin(takenBetween), std::end(takenBetween), std::begin(newFrame));
     std::fill(std::begin(takenBetween), std::end(takenBetween), false);
     bool edge[8];
-    for (int i = 0; i < 8; ++i) {
-        edge[i] = inputEdge ? inputEdge(i) : io.in[i] && !lastIn[i];
-        lastIn[i] = io.in[i];
-    }
+    inputs.Read(edge);
     cycle->Pass(edge, newFrame);
     cycle->PublishOutputs();
 }

@@ -15,6 +15,7 @@
 #include "cycle/cycleseams.h"
 #include "cycle/cyclestate.h"
 #include "cycle/detectioncycle.h"
+#include "cycle/inputedges.h"
 
 // A whole detection cycle without a window: the settings in force, the cycle state, the
 // cycle logic over fake seams, and a stepped clock that runs the cycle's timers and the
@@ -265,6 +266,9 @@ public:
     std::function<void()> beforePass;
     // Rising edge of input i in this pass; unset: from io.in.
     std::function<bool(int i)> inputEdge;
+    // What a real link kept of the inputs since the last pass that read them, forgotten
+    // (the polling loop's seam); unset: nothing is kept.
+    std::function<int()> dropKeptEdges;
 
     // When set, the interval before each next frame of a camera (in place of its fixed
     // period): a camera whose frames come with jitter.
@@ -291,6 +295,8 @@ private:
     qint64 nowMs = 0;
     qint64 nextPass = 0;
     bool lastIn[8] = {};
+    // The polling loop's input reading, over inputEdge or io.in.
+    InputEdges inputs;
     QDateTime base;
     struct Saved;
     std::unique_ptr<Saved> saved;
