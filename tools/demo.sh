@@ -105,6 +105,9 @@ echo "simulated cameras: two at 1280x1024 (commands: $run_dir/sandbox/camsim/com
 # with the region display on).
 sqlite3 "$run_dir/PARAM.db" "delete from sysparam where name='system7';
   insert into sysparam values('system7', '0 0 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0 0 0 0');"
+# The pan/zoom buttons are offered (image adjustment on, system10's nineteenth value).
+sqlite3 "$run_dir/PARAM.db" "delete from sysparam where name='system10';
+  insert into sysparam values('system10', '0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0');"
 
 pids=()
 cleanup() {
@@ -223,6 +226,12 @@ machine() {
   touch_at 200 200
   touch_at 904 488
   shot editor-template
+  # Zoomed in on the template: the zoom-in button (left edge, above the legend) shows
+  # all seven buttons, four more taps zoom in; "origin" takes the view back before drawing.
+  touch_at 40 228
+  for _ in 1 2 3 4; do touch_at 40 228; done
+  shot editor-zoomed
+  touch_at 40 303
   touch_at 964 252
   touch_at 964 298
   drag 300 300 420 400

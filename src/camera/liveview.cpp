@@ -170,6 +170,13 @@ const ViewGeometry& ViewGeometryFor(int showW)
     return showW <= 1024 ? kSmallScreen : kLargeScreen;
 }
 
+QRect LegendArea(int showW, QSize view)
+{
+    const ViewGeometry& g = ViewGeometryFor(showW);
+    const int top = view.height() - g.legendUp;
+    return QRect(QPoint(10, top), QPoint(g.legendSquareRight, top + g.legendRowStep + g.legendTextHeight - 1));
+}
+
 LiveViewState CurrentViewState()
 {
     // The main window installs the function that reads its cycle state; a view without
@@ -316,7 +323,7 @@ void CammerWidget::PaintView(QPainter& p, const LiveViewState& st)
             // outside the zoom, so that a zoomed or moved image never takes it off screen.
             p.save();
             p.setWorldTransform(unzoomed);
-            const int y1 = height() - g.legendUp;
+            const int y1 = LegendArea(gShowW, size()).top();
             const int rows[2] = {y1, y1 + g.legendRowStep};
             const QColor colours[2] = {QColor(Qt::blue), QColor(QStringLiteral("#E9967A"))};
             const int entries[2] = {22, 24};

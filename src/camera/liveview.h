@@ -93,6 +93,8 @@ struct ViewGeometry {
     QPoint resultCaptionAt;
 };
 const ViewGeometry& ViewGeometryFor(int showW);
+// Where the region editor's size-marker legend lies on a view of that size.
+QRect LegendArea(int showW, QSize view);
 
 // The settings the views paint by (defaults when none are loaded) and their font.
 const WizardPara& ParaInForce();

@@ -1,5 +1,7 @@
 #include "camera/regionpanel.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 
 #include "core/catalogue.h"
@@ -83,8 +85,11 @@ Geometry GeometryFor(int showW, int showH, double aw, double ah, int L, int T, i
         g.width = showW / 2 + 25;
         g.x0 = 400;
     } else {
+        // Never under the main window's pan/zoom buttons, a column 75 px wide at the
+        // screen's left edge.
+        constexpr int kClearOfZoomColumn = 80;
         g.width = 600;
-        g.x0 = static_cast<int>(L * aw);
+        g.x0 = std::max(static_cast<int>(L * aw), kClearOfZoomColumn);
         if (g.x0 + 600 >= showW - 160)
             g.x0 = showW - 760;
     }

@@ -419,6 +419,8 @@ DaRoRodava::~DaRoRodava()
     // camera slots and its host are still there.
     delete settings_widget;
     settings_widget = nullptr;
+    if (roi_widget)
+        roi_widget->removeEventFilter(this);
     delete roi_widget;
     roi_widget = nullptr;
     qDeleteAll(findChildren<CammerWidget*>(Qt::FindDirectChildrenOnly));

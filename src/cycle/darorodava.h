@@ -249,6 +249,7 @@ private:
     // The eight camera slots in slot order; each opened camera counts itself.
     void BuildCameraSlots();
     void BuildZoomButtons();
+    void PlaceZoomButtons();
     // The result-image saver with its folders, counts and sinks, started.
     void StartSaver();
     // What the saver thread reads of the window's state, as it is now.

@@ -15,7 +15,9 @@
 #include "core/paneldevice.h"
 #include "core/wizardpara.h"
 #include "core/cycleglobals.h"
+#include "camera/liveview.h"
 #include "cycle/darorodava.h"
+#include "cycle/iostriplayout.h"
 #include "camera/drawroiwidget.h"
 #include "cycle/logingates.h"
 #include "cycle/settingswindow.h"
@@ -134,25 +136,40 @@ void DaRoRodava::BuildZoomButtons()
     // Pixmaps in gpPixmapMove order: origin, up, down, left, right, zoom in, zoom out.
     struct ZoomButton {
         int pixmap;
-        int top;
         bool repeats;
         void (DaRoRodava::*slot)();
     };
     const ZoomButton buttons[7] = {
-        {5, 300, true, &DaRoRodava::MEnlargeScale}, {0, 375, false, &DaRoRodava::MRecovery},
-        {6, 450, true, &DaRoRodava::MReductionScale}, {1, 525, true, &DaRoRodava::SlotMoveT},
-        {2, 600, true, &DaRoRodava::SlotMoveB}, {3, 675, true, &DaRoRodava::SlotMoveL},
-        {4, 750, true, &DaRoRodava::SlotMoveR},
+        {5, true, &DaRoRodava::MEnlargeScale}, {0, false, &DaRoRodava::MRecovery},
+        {6, true, &DaRoRodava::MReductionScale}, {1, true, &DaRoRodava::SlotMoveT},
+        {2, true, &DaRoRodava::SlotMoveB}, {3, true, &DaRoRodava::SlotMoveL},
+        {4, true, &DaRoRodava::SlotMoveR},
     };
     for (int i = 0; i < 7; ++i) {
         const QPixmap* pixmap = gpPixmapMove[buttons[i].pixmap];
         auto* button = new ColorButton(pixmap ? *pixmap : QPixmap(), this);
-        button->setGeometry(5, buttons[i].top, 70, 70);
         if (buttons[i].repeats)
             button->SetRepeat();
         connect(button, &QPushButton::clicked, this, buttons[i].slot);
         button->hide();
         zoom_button[i] = button;
+    }
+    PlaceZoomButtons();
+    // The region editor's column moves from one side to the other: the buttons follow.
+    if (roi_widget)
+        roi_widget->installEventFilter(this);
+}
+
+void DaRoRodava::PlaceZoomButtons()
+{
+    // Clear of the bottom band, where the I/O strip and the region editor's legend lie,
+    // and on the side the region editor's column leaves free.
+    const int band = std::max(StripHeight(gShowW), ViewGeometryFor(gShowW).legendUp);
+    const bool right = RegionEditorVisible() && roi_widget->geometry().center().x() < gShowW / 2;
+    const ZoomColumn column = LayOutZoomButtons(gShowW, gShowH, band, right);
+    for (int i = 0; i < 7; ++i) {
+        if (zoom_button[i])
+            zoom_button[i]->setGeometry(column.button[i]);
     }
 }
 
@@ -188,6 +205,9 @@ void DaRoRodava::ChangeCammer()
 
 bool DaRoRodava::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == roi_widget && roi_widget &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        PlaceZoomButtons();
     if (event->type() == QEvent::MouseButtonPress) {
         const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
         for (QWidget* pad : {static_cast<QWidget*>(gpNumPad), static_cast<QWidget*>(gpNumCharPad)}) {
@@ -234,6 +254,7 @@ void DaRoRodava::SlotReturn()
 void DaRoRodava::MShowHide(int mode)
 {
     state.zoomButtons = ZoomButtonsMode(mode, gpWPara && gpWPara->enable_image_adjust, state.zoomButtons);
+    PlaceZoomButtons();
     for (int i = 0; i < 7; ++i) {
         if (!zoom_button[i])
             continue;

@@ -86,6 +86,30 @@ int ZoomButtonsMode(int mode, bool imageAdjust, int current)
     return mode >= 0 && mode <= 2 ? mode : current;
 }
 
+ZoomColumn LayOutZoomButtons(int showW, int showH, int bottomBand, bool right)
+{
+    constexpr int kSide = 70;
+    constexpr int kPitch = 75;
+    constexpr int kTop = 300;
+    constexpr int kEdge = 5;
+    constexpr int kLeastSide = 50;
+    constexpr int kHighest = 100;  // below the camera caption and the verdict
+    const int limit = showH - bottomBand - kEdge;  // the column ends above this line
+    int side = kSide;
+    int pitch = kPitch;
+    int top = std::min(kTop, limit - (6 * pitch + side));
+    if (top < kHighest) {
+        pitch = std::max(kLeastSide + kEdge, (limit - kHighest + kEdge) / 7);
+        side = pitch - kEdge;
+        top = std::max(0, limit - (6 * pitch + side));
+    }
+    const int x = right ? showW - kEdge - side : kEdge;
+    ZoomColumn column;
+    for (int i = 0; i < 7; ++i)
+        column.button[i] = QRect(x, top + i * pitch, side, side);
+    return column;
+}
+
 void ScaleView(CycleState& s, int step)
 {
     if (step == 0) {

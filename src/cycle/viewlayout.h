@@ -25,6 +25,17 @@ ViewLayout LayOutCameraViews(int numCamera, int& shownCamera, int showW, int sho
 // image adjustment the buttons never show.
 int ZoomButtonsMode(int mode, bool imageAdjust, int current);
 
+// The seven pan/zoom buttons (zoom in, origin, zoom out, up, down, left, right): 70 x 70
+// at x 5 from y 300, 75 apart, where the screen has room for that column. On a shorter
+// screen the column rises, and then narrows (never below 50 x 50), so that it ends above
+// the bottom band (the I/O strip, the region editor's legend) and below the view's
+// captions. With `right` it stands at the screen's right edge instead (the region
+// editor's own column is on the left).
+struct ZoomColumn {
+    QRect button[7];
+};
+ZoomColumn LayOutZoomButtons(int showW, int showH, int bottomBand, bool right);
+
 // MScale: step > 0 zooms in by 1.2 (at most 32), < 0 out by 1.2 (1 below 1.1), 0 back to
 // the origin. The point under the zoom centre stays where it is.
 void ScaleView(CycleState& state, int step);

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
@@ -30,6 +31,7 @@
 
 #include <glog/logging.h>
 
+#include <algorithm>
 #include <cstring>
 
 const char* const OtherNetWidget::kWifiFile = "./cnt_net/wlanpwd.conf";
@@ -48,14 +50,15 @@ struct ExtrasLayout {
     int labelX, rowY, rowStep, labelW, rowH;
     int fieldX, fieldW;
     int fontPx;
+    int leastFontPx;  // a label too wide for its box shrinks no further
     QSize remind;
     int nameColumn;
 };
 
 const ExtrasLayout& Layout()
 {
-    static const ExtrasLayout large{{1800, 950}, 40, 200, 80, 100, 300, 50, 90, 300, 70, 620, 500, 30, {1400, 700}, 300};
-    static const ExtrasLayout small{{700, 500}, 10, 100, 50, 55, 150, 10, 50, 160, 40, 320, 250, 20, {500, 400}, 200};
+    static const ExtrasLayout large{{1800, 950}, 40, 200, 80, 100, 300, 50, 90, 300, 70, 620, 500, 30, 22, {1400, 700}, 300};
+    static const ExtrasLayout small{{700, 500}, 10, 100, 50, 55, 150, 10, 50, 160, 40, 320, 250, 20, 12, {500, 400}, 200};
     return LargeScreen() ? large : small;
 }
 
@@ -190,7 +193,10 @@ OtherNetWidget::OtherNetWidget(QWidget* parent) : ChooseBox(parent)
     productCombo->setGeometry(FieldRow(0));
     productCombo->setItemHeight(LargeScreen() ? 50 : 40);
     productCombo->setItemWidth(LargeScreen() ? 400 : 300);
-    getProductButton = button(433, Row(0, l.fieldX + l.fieldW + l.margin / 2, l.labelW));
+    // Beside the combo, as wide as the label column where the dialog has room for that.
+    const int productButtonX = l.fieldX + l.fieldW + l.margin / 2;
+    getProductButton =
+        button(433, Row(0, productButtonX, std::min(l.labelW, l.size.width() - l.margin - productButtonX)));
     operatorEdit = edit(textFlags, 1);
     cavityEdit = edit(numberFlags, 2);
     capacityEdit = edit(numberFlags, 3);
@@ -536,39 +542,54 @@ void OtherNetWidget::paintEvent(QPaintEvent*)
         p.drawPixmap(rect(), *gpPixmapBG);
     else
         p.fillRect(rect(), QColor(20, 40, 70));
-    p.setFont(TextFont(Layout().fontPx));
     p.setPen(Qt::yellow);
-    const int flags = Qt::AlignLeft | Qt::AlignVCenter;
-    auto label = [&](int row, int entry) { p.drawText(LabelRow(row), flags, LanStr(entry)); };
+    for (const PaintedLabel& label : PageLabels()) {
+        p.setFont(TextFont(label.pixelSize));
+        p.drawText(label.rect, Qt::AlignLeft | Qt::AlignVCenter, label.text);
+    }
+    if (pageType == PortState) {
+        p.setFont(TextFont(Layout().fontPx));
+        PaintPortState(p);
+    }
+    PaintBoxFrame(p, this);
+}
+
+QList<OtherNetWidget::PaintedLabel> OtherNetWidget::PageLabels() const
+{
+    QList<PaintedLabel> labels;
+    const ExtrasLayout& l = Layout();
+    auto add = [&](const QRect& rect, int entry) {
+        const QString text = LanStr(entry);
+        int size = l.fontPx;
+        while (size > l.leastFontPx && QFontMetrics(TextFont(size)).horizontalAdvance(text) > rect.width())
+            --size;
+        labels.push_back({rect, size, text});
+    };
     switch (pageType) {
     case AlarmNotice:
-        label(1, 427);
-        label(2, 428);
+        add(LabelRow(1), 427);
+        add(LabelRow(2), 428);
         break;
-    case DeviceParams:
-        label(0, 432);
-        label(1, 434);
-        label(2, 435);
-        label(3, 436);
-        label(4, 437);
+    case DeviceParams: {
+        static const int entries[5] = {432, 434, 435, 436, 437};
+        for (int row = 0; row < 5; ++row)
+            add(LabelRow(row), entries[row]);
         break;
+    }
     case Wifi:
-        label(0, 445);
-        label(1, 446);
+        add(LabelRow(0), 445);
+        add(LabelRow(1), 446);
         break;
-    case Servers:
-        for (Edit* port : {infoPortEdit, filePortEdit})
-            p.drawText(QRect(port->x() - (LargeScreen() ? 100 : 50), port->y(), LargeScreen() ? 100 : 50,
-                             port->height()),
-                       flags, LanStr(452));
+    case Servers: {
+        const int w = LargeScreen() ? 100 : 50;
+        for (const Edit* port : {infoPortEdit, filePortEdit})
+            add(QRect(port->x() - w, port->y(), w, port->height()), 452);
         break;
-    case PortState:
-        PaintPortState(p);
-        break;
+    }
     default:
         break;
     }
-    PaintBoxFrame(p, this);
+    return labels;
 }
 
 void OtherNetWidget::PaintPortState(QPainter& p)

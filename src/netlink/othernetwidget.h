@@ -30,6 +30,16 @@ public:
 
     void hideshow(type page);
 
+    // A text the dialog paints on its page, left-aligned and vertically centred in its box.
+    struct PaintedLabel {
+        QRect rect;
+        int pixelSize;
+        QString text;
+    };
+    // The labels of the page shown (the port-state rows apart), each at the dialog's text
+    // size, or smaller where its box is too narrow for it.
+    QList<PaintedLabel> PageLabels() const;
+
     // The client's answers to the product (type 14) and reminder (type 17) requests.
     void cnt_reset_product(const QString& answer);
     void cnt_reset_remind(const QString& answer);

@@ -101,7 +101,9 @@ void NetworkPage(Painter& p)
     const int w = p.px(120, 300);
     const int h = p.px(30, 50);
     p.label(LanStr(363), QRect(x, p.px(220, 380), w, h), size);
-    p.label(s.testResultText, s.wide ? QRect(340, 500, 550, 50) : QRect(145, 290, 370, 30), size);
+    // Beside the "Test connection" button, clear of its right edge (compact: x 30..149), and
+    // wide enough for the longest result with the mark of a test running.
+    p.label(s.testResultText, s.wide ? QRect(340, 500, 700, 50) : QRect(160, 290, 370, 30), size);
     p.label(LanStr(416), QRect(x, p.px(325, 560), w, h), size);
     p.label(LanStr(417), QRect(x, p.px(360, 620), w, h), size);
 }

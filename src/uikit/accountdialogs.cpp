@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 AddUserDialog* adduserdlg = nullptr;
@@ -117,14 +118,17 @@ QWidget* AccountDialog::MakeTitleBar(const QString& title, int fontSize, QMargin
         bar->setFixedWidth(width);
     titleLabel = new QLabel(title, bar);
     titleLabel->setFixedHeight(60);
+    // 100 px wide, or as wide as a longer caption needs: the bar's stretch gives way.
     cancelButton = new QPushButton(LanStr(124), bar);
-    cancelButton->setFixedSize(100, 50);
     cancelButton->setStyleSheet(
         QStringLiteral("outline:0px;border:none;font-size:32px;color:white;background-color:#E91E63;"));
     confirmButton = new QPushButton(LanStr(121), bar);
-    confirmButton->setFixedSize(100, 50);
     confirmButton->setStyleSheet(
         QStringLiteral("outline:0px;border:none;font-size:32px;color:white;background-color:#8BC34A;"));
+    for (QPushButton* b : {cancelButton, confirmButton}) {
+        b->setFixedHeight(50);
+        b->setMinimumWidth(100);
+    }
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(margins);
     row->addWidget(titleLabel);
@@ -432,6 +436,21 @@ AllocateDialog::AllocateDialog(QWidget* parent)
     outer->addStretch();
     outer->addLayout(grid, 1);
     outer->addStretch();
+    // A large screen's check boxes are taller than the rows that the dialog's height leaves
+    // at the grid's spacing: the spacing gives way, so that every row keeps its height.
+    int rowsNeed = 0;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        int tallest = 0;
+        for (int column = 0; column < 2; ++column) {
+            QWidget* cell = grid->itemAtPosition(row, column)->widget();
+            cell->ensurePolished();
+            tallest = std::max(tallest, cell->sizeHint().height());
+        }
+        rowsNeed += tallest;
+    }
+    // What the bar, the margins and the spacing between the column's three items leave.
+    const int room = height() - bar->height() - 40 - 10 - 15 - 3 * std::max(0, outer->spacing());
+    grid->setVerticalSpacing(std::clamp((room - rowsNeed) / (grid->rowCount() - 1), 0, 20));
     connect(confirmButton, &QPushButton::pressed, this, &AllocateDialog::confirmBtnPressed);
 }
 

@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,10 @@ namespace {
 
 // An entry longer than this cannot be any setting; further digits are not taken.
 constexpr qint64 kEntryLimit = 100000000;
+// Room around a unit's text inside its label.
+constexpr int kUnitPadding = 4;
+// The line edit keeps this much room between its frame and its text on either side.
+constexpr int kLineMargin = 2;
 
 }  // namespace
 
@@ -231,29 +237,58 @@ EditParam::EditParam(int flags, const QString& unit, EditBox* owner)
     : Edit(flags, owner, 1), box(owner), charWidth(Kit().unitCharWidth)
 {
     if (!unit.isEmpty()) {
+        // The unit's own width, not a width per character: a fixed width per character
+        // takes more of a narrow field than the unit needs and leaves the digits too little.
         unitLabel = new QLabel(unit, this);
-        unitLabel->setFixedSize(charWidth * unit.size() + 10, Kit().unitLabelHeight);
         unitLabel->setFont(KitFont(charWidth));
         unitLabel->setAlignment(Qt::AlignCenter);
+        unitLabel->resize(unitLabel->fontMetrics().horizontalAdvance(unit) + kUnitPadding, Kit().unitLabelHeight);
         const QMargins m = textMargins();
         setTextMargins(m.left(), m.top(), unitLabel->width(), m.bottom());
-        auto* row = new QHBoxLayout(this);
-        row->setSpacing(0);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addStretch();
-        row->addWidget(unitLabel);
         connect(this, &QLineEdit::textChanged, this, &EditParam::ChangeLabelP);
     }
     setFocusPolicy(Qt::StrongFocus);
     setAlignment(Qt::AlignCenter);
 }
 
+QRect EditParam::TextArea() const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    return contents.marginsRemoved(textMargins()).adjusted(kLineMargin, 0, -kLineMargin, 0);
+}
+
+void EditParam::FitWidest(const QString& widest)
+{
+    ensurePolished();
+    // The line edit shows a text whole when the text, one pixel and the cursor fit its
+    // text area (one more for the rounding of its width); a narrower field would scroll
+    // the leading digits out of sight.
+    const int need = fontMetrics().horizontalAdvance(widest) + 3;
+    const int shortBy = need - TextArea().width();
+    if (shortBy > 0)
+        setFixedWidth(width() + shortBy);
+    ChangeLabelP(text());
+}
+
+void EditParam::resizeEvent(QResizeEvent* event)
+{
+    Edit::resizeEvent(event);
+    ChangeLabelP(text());
+}
+
 void EditParam::ChangeLabelP(const QString& text)
 {
     if (!unitLabel)
         return;
-    const int x = ((width() - 1) - (unitLabel->width() - 1) + int(std::trunc(text.size() * 27 * 0.5))) / 2;
-    unitLabel->move(x, 1);
+    // Right after the value, which the field centres in its text area; never beyond the
+    // text area's right margin, which is the unit's room.
+    const QRect area = TextArea();
+    const int used = fontMetrics().horizontalAdvance(text) + 2;
+    const int x = std::min(area.x() + std::max(0, area.width() - used) / 2 + used, area.right() + 1 + kLineMargin);
+    const int h = std::min(Kit().unitLabelHeight, height() - 2);
+    unitLabel->setGeometry(x, (height() - h) / 2, unitLabel->width(), h);
     labelX = x;
 }
 
@@ -307,6 +342,9 @@ EditBox::EditBox(int lo, int hi, QWidget* parent, const QString& labelString, co
     editField = new EditParam(9, unit, this);
     editField->setFont(font);
     editField->setFixedSize(m.boxEdit);
+    // Wider than the kit's field where the range holds a value the field could not show
+    // whole (the box grows with it).
+    editField->FitWidest(WidestText());
     connect(editField, &EditParam::focusOut, this, &EditBox::CheckRange);
 
     layout = new QHBoxLayout(this);
@@ -373,12 +411,43 @@ bool EditBox::InRange(qint64 v) const
     return (v >= min && v <= max) || (use0 && v == 0);
 }
 
-void EditBox::Show(qint64 v)
+QString EditBox::DisplayText(qint64 v) const
 {
     if (type == 0)
-        editField->setText(QString::number(v));
-    else if (type == 2)
-        editField->setText(QString::number(double(v) / scale, 'g', 6));
+        return QString::number(v);
+    if (type == 2)
+        return QString::number(double(v) / scale, 'g', 6);
+    return QString();
+}
+
+QString EditBox::WidestText() const
+{
+    // The widest text has the most characters: the ends of the range, a value just inside
+    // them (19999 shows as 1999.9 with divisor 10, wider than 2000) and the values made of
+    // nines below each power of ten (999.9 is wider than 1000).
+    QList<qint64> values = {qint64(min), qint64(max), qint64(min) + 1, qint64(max) - 1, 0};
+    for (qint64 nines = 9; nines < 1000000000; nines = nines * 10 + 9)
+        values << nines << -nines;
+    QString widest;
+    int widestPx = -1;
+    const QFontMetrics metrics(editField->font());
+    for (qint64 v : values) {
+        if (v < min || v > max)
+            continue;
+        const QString text = DisplayText(v);
+        const int px = metrics.horizontalAdvance(text);
+        if (px > widestPx) {
+            widest = text;
+            widestPx = px;
+        }
+    }
+    return widest;
+}
+
+void EditBox::Show(qint64 v)
+{
+    if (type == 0 || type == 2)
+        editField->setText(DisplayText(v));
 }
 
 void EditBox::BeginEntry()

@@ -65,6 +65,9 @@ class EditParam : public Edit {
 public:
     EditParam(int flags, const QString& unit, EditBox* box);
     EditBox* Box() const { return box; }
+    // Widens the field, when it has to, so that `widest` shows whole beside the unit.
+    void FitWidest(const QString& widest);
+    QLabel* UnitLabel() const { return unitLabel; }
 
 signals:
     void focusOut();
@@ -75,8 +78,12 @@ public slots:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Where the line edit lays its text out: inside the frame and the text margins.
+    QRect TextArea() const;
+
     EditBox* box;
     QLabel* unitLabel = nullptr;
     int charWidth;
@@ -103,6 +110,11 @@ public:
     int CaptionNeed(const QString& text) const;
     int getType() const { return type; }
     EditParam* edit() const { return editField; }
+    int Min() const { return min; }
+    int Max() const { return max; }
+    bool Use0() const { return use0; }
+    // The field's text for a value.
+    QString DisplayText(qint64 v) const;
 
     // Keypad entry (the numeric keypad calls these for the box's field).
     void BeginEntry();
@@ -132,6 +144,8 @@ protected:
 private:
     bool InRange(qint64 v) const;
     void Show(qint64 v);
+    // The widest text a value of the range shows.
+    QString WidestText() const;
     void FitCaption();
 
     EditParam* editField;

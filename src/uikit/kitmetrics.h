@@ -51,8 +51,10 @@ struct KitMetrics {
     QSize box;
     QRect warnConfirm, chooseYes, chooseNo;  // relative to the box
     int boxTextFont;
+    int boxTextFontLeast;  // a long text shrinks no further than this
     QRect modifyTimeEditor;
     int caliComboFont;
+    QRect caliCombo;  // relative to the box
 
     // Password box.
     QSize passwordShown;

@@ -10,6 +10,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 QRect CentredBoxRect(QSize size)
 {
     return {gShowW / 2 - size.width() / 2, gShowH / 2 - size.height() / 2, size.width(), size.height()};
@@ -39,16 +41,42 @@ void PaintBoxFrame(QPainter& p, const QWidget* box)
 
 namespace {
 
-void PaintText(QPainter& p, const QRect& area, int alignment, const QString& text)
+// The width of the white frame every box paints along its edges.
+constexpr int kFrame = 5;
+
+bool Shows(const QFont& font, const QRect& area, int flags, const QString& text)
+{
+    return area.contains(QFontMetrics(font).boundingRect(area, flags, text));
+}
+
+void PaintText(QPainter& p, const BoxText& t, const QString& text)
 {
     p.setPen(Qt::red);
-    QFont font(QStringLiteral("wqy-microhei"));
-    font.setPixelSize(Kit().boxTextFont);
-    p.setFont(font);
-    p.drawText(area, alignment | Qt::TextWordWrap, text);
+    p.setFont(KitFont(t.pixelSize));
+    p.drawText(t.area, t.flags, text);
 }
 
 }  // namespace
+
+BoxText FitBoxText(const QWidget* box, const QString& text, const QRect& area, const QRect& band, int flags)
+{
+    const KitMetrics& m = Kit();
+    const int wrapped = flags | Qt::TextWordWrap;
+    const QRect inner = box->rect().adjusted(kFrame, kFrame, -kFrame, -kFrame);
+    const QRect first = area.intersected(inner);
+    if (Shows(KitFont(m.boxTextFont), first, wrapped, text))
+        return {first, wrapped, m.boxTextFont};
+    int size = m.boxTextFont;
+    while (size > m.boxTextFontLeast && !Shows(KitFont(size), band, wrapped, text))
+        --size;
+    return {band, wrapped, size};
+}
+
+QRect BandAbove(const QWidget* box, int buttonsTop, int left, int right)
+{
+    return QRect(QPoint(std::max(left, kFrame), kFrame), QPoint(std::min(right, box->width() - 1 - kFrame),
+                                                               buttonsTop - kFrame - 1));
+}
 
 // ---- WarnBox ----
 
@@ -77,11 +105,17 @@ void WarnBox::hideEvent(QHideEvent* event)
     QDialog::hideEvent(event);
 }
 
+BoxText WarnBox::MessageText() const
+{
+    return FitBoxText(this, message, QRect(QPoint(0, 5), QPoint(width() - 1, height() / 2 + 4)),
+                      BandAbove(this, confirmButton->y(), 0, width() - 1), Qt::AlignCenter);
+}
+
 void WarnBox::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     PaintBoxBackground(p, this);
-    PaintText(p, QRect(QPoint(0, 5), QPoint(width() - 1, height() / 2 + 4)), Qt::AlignCenter, message);
+    PaintText(p, MessageText(), message);
     PaintBoxFrame(p, this);
 }
 
@@ -112,15 +146,22 @@ void ChooseBox::hideEvent(QHideEvent* event)
     QDialog::hideEvent(event);
 }
 
-void ChooseBox::PaintQuestion(QPainter& p, const QRect& area, int alignment)
+BoxText ChooseBox::QuestionText() const
 {
-    PaintText(p, area, alignment, question);
+    const int buttonsTop = std::min(yesButton->y(), noButton->y());
+    return FitBoxText(this, question, QRect(QPoint(0, 0), QPoint(width() - 1, height() / 2 - 1)),
+                      BandAbove(this, buttonsTop, 0, width() - 1), Qt::AlignCenter);
+}
+
+void ChooseBox::PaintQuestion(QPainter& p)
+{
+    PaintText(p, QuestionText(), question);
 }
 
 void ChooseBox::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     PaintBoxBackground(p, this);
-    PaintQuestion(p, QRect(QPoint(0, 0), QPoint(width() - 1, height() / 2 - 1)), Qt::AlignCenter);
+    PaintQuestion(p);
     PaintBoxFrame(p, this);
 }

@@ -16,6 +16,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 // ---- LostComWarnBox ----
 
 LostComWarnBox::LostComWarnBox(QWidget* parent) : WarnBox(parent)
@@ -107,16 +109,28 @@ ChooseCaliNumWidget::ChooseCaliNumWidget(QWidget* parent) : ChooseBox(parent)
     QFont font(QStringLiteral("wqy-microhei"));
     font.setPixelSize(Kit().caliComboFont);
     pointBox->setFont(font);
-    pointBox->move(width() / 2 + 100, height() / 4 - 30);
-    pointBox->setFixedSize(200, 50);
+    // Inside the box, right of the question (a small box has no room for the combo at
+    // half its width plus 100).
+    const QRect at = Kit().caliCombo;
+    pointBox->move(at.topLeft());
+    pointBox->setFixedSize(at.size());
     pointBox->setItemHeight(50);
     pointBox->addItems({QStringLiteral(" 4 "), QStringLiteral(" 9 "), QStringLiteral(" 25 ")});
+}
+
+BoxText ChooseCaliNumWidget::QuestionText() const
+{
+    // Left of the combo, aligned left.
+    const int right = pointBox->x() - 10;
+    const int buttonsTop = std::min(yesButton->y(), noButton->y());
+    return FitBoxText(this, question, QRect(QPoint(50, 0), QPoint(right, height() / 2 - 1)),
+                      BandAbove(this, buttonsTop, 10, right), Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void ChooseCaliNumWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     PaintBoxBackground(p, this);
-    PaintQuestion(p, QRect(QPoint(50, 0), QPoint(width() + 49, height() / 2 - 1)), Qt::AlignLeft | Qt::AlignVCenter);
+    PaintQuestion(p);
     PaintBoxFrame(p, this);
 }

@@ -75,6 +75,7 @@ public:
     explicit ChooseCaliNumWidget(QWidget* parent);
 
     ComboBox* pointBox;
+    BoxText QuestionText() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

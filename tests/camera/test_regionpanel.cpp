@@ -201,6 +201,8 @@ void TestRegionPanel::placement_data()
     QTest::newRow("small, pushed in from the right") << QSize(1024, 768) << 0.8
                                                      << QRect(QPoint(400, 100), QPoint(600, 300)) << false
                                                      << QRect(1024 - 760, 245, 600, 40);
+    QTest::newRow("small, a region at the left edge: clear of the pan/zoom buttons")
+        << QSize(1024, 768) << 0.8 << QRect(QPoint(10, 100), QPoint(200, 300)) << false << QRect(80, 245, 600, 40);
 }
 
 void TestRegionPanel::placement()

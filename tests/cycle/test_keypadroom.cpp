@@ -8,6 +8,7 @@
 #include "cycle/darorodava.h"
 #include "records/saveimagesettingdailog.h"
 #include "support/camerarig.h"
+#include "support/panelchild.h"
 #include "support/simcameras.h"
 #include "uikit/edit.h"
 #include "uikit/kitglobals.h"
@@ -18,8 +19,6 @@
 #include <QApplication>
 #include <QLayout>
 #include <QMouseEvent>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
@@ -136,32 +135,13 @@ void TestKeypadRoom::everyEditKeepsItsFieldInSight_data()
 void TestKeypadRoom::everyEditKeepsItsFieldInSight()
 {
     QFETCH(QSize, panel);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile file(config);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("{\"screens\": [{\"name\": \"panel\", \"x\": 0, \"y\": 0, \"width\": %1, "
-                              "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
-                   .arg(panel.width())
-                   .arg(panel.height())
-                   .toUtf8());
-    file.close();
-
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
-    child.setProcessEnvironment(env);
-    child.setWorkingDirectory(dir.path());
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildArgument)});
-    QVERIFY(child.waitForFinished(240000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
+    const PanelChildRun run = RunAtPanelSize(panel, QString::fromLatin1(kChildArgument));
+    const QString& output = run.output;
     const QStringList lines = output.split('\n');
     qInfo().noquote() << lines.filter(QStringLiteral("no room")).join('\n');
     const QStringList faults = lines.filter(QStringLiteral("covered: ")) + lines.filter(QStringLiteral("not in its"));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+    QVERIFY2(run.passed, qPrintable(output));
     static const QRegularExpression summary(QStringLiteral("checked (\\d+), covered 0"));
     const QRegularExpressionMatch m = summary.match(output);
     QVERIFY2(m.hasMatch(), qPrintable(output));

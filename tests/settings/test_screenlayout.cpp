@@ -5,9 +5,14 @@
 // The widgets are measured as built and shown, not as the control table places them.
 // Every caption, painted label and heading shows whole in the three languages, and no
 // painted text lies under a control; a scroll area reaches all of its rows.
+// The kit's boxes and the side dialogs (account dialogs, network extras) alike: every
+// catalogue text a box can be given shows whole above its buttons. Every number field
+// shows the widest value of its range whole, beside its unit.
 #include "camera/cameraglobals.h"
 #include "core/catalogue.h"
 #include "core/wizardpara.h"
+#include "netlink/othernetwidget.h"
+#include "settings/connectiontest.h"
 #include "settings/customionamewidget.h"
 #include "settings/editcavitywidget.h"
 #include "settings/hardwareconfigurationwidget.h"
@@ -17,10 +22,17 @@
 #include "settings/widgetchangecamera.h"
 #include "settings/wizardparawidget.h"
 #include "support/settingsrig.h"
+#include "uikit/accountdialogs.h"
+#include "uikit/kitglobals.h"
 #include "uikit/kitmetrics.h"
 #include "uikit/colorbutton.h"
 #include "uikit/edit.h"
 #include "uikit/editip.h"
+#include "uikit/messagebox.h"
+#include "uikit/namedboxes.h"
+#include "uikit/passwordbox.h"
+#include "uikit/usermanager.h"
+#include "vision/imageglobals.h"
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -29,10 +41,13 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QTest>
+
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -215,6 +230,21 @@ void CheckCaptionsWhole(QWidget* screen, const QString& what)
             Expect(button->rect().contains(need), (QStringLiteral("%1: %2 needs %3, has %4")
                                                                    .arg(what, name, Where(need),
                                                                         Where(button->rect()))));
+        } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+            const QSize need = radio->sizeHint();
+            Expect(need.width() <= radio->width() && need.height() <= radio->height(),
+                   QStringLiteral("%1: %2 needs %3x%4 px, has %5x%6")
+                       .arg(what, name)
+                       .arg(need.width())
+                       .arg(need.height())
+                       .arg(radio->width())
+                       .arg(radio->height()));
+        } else if (auto* push = qobject_cast<QPushButton*>(w)) {
+            if (push->text().isEmpty())
+                continue;
+            const QRect need = TextExtent(push->font(), push->rect(), Qt::AlignCenter, push->text());
+            Expect(push->rect().contains(need), QStringLiteral("%1: %2 needs %3, has %4")
+                                                     .arg(what, name, Where(need), Where(push->rect())));
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
             QStyleOptionComboBox option;
             option.initFrom(combo);
@@ -280,6 +310,53 @@ void WriteText(const QString& path, const QByteArray& text)
     f.write(text);
 }
 
+// Every text the connection test puts beside its button, each also with the mark of a
+// test still running.
+QStringList ConnectionResults()
+{
+    QStringList texts;
+    for (int bits = 0; bits < 9; ++bits) {
+        ConnectionTestResult r;
+        r.gatewayFound = bits < 8;
+        r.lan = bits & 1;
+        r.internet = bits & 2;
+        const QString text = ConnectionTestText(r, bits & 4);
+        texts << text << text + QLatin1Char('*');
+    }
+    return texts;
+}
+
+// A box's painted text: whole, inside the box and its painted area, under none of the
+// box's own buttons and fields.
+void CheckBoxText(QWidget* box, const BoxText& t, const QString& text, const QString& what)
+{
+    if (text.isEmpty())
+        return;
+    const QRect need = TextExtent(KitFont(t.pixelSize), t.area, t.flags, text);
+    Expect(t.area.contains(need) && box->rect().contains(need),
+           QStringLiteral("%1: \"%2\" at %3 px needs %4, has %5 in %6")
+               .arg(what, text.simplified())
+               .arg(t.pixelSize)
+               .arg(Where(need), Where(t.area), Where(box->rect())));
+    QList<Placed> controls;
+    QList<QWidget*> scrolled;
+    Collect(box, box, controls, scrolled);
+    for (const Placed& c : controls) {
+        Expect(!c.rect.intersects(need), QStringLiteral("%1: \"%2\" at %3 lies under %4 at %5")
+                                             .arg(what, text.simplified(), Where(need), c.name, Where(c.rect)));
+    }
+}
+
+// A box or dialog on screen: inside the display, its controls inside it and apart, their
+// captions whole.
+void CheckDialog(QWidget* dialog, const QString& what)
+{
+    dialog->show();
+    QCoreApplication::processEvents();
+    CheckScreen(dialog, QRect(0, 0, gShowW, gShowH), what);
+    CheckCaptionsWhole(dialog, what);
+}
+
 const char* const kPageButtons[5] = {"btnToCommon", "btnToCamera", "btnToNetwork", "btnToIO", "btnToAdvance"};
 
 }  // namespace
@@ -290,7 +367,26 @@ class TestScreenLayout : public QObject {
 private slots:
     void everyControlFits_data();
     void everyControlFits();
+    void boxesAndDialogsShowTheirTexts_data();
+    void boxesAndDialogsShowTheirTexts();
+    void numberFieldsShowWholeValues_data();
+    void numberFieldsShowWholeValues();
 };
+
+namespace {
+
+void AddLanguageAndLayoutRows()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<int>("language");
+    const char* const languages[3] = {"zh-Hans", "en", "zh-Hant"};
+    for (int language = 0; language < 3; ++language) {
+        for (const QSize display : {QSize(1024, 768), QSize(1920, 1080)})
+            QTest::addRow("%dx%d %s", display.width(), display.height(), languages[language]) << display << language;
+    }
+}
+
+}  // namespace
 
 void TestScreenLayout::everyControlFits_data()
 {
@@ -370,6 +466,12 @@ void TestScreenLayout::everyControlFits()
         CheckScreen(settings, displayRect, screen);
         CheckCaptionsWhole(settings, screen);
         CheckPainted(settings, SettingsTexts(settings), screen);
+        if (screen == "network") {
+            for (const QString& result : ConnectionResults()) {
+                settings->testResultText = result;
+                CheckPainted(settings, SettingsTexts(settings), screen + " with a test result");
+            }
+        }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
         return;
     }
@@ -412,6 +514,196 @@ void TestScreenLayout::everyControlFits()
     CheckScreen(side.get(), displayRect, screen);
     CheckCaptionsWhole(side.get(), screen);
     CheckPainted(side.get(), painted, screen);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+}
+
+void TestScreenLayout::boxesAndDialogsShowTheirTexts_data()
+{
+    AddLanguageAndLayoutRows();
+}
+
+void TestScreenLayout::boxesAndDialogsShowTheirTexts()
+{
+    QFETCH(QSize, display);
+    QFETCH(int, language);
+    problems.clear();
+    SettingsRig rig(display.width(), display.height(), language);
+
+    // The shared message and yes/no boxes are given texts by every screen: every text of
+    // the catalogue in this language must show whole in them.
+    gpWarnBox->show();
+    gpChooseBox->show();
+    QCoreApplication::processEvents();
+    for (int entry = 0; entry < 2048; ++entry) {
+        const QString& text = LanStr(entry);
+        if (text.isEmpty())
+            continue;
+        gpWarnBox->setText(text);
+        CheckBoxText(gpWarnBox, gpWarnBox->MessageText(), text, QStringLiteral("message box, entry %1").arg(entry));
+        gpChooseBox->setText(text);
+        CheckBoxText(gpChooseBox, gpChooseBox->QuestionText(), text,
+                     QStringLiteral("yes/no box, entry %1").arg(entry));
+    }
+    gpWarnBox->hide();
+    gpChooseBox->hide();
+
+    // The named boxes with their own texts and buttons.
+    gpLostComWarnBox->setText(LanStr(589));
+    for (WarnBox* box : {static_cast<WarnBox*>(gpLostComWarnBox), static_cast<WarnBox*>(gpLostCameraWarnBox),
+                         static_cast<WarnBox*>(gpReconnectCameraWarnBox), static_cast<WarnBox*>(gContinuousNgWarnBox),
+                         static_cast<WarnBox*>(gpTimingWarnBox)}) {
+        const QString what = QString::fromLatin1(box->metaObject()->className());
+        CheckDialog(box, what);
+        CheckBoxText(box, box->MessageText(), box->text(), what);
+        box->hide();
+    }
+    ChooseCaliNumWidget calibration(nullptr);
+    calibration.setText(LanStr(459));
+    CheckDialog(&calibration, QStringLiteral("calibration box"));
+    CheckBoxText(&calibration, calibration.QuestionText(), calibration.text(), QStringLiteral("calibration box"));
+    ModifyTimeWidget clock(nullptr);
+    CheckDialog(&clock, QStringLiteral("clock box"));
+    CheckDialog(gpPasswordBox, QStringLiteral("password box"));
+    gpPasswordBox->hide();
+
+    // The account dialogs, over a fresh account store.
+    delete UserManager::instance;
+    UserManager::instance = nullptr;
+    CreateAccountDialogs();
+    const auto dropAccounts = qScopeGuard([] {
+        for (QDialog* d : std::initializer_list<QDialog*>{adduserdlg, changepsddlg, changeuserdlg, allocatedlg,
+                                                         deleteuserdlg})
+            delete d;
+        adduserdlg = nullptr;
+        changepsddlg = nullptr;
+        changeuserdlg = nullptr;
+        allocatedlg = nullptr;
+        deleteuserdlg = nullptr;
+        delete UserManager::instance;
+        UserManager::instance = nullptr;
+    });
+    for (QDialog* d : std::initializer_list<QDialog*>{adduserdlg, changepsddlg, changeuserdlg, allocatedlg,
+                                                     deleteuserdlg}) {
+        CheckDialog(d, QString::fromLatin1(d->metaObject()->className()));
+        d->hide();
+    }
+
+    // The network extras dialog, page by page.
+    OtherNetWidget extras(nullptr);
+    for (int page = OtherNetWidget::None; page <= OtherNetWidget::PortState; ++page) {
+        extras.hideshow(OtherNetWidget::type(page));
+        const QString what = QStringLiteral("network extras page %1").arg(page);
+        CheckDialog(&extras, what);
+        QList<PaintedText> painted;
+        for (const OtherNetWidget::PaintedLabel& label : extras.PageLabels())
+            painted.push_back({label.rect, Qt::AlignLeft | Qt::AlignVCenter, label.text, KitFont(label.pixelSize)});
+        CheckPainted(&extras, painted, what);
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+}
+
+void TestScreenLayout::numberFieldsShowWholeValues_data()
+{
+    AddLanguageAndLayoutRows();
+}
+
+namespace {
+
+// The page (index into kPageButtons) on which a field shows.
+int PageOf(WizardParaWidget* settings, QWidget* w)
+{
+    for (int page = 0; page < 5; ++page) {
+        static_cast<ColorButton*>(settings->Control(kPageButtons[page]))->click();
+        QCoreApplication::processEvents();
+        if (w->isVisible())
+            return page;
+    }
+    return 0;
+}
+
+// Every number field of the settings screen in the given function set to the value of its
+// range whose text is the widest: the value shows whole (nothing scrolled out of the
+// field) and the unit stands inside the field, right of the last digit.
+void CheckNumberFields(QSize display, int language, int function)
+{
+    SettingsRig rig(display.width(), display.height(), language);
+    rig.inForce->system_function = rig.inForce->system_function_set = function;
+    rig.inForce->custom_detect_num = 8;
+    rig.inForce->factory_param = 1;
+    rig.inForce->cnt_net_enable = 1;
+    WizardParaWidget* settings = rig.Build();
+    rig.Open();
+    const QList<EditBox*> boxes = settings->findChildren<EditBox*>();
+    QVERIFY(boxes.size() > 20);
+    // Each field measured as painted, on its page.
+    QList<EditBox*> measured;
+    for (const char* pageButton : kPageButtons) {
+        static_cast<ColorButton*>(settings->Control(pageButton))->click();
+        QCoreApplication::processEvents();
+        for (EditBox* box : boxes) {
+            if (box->isVisible() && !measured.contains(box))
+                measured << box;
+        }
+    }
+    // (The compact Advanced page never shows "Offset".)
+    QVERIFY(measured.size() >= boxes.size() - 1);
+    for (EditBox* box : measured) {
+        static_cast<ColorButton*>(settings->Control(kPageButtons[PageOf(settings, box)]))->click();
+        QCoreApplication::processEvents();
+        EditParam* field = box->edit();
+        const QFontMetrics metrics(field->font());
+        qint64 widest = box->Min();
+        int widestPx = -1;
+        for (qint64 v = box->Min(); v <= box->Max(); ++v) {
+            const int px = metrics.horizontalAdvance(box->DisplayText(v));
+            if (px > widestPx) {
+                widest = v;
+                widestPx = px;
+            }
+        }
+        box->setValue(int(widest));
+        const QString text = field->text();
+        const QString what = QStringLiteral("function %1, %2 showing \"%3\"")
+                                 .arg(function)
+                                 .arg(Describe(box->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly)), text);
+        // Where the field draws its text: the cursor at its end, then at its start.
+        // (The cursor stands in the middle of the rectangle the field reports for it.)
+        field->setCursorPosition(int(text.size()));
+        field->repaint();
+        const int end = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        field->setCursorPosition(0);
+        field->repaint();
+        const int start = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        Expect(end - start >= metrics.horizontalAdvance(text) - 1 && start >= 2,
+               QStringLiteral("%1: the text runs from x %2 to %3 in a field %4 px wide, needs %5 px")
+                   .arg(what)
+                   .arg(start)
+                   .arg(end)
+                   .arg(field->width())
+                   .arg(metrics.horizontalAdvance(text)));
+        if (QLabel* unit = field->UnitLabel()) {
+            const QRect at = unit->geometry();
+            const int unitPx = unit->fontMetrics().horizontalAdvance(unit->text());
+            Expect(field->rect().adjusted(2, 0, -2, 0).contains(at) && at.x() >= end && unitPx <= at.width(),
+                   QStringLiteral("%1: unit \"%2\" at %3 (%4 px), the text ends at x %5, field %6")
+                       .arg(what, unit->text(), Where(at))
+                       .arg(unitPx)
+                       .arg(end)
+                       .arg(Where(field->rect())));
+        }
+    }
+}
+
+}  // namespace
+
+void TestScreenLayout::numberFieldsShowWholeValues()
+{
+    QFETCH(QSize, display);
+    QFETCH(int, language);
+    problems.clear();
+    // The pages hold other fields in the multi-detection function.
+    CheckNumberFields(display, language, 0);
+    CheckNumberFields(display, language, 4);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
 }
 
