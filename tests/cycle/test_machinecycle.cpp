@@ -55,7 +55,7 @@ constexpr int kEventWaitMs = 10000;
 
 // The interlock outputs 0..3 the board printed (the cavity outputs 4..7 stand inverted
 // in the standard function), read without blocking the window's event loop.
-struct BoardWords {
+struct InterlockOutputs {
     SimBoardProcess& board;
     QList<int> words;  // every change of the interlock outputs since the list was emptied
     int held = -1;     // what the board holds, -1 unknown
@@ -184,7 +184,7 @@ void TestMachineCycle::okCycleAlarmAndRecovery()
     for (int c = 0; c < kCameras; ++c)
         QCOMPARE(w.camera_widget[c]->active_roi->roi_count[kStage], 20);
 
-    BoardWords out{board, {}};
+    InterlockOutputs out{board, {}};
     QTRY_VERIFY_WITH_TIMEOUT(w.Polling()->passes > 10, kEventWaitMs);
     board.Send(QStringLiteral("out"));
     QTRY_VERIFY2_WITH_TIMEOUT(out.Holds(0), qPrintable(out.Text()), kEventWaitMs);
@@ -447,7 +447,7 @@ void TestMachineCycle::cameraUnpluggedMidDelay()
     QVERIFY(installed);
     DaRoRodava& w = *rig.window;
     QCOMPARE(numCamera, cameras);
-    BoardWords out{board, {}};
+    InterlockOutputs out{board, {}};
     QTRY_VERIFY_WITH_TIMEOUT(w.Polling()->passes > 10, kEventWaitMs);
     QCOMPARE(rig.sim->Command(QStringLiteral("show all 1")), 0);
     const cv::Point object(1280 / 5 / 2, 1024 / 4 / 2);
