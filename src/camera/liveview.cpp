@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QTimer>
+#include <QWidget>
 #include <opencv2/core.hpp>
 
 #include "camera/cameraglobals.h"
@@ -177,6 +178,13 @@ QRect LegendArea(int showW, QSize view)
     return QRect(QPoint(10, top), QPoint(g.legendSquareRight, top + g.legendRowStep + g.legendTextHeight - 1));
 }
 
+QSize OnScreenSize(const QWidget* view)
+{
+    const QWidget* window = view->window();
+    const int below = window->height() - view->mapTo(window, QPoint(0, 0)).y();
+    return QSize(view->width(), std::clamp(below, 0, view->height()));
+}
+
 LiveViewState CurrentViewState()
 {
     // The main window installs the function that reads its cycle state; a view without
@@ -323,7 +331,7 @@ void CammerWidget::PaintView(QPainter& p, const LiveViewState& st)
             // outside the zoom, so that a zoomed or moved image never takes it off screen.
             p.save();
             p.setWorldTransform(unzoomed);
-            const int y1 = LegendArea(gShowW, size()).top();
+            const int y1 = LegendArea(gShowW, OnScreenSize(this)).top();
             const int rows[2] = {y1, y1 + g.legendRowStep};
             const QColor colours[2] = {QColor(Qt::blue), QColor(QStringLiteral("#E9967A"))};
             const int entries[2] = {22, 24};

@@ -8,6 +8,7 @@
 #include <QString>
 
 class CavityNames;
+class QWidget;
 class WizardPara;
 
 // File time of the template the region editor shows.
@@ -95,6 +96,9 @@ struct ViewGeometry {
 const ViewGeometry& ViewGeometryFor(int showW);
 // Where the region editor's size-marker legend lies on a view of that size.
 QRect LegendArea(int showW, QSize view);
+// The part of a view its window shows: a view taller than the panel (a 5:4 image across
+// the compact panel) runs past its bottom edge, and what is drawn there is never seen.
+QSize OnScreenSize(const QWidget* view);
 
 // The settings the views paint by (defaults when none are loaded) and their font.
 const WizardPara& ParaInForce();

@@ -135,8 +135,15 @@ int ZoomChild(int argc, char** argv)
         QCoreApplication::processEvents();
         window->MShowHide(2);
         QList<QPair<QRect, QString>> others = Strips(window) + ShownControls(window, window->roi_widget);
-        others.push_back({LegendArea(gShowW, view->size()).translated(view->mapTo(window, QPoint(0, 0))),
-                          QStringLiteral("legend")});
+        const QRect legend = LegendArea(gShowW, OnScreenSize(view)).translated(view->mapTo(window, QPoint(0, 0)));
+        // The legend itself lies whole on the panel, where its two texts can be read.
+        if (!window->rect().contains(legend))
+            Fault(QStringLiteral("the legend %1,%2 %3x%4 runs off the panel")
+                      .arg(legend.x())
+                      .arg(legend.y())
+                      .arg(legend.width())
+                      .arg(legend.height()));
+        others.push_back({legend, QStringLiteral("legend")});
         CheckButtons(window, others,
                      left ? QStringLiteral("region editor, column on the left")
                           : QStringLiteral("region editor, column on the right"));
