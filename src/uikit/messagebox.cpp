@@ -61,8 +61,23 @@ WarnBox::WarnBox(QWidget* parent) : QDialog(parent, Qt::CustomizeWindowHint)
     connect(confirmButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+void WarnBox::SetCatalogueTexts(int messageAt, int confirmAt)
+{
+    messageEntry = messageAt;
+    confirmEntry = confirmAt;
+    TakeCatalogueTexts();
+}
+
+void WarnBox::TakeCatalogueTexts()
+{
+    if (messageEntry >= 0)
+        message = LanStr(messageEntry);
+    confirmButton->setText(LanStr(confirmEntry));
+}
+
 void WarnBox::showEvent(QShowEvent* event)
 {
+    TakeCatalogueTexts();
     setGeometry(CentredBoxRect(Kit().box));
     BringToTop(this);
     if (ScreenOffFlag()) {
