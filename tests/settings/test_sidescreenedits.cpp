@@ -241,6 +241,16 @@ void TestSideScreenEdits::anOpeningStartsFromTheSettingsInForce()
     QVERIFY(!w->Control("minSpot")->isVisible());
     QCOMPARE(w->ControlAs<EditBox>("delay1")->value(), kDelay);
     QCOMPARE(w->ControlAs<EditBox>("minSpot")->value(), kMinSpot);
+
+    // A side screen's way back while the settings screen is up already changes nothing,
+    // and leaves nothing behind for the next opening.
+    w->ControlAs<EditBox>("delay1")->setValue(kDelay + 2);
+    static_cast<EditCavitywidget*>(rig.window->cavity_widget)->Reject();
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->ControlAs<EditBox>("delay1")->value(), kDelay + 2);
+    w->hide();
+    OpenSettingsScreen(rig.window);
+    QCOMPARE(w->ControlAs<EditBox>("delay1")->value(), kDelay);
 }
 
 QTEST_MAIN(TestSideScreenEdits)
