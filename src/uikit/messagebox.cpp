@@ -65,19 +65,14 @@ void WarnBox::SetCatalogueTexts(int messageAt, int confirmAt)
 {
     messageEntry = messageAt;
     confirmEntry = confirmAt;
-    TakeCatalogueTexts();
-}
-
-void WarnBox::TakeCatalogueTexts()
-{
-    if (messageEntry >= 0)
-        message = LanStr(messageEntry);
-    confirmButton->setText(LanStr(confirmEntry));
+    if (messageAt >= 0)
+        message = LanStr(messageAt);
+    confirmButton->setText(LanStr(confirmAt));
 }
 
 void WarnBox::showEvent(QShowEvent* event)
 {
-    TakeCatalogueTexts();
+    SetCatalogueTexts(messageEntry, confirmEntry);
     setGeometry(CentredBoxRect(Kit().box));
     BringToTop(this);
     if (ScreenOffFlag()) {

@@ -28,14 +28,12 @@ protected:
     // A box of its own catalogue texts: its message (-1: the caller's text) and its
     // button's caption, taken in the language in force each time the box is shown. The
     // program-wide boxes are made before the stored language is known.
-    void SetCatalogueTexts(int message, int confirm);
+    void SetCatalogueTexts(int messageAt, int confirmAt);
 
     ColorButton* confirmButton;
     QString message;
 
 private:
-    void TakeCatalogueTexts();
-
     int messageEntry = -1;
     int confirmEntry = 121;  // "Confirm"
 };
