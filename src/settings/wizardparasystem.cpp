@@ -8,7 +8,6 @@
 #include "core/wizardpara.h"
 #include "platform/host.h"
 #include "records/removabledisk.h"
-#include "settings/cameratuning.h"
 #include "settings/settingseffects.h"
 #include "settings/settingshost.h"
 #include "settings/settingstexts.h"
@@ -138,14 +137,12 @@ void WizardParaWidget::ShutDownAfterReordering()
     const SystemActions::ActionEnd end = SystemActions(seam).ShutDown();
     if (isVisible() || !gpWPara || !gpWParaBak)
         return;
-    if (end == SystemActions::ActionEnd::Declined) {
-        // Left hidden with nothing confirmed: the cameras go back to the settings in
-        // force, as when the screen is hidden for any other reason.
-        RestoreLiveTuning(host->Cameras(), *gpWPara, *gpWParaBak);
-    } else if (end == SystemActions::ActionEnd::Stopped && seam.confirmRefused) {
-        // The operator is to mend the refused edits: the screen comes back with them.
-        show();
-    }
+    // Declined, the new order waits for the next start and the operator goes on with the
+    // settings; refused, the operator is to mend the edits. Either way the screen comes
+    // back with them, as the reordering left it.
+    if (end == SystemActions::ActionEnd::Declined ||
+        (end == SystemActions::ActionEnd::Stopped && seam.confirmRefused))
+        ShowWithPendingEdits();
 }
 
 void WizardParaWidget::SlotChangeLan(int index)

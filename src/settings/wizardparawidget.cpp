@@ -562,7 +562,15 @@ void WizardParaWidget::ReturnFromSideScreen(QWidget* sideScreen)
 {
     if (sideScreen)
         sideScreen->hide();
+    ShowWithPendingEdits();
+}
+
+void WizardParaWidget::ShowWithPendingEdits()
+{
+    // Only this show keeps the controls: any other opening loads them from the edit copy.
+    returning = true;
     show();
+    returning = false;
 }
 
 void WizardParaWidget::SlotShowHardwareConfigurationWidget()
@@ -712,7 +720,15 @@ void WizardParaWidget::mouseReleaseEvent(QMouseEvent* event)
 
 void WizardParaWidget::showEvent(QShowEvent* event)
 {
-    WizardParaInit();
+    if (returning) {
+        // Back from a side screen: the page left, with the edits not yet confirmed.
+        DoChangePage();
+    } else {
+        // An opening: the edit copy was just taken from the settings in force, and the
+        // screen starts on Common whatever page a side screen left it on.
+        curPage = 0;
+        WizardParaInit();
+    }
     QWidget::showEvent(event);
 }
 
@@ -725,7 +741,8 @@ void WizardParaWidget::hideEvent(QHideEvent* event)
     // nothing tuned here is in force, so the cameras go back to the settings in force.
     if (reason == HideReason::Other && gpWPara && gpWParaBak)
         RestoreLiveTuning(host->Cameras(), *gpWPara, *gpWParaBak);
-    if (!hwConfigOpen) {
+    // A side screen keeps the page for the way back.
+    if (!hwConfigOpen && reason != HideReason::SideScreen) {
         curPage = 0;
         DoChangePage();
     }

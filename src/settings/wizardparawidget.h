@@ -53,7 +53,8 @@ public:
     // The side screens the settings buttons open; null until they exist.
     enum class SideScreen { HardwareConfiguration, CameraOrder, IOName, Cavity };
     void SetSideScreen(SideScreen which, QWidget* screen);
-    // A side screen's confirm or cancel: hides it and shows the settings screen again.
+    // A side screen's confirm or cancel: hides it and shows the settings screen again,
+    // on the page it left and with the edits not yet confirmed.
     void ReturnFromSideScreen(QWidget* sideScreen);
     // The questions, messages, records and window calls of the screen's actions.
     std::unique_ptr<SystemActionSeam> ActionSeam();
@@ -147,8 +148,7 @@ public slots:
     void SlotModifyTime();
     void SlotShutDown();
     // The camera reordering's end, this screen hidden behind it: the shut-down action.
-    // Declined, the camera page's live tuning is put back; stopped by a refused confirm,
-    // the screen comes back with the edits.
+    // Declined, or stopped by a refused confirm, the screen comes back with the edits.
     void ShutDownAfterReordering();
     void SlotExit();
     void ResetTotal();
@@ -224,6 +224,9 @@ private:
     int autoExposeMs = 2000;
     HideReason hideReason = HideReason::Other;
     void HideFor(HideReason reason);
+    // Shows the screen as a side screen left it, controls untouched.
+    void ShowWithPendingEdits();
+    bool returning = false;  // the show under way is ShowWithPendingEdits'
     std::vector<QWidget*> widgets;  // parallel to the control table
     QScrollArea* advancedChecks = nullptr;  // compact layout: the Advanced page's check boxes
     QWidget* sideScreens[4] = {};

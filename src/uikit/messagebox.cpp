@@ -89,8 +89,18 @@ WarnBox::WarnBox(QWidget* parent) : QDialog(parent, Qt::CustomizeWindowHint)
     connect(confirmButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+void WarnBox::SetCatalogueTexts(int messageAt, int confirmAt)
+{
+    messageEntry = messageAt;
+    confirmEntry = confirmAt;
+    if (messageAt >= 0)
+        message = LanStr(messageAt);
+    confirmButton->setText(LanStr(confirmAt));
+}
+
 void WarnBox::showEvent(QShowEvent* event)
 {
+    SetCatalogueTexts(messageEntry, confirmEntry);
     setGeometry(CentredBoxRect(Kit().box));
     BringToTop(this);
     if (ScreenOffFlag()) {

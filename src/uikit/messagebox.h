@@ -19,8 +19,12 @@ class WarnBox : public QDialog {
 public:
     explicit WarnBox(QWidget* parent);
 
-    // Takes effect at the next repaint.
-    void setText(const QString& text) { message = text; }
+    // Takes effect at the next repaint; the box keeps this text until the next one.
+    void setText(const QString& text)
+    {
+        message = text;
+        messageEntry = -1;
+    }
     QString text() const { return message; }
     ColorButton* ConfirmButton() const { return confirmButton; }
     // Where and how large the message is painted.
@@ -30,9 +34,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // A box of its own catalogue texts: its message (-1: the caller's text) and its
+    // button's caption, taken in the language in force each time the box is shown. The
+    // program-wide boxes are made before the stored language is known.
+    void SetCatalogueTexts(int messageAt, int confirmAt);
 
     ColorButton* confirmButton;
     QString message;
+
+private:
+    int messageEntry = -1;
+    int confirmEntry = 121;  // "Confirm"
 };
 
 // The yes/no box: exec() returns 1 for YES and 0 for NO.

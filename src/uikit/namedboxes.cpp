@@ -20,10 +20,7 @@
 
 // ---- LostComWarnBox ----
 
-LostComWarnBox::LostComWarnBox(QWidget* parent) : WarnBox(parent)
-{
-    confirmButton->setText(LanStr(121));
-}
+LostComWarnBox::LostComWarnBox(QWidget* parent) : WarnBox(parent) {}
 
 void LostComWarnBox::hideEvent(QHideEvent* event)
 {
@@ -38,8 +35,7 @@ void LostComWarnBox::hideEvent(QHideEvent* event)
 
 LostCameraWarnBox::LostCameraWarnBox(QWidget* parent) : WarnBox(parent)
 {
-    message = LanStr(587);
-    confirmButton->setText(LanStr(209));
+    SetCatalogueTexts(587, 209);  // "camera disconnect", "Shut Down"
     disconnect(confirmButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(confirmButton, &QPushButton::clicked, this, &LostCameraWarnBox::acceptShutdown);
 }
@@ -60,8 +56,7 @@ void LostCameraWarnBox::acceptShutdown()
 
 ReconnectCameraWarnBox::ReconnectCameraWarnBox(QWidget* parent) : WarnBox(parent)
 {
-    message = LanStr(588);
-    confirmButton->setText(LanStr(121));
+    SetCatalogueTexts(588, 121);  // "camera reconnect", "Confirm"
 }
 
 TimingWarnBox::TimingWarnBox(QWidget* parent) : WarnBox(parent)

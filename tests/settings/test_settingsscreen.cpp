@@ -456,7 +456,9 @@ void TestSettingsScreen::backFromHardwareDisplayKeepsThePage()
     w->ReturnFromSideScreen(&display);
     QVERIFY(w->isVisible() && !display.isVisible());
     QCOMPARE(w->curPage, 4);
-    QCOMPARE(w->ControlAs<EditBox>("amplify")->value(), 1);
+    // The edit not yet confirmed still shows, and the camera was not tuned again.
+    QCOMPARE(w->ControlAs<EditBox>("amplify")->value(), 3);
+    QVERIFY(rig.host.cameras.calls.empty());
     // Any other hide goes back to the Common page.
     w->hide();
     w->show();

@@ -102,8 +102,8 @@ class TestWidgetChangeCamera : public QObject {
     Q_OBJECT
 
 private slots:
-    void shutDownNotTakenPutsTheTuningBack_data();
-    void shutDownNotTakenPutsTheTuningBack();
+    void shutDownNotTakenBringsTheEditsBack_data();
+    void shutDownNotTakenBringsTheEditsBack();
     void unstoredConfirmLeavesTheNextHideItsTuning();
     void repeatedTarget_data();
     void repeatedTarget();
@@ -111,14 +111,14 @@ private slots:
     void oneCamera();
 };
 
-void TestWidgetChangeCamera::shutDownNotTakenPutsTheTuningBack_data()
+void TestWidgetChangeCamera::shutDownNotTakenBringsTheEditsBack_data()
 {
     QTest::addColumn<bool>("refusedEdits");
     QTest::newRow("no at the shut-down question") << false;
     QTest::newRow("yes, but the confirm refuses the edits") << true;
 }
 
-void TestWidgetChangeCamera::shutDownNotTakenPutsTheTuningBack()
+void TestWidgetChangeCamera::shutDownNotTakenBringsTheEditsBack()
 {
     QFETCH(bool, refusedEdits);
     OrderScreens screens(45);  // tuned live on camera 1
@@ -139,19 +139,17 @@ void TestWidgetChangeCamera::shutDownNotTakenPutsTheTuningBack()
     QVERIFY(order.isHidden());
     QVERIFY(!HostLog().contains("reboot"));
     QVERIFY(!HostLog().contains("init"));
-    if (refusedEdits) {
-        // Back on the settings screen with the edits, which the camera keeps.
-        QVERIFY(settings->isVisible());
-        QCOMPARE(settings->ControlAs<EditBox>("exposure")->value(), 45);
-        for (const RecordingCameras::Call& call : rig.host.cameras.of("SetExposeTime"))
-            QCOMPARE(call.value, 45);
-    } else {
-        // Nothing confirmed: the camera judges with the settings in force again.
-        QVERIFY(!settings->isVisible());
-        const std::vector<RecordingCameras::Call> expected = {{"SetExposeTime", 0, 30}};
-        QCOMPARE(rig.host.cameras.calls, expected);
-    }
+    // Back on the camera page with the edits, which the camera keeps.
+    QVERIFY(settings->isVisible());
+    QCOMPARE(settings->curPage, 1);
+    QCOMPARE(settings->ControlAs<EditBox>("exposure")->value(), 45);
+    for (const RecordingCameras::Call& call : rig.host.cameras.of("SetExposeTime"))
+        QCOMPARE(call.value, 45);
     QCOMPARE(rig.inForce->expose_time[0], 30);
+    // Left without its confirm, the screen puts the camera back on the settings in force.
+    settings->hide();
+    const std::vector<RecordingCameras::Call> expected = {{"SetExposeTime", 0, 30}};
+    QCOMPARE(rig.host.cameras.of("SetExposeTime").back(), expected.back());
 }
 
 // The shut-down after a reordering confirms the edits on the hidden settings screen, and
@@ -237,13 +235,14 @@ void TestWidgetChangeCamera::threeCameras()
 
     Choose(screen, {3, 1, 2});
     {
-        // The shut-down question, answered no: nothing more happens.
+        // The shut-down question, answered no: the order waits for the next start and
+        // the settings screen comes back.
         DialogScript script({[](QDialog*) { return 0; }});
         screen->ConfirmButton()->click();
         QCOMPARE(script.texts, QStringList{LanStr(291)});
     }
     QVERIFY(screen->isHidden());
-    QVERIFY(rig.window->settings_widget->isHidden());
+    QVERIFY(!rig.window->settings_widget->isHidden());
     QCOMPARE(SerialRows(rig.window),
              (QStringList{"HK0000002", "HK0000003", "HK0000001", "0", "0", "0", "0", "0"}));
     QVERIFY(rig.records.contains("Save SN 3: HK0000001"));
