@@ -8,6 +8,7 @@
 #include "records/detectcyclesql.h"
 #include "records/detectcyclewidget.h"
 #include "support/kitrig.h"
+#include "support/panelchild.h"
 #include "support/workdir.h"
 #include "uikit/dialoganswer.h"
 #include "uikit/editdatetime.h"
@@ -99,33 +100,13 @@ private:
     QObject* previous;
 };
 
-constexpr char kPanelChild[] = "MOULD_TEST_PANEL_CHILD";
-
 // Runs one row of a test function in a child process whose screen is the panel's.
 void RunOnPanel(QSize panel, const QString& function, const QString& row)
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile file(config);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("{\"screens\": [{\"name\": \"panel\", \"x\": 0, \"y\": 0, \"width\": %1, "
-                              "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
-                   .arg(panel.width())
-                   .arg(panel.height())
-                   .toUtf8());
-    file.close();
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
-    env.insert(QLatin1String(kPanelChild), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {function + ':' + row});
-    QVERIFY(child.waitForFinished(120000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
-    QVERIFY2(output.contains(QStringLiteral("PASS   : TestCycleExport::%1(%2)").arg(function, row)), qPrintable(output));
+    const PanelChildRun run = RunAtPanelSize(panel, function + ':' + row);
+    QVERIFY2(run.passed, qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("PASS   : TestCycleExport::%1(%2)").arg(function, row)),
+             qPrintable(run.output));
 }
 
 // Taps the dialog's button by its caption where the panel shows it, after checking that
@@ -571,7 +552,7 @@ void TestCycleExport::rangeDialogOnThePanel()
 {
     QFETCH(QSize, panel);
     if (QGuiApplication::primaryScreen()->geometry().size() != panel) {
-        QVERIFY2(!qEnvironmentVariableIsSet(kPanelChild), "the child's screen is not the panel");
+        QVERIFY2(!qEnvironmentVariableIsSet(kPanelChildVariable), "the child's screen is not the panel");
         RunOnPanel(panel, QStringLiteral("rangeDialogOnThePanel"), QLatin1String(QTest::currentDataTag()));
         return;
     }

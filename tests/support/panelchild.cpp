@@ -26,6 +26,7 @@ PanelChildRun RunAtPanelSize(QSize panel, const QString& argument)
     child.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    env.insert(QLatin1String(kPanelChildVariable), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.setWorkingDirectory(dir.path());
     child.start(QCoreApplication::applicationFilePath(), {argument});
