@@ -2,7 +2,7 @@
 # Runs the application in its sandboxed demo: a fresh working directory laid out like
 # the installation, no host command ever run. With a display it opens the window;
 # without one it runs under Xvfb and saves a screenshot every few seconds.
-#   bash tools/demo.sh [seconds]      (default 120, the whole scripted flow; Ctrl-C stops it earlier)
+#   bash tools/demo.sh [seconds]      (default 150, the whole scripted flow; Ctrl-C stops it earlier)
 # The machine's I/O board is the simulated board (build/tools/iosim) on a pseudo-terminal,
 # linked where the application looks for its serial port (sandbox/dev/ttyS<n>). While the
 # demo runs, send it line commands from another terminal, e.g.
@@ -26,7 +26,7 @@
 # statistics and cycle-time stores and the newest record lines are printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-120}
+seconds=${1:-150}
 top=$PWD
 
 bash tools/setup.sh
