@@ -21,6 +21,7 @@
 #include "settings/settingspaint.h"
 #include "settings/widgetchangecamera.h"
 #include "settings/wizardparawidget.h"
+#include "support/accountdialogsrig.h"
 #include "support/settingsrig.h"
 #include "uikit/accountdialogs.h"
 #include "uikit/kitglobals.h"
@@ -570,18 +571,7 @@ void TestScreenLayout::boxesAndDialogsShowTheirTexts()
     delete UserManager::instance;
     UserManager::instance = nullptr;
     CreateAccountDialogs();
-    const auto dropAccounts = qScopeGuard([] {
-        for (QDialog* d : std::initializer_list<QDialog*>{adduserdlg, changepsddlg, changeuserdlg, allocatedlg,
-                                                         deleteuserdlg})
-            delete d;
-        adduserdlg = nullptr;
-        changepsddlg = nullptr;
-        changeuserdlg = nullptr;
-        allocatedlg = nullptr;
-        deleteuserdlg = nullptr;
-        delete UserManager::instance;
-        UserManager::instance = nullptr;
-    });
+    const auto dropAccounts = qScopeGuard(DropAccountDialogs);
     for (QDialog* d : std::initializer_list<QDialog*>{adduserdlg, changepsddlg, changeuserdlg, allocatedlg,
                                                      deleteuserdlg}) {
         CheckDialog(d, QString::fromLatin1(d->metaObject()->className()));

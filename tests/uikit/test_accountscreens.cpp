@@ -1,5 +1,6 @@
 // The account page and its dialogs driven by mouse events on three screen sizes.
 
+#include "support/accountdialogsrig.h"
 #include "support/kitrig.h"
 #include "support/workdir.h"
 #include "uikit/accountdialogs.h"
@@ -42,16 +43,7 @@ struct AccountRig {
     }
     ~AccountRig()
     {
-        for (QDialog* d : std::initializer_list<QDialog*>{adduserdlg, changepsddlg, changeuserdlg, allocatedlg,
-                                                         deleteuserdlg})
-            delete d;
-        adduserdlg = nullptr;
-        changepsddlg = nullptr;
-        changeuserdlg = nullptr;
-        allocatedlg = nullptr;
-        deleteuserdlg = nullptr;
-        delete UserManager::instance;
-        UserManager::instance = nullptr;
+        DropAccountDialogs();
         AccountDialog::SetCloseDelay(savedDelay);
     }
     QStringList Visible() const
