@@ -112,10 +112,16 @@ bool buildMerge(const QString& dayFile, const QString& pending, const QString& m
     }
     const bool ok = withDatabase(merging, [&](QSqlDatabase& db) {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("ATTACH DATABASE ? AS day"));
-        q.addBindValue(pending);
-        if (!q.exec())
+        bool attached = q.prepare(QStringLiteral("ATTACH DATABASE ? AS day"));
+        if (attached) {
+            q.addBindValue(pending);
+            attached = q.exec();
+        }
+        if (!attached) {
+            LOG(ERROR) << "record: cannot open " << pending.toStdString() << " beside " << dayFile.toStdString()
+                       << ": " << q.lastError().text().toStdString();
             return false;
+        }
         const int before = recordCount(db, QStringLiteral("main"));
         const int added = recordCount(db, QStringLiteral("day"));
         bool done = before >= 0 && added >= 0 && db.transaction() &&
@@ -190,13 +196,17 @@ HeldWriteQueue::Write writeLine(QSqlDatabase& db, const QTime& time, const QStri
         *why = QStringLiteral("the file does not open: ") + db.lastError().text();
         return HeldWriteQueue::Failed(db.lastError());
     }
+    // The statement that meets the file first decides: a connection that has not read
+    // the file's schema yet meets a hold in the prepare already, and an unprepared
+    // statement run anyway would only fail with the driver's own text.
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO RECORD(recordtime, recordpassword, remarks) VALUES(?, ?, ?)"));
-    q.addBindValue(time.toString(QStringLiteral("hh.mm.ss")));
-    q.addBindValue(level);
-    q.addBindValue(text);
-    if (q.exec())
-        return HeldWriteQueue::Write::Stored;
+    if (q.prepare(QStringLiteral("INSERT INTO RECORD(recordtime, recordpassword, remarks) VALUES(?, ?, ?)"))) {
+        q.addBindValue(time.toString(QStringLiteral("hh.mm.ss")));
+        q.addBindValue(level);
+        q.addBindValue(text);
+        if (q.exec())
+            return HeldWriteQueue::Write::Stored;
+    }
     *why = q.lastError().text();
     return HeldWriteQueue::Failed(q.lastError());
 }

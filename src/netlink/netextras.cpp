@@ -48,7 +48,8 @@ void withServerTable(const QString& dbPath, Work work)
 bool selectRow(QSqlDatabase& db, const QString& name, QString* value)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("select 值 from info_sysconf where 信息名称=?"));
+    if (!q.prepare(QStringLiteral("select 值 from info_sysconf where 信息名称=?")))
+        return false;
     q.addBindValue(name);
     if (!q.exec() || !q.next())
         return false;
@@ -160,10 +161,13 @@ bool UpdateServerSettings(const QString& dbPath, const ServerSettings& settings)
             if (!settings.values.contains(name) || !selectRow(db, name, &old))
                 continue;
             QSqlQuery q(db);
-            q.prepare(QStringLiteral("update info_sysconf set 值=? where 信息名称=?"));
-            q.addBindValue(settings.values.value(name));
-            q.addBindValue(name);
-            if (!q.exec())
+            bool updated = q.prepare(QStringLiteral("update info_sysconf set 值=? where 信息名称=?"));
+            if (updated) {
+                q.addBindValue(settings.values.value(name));
+                q.addBindValue(name);
+                updated = q.exec();
+            }
+            if (!updated)
                 LOG(ERROR) << "server settings: " << name.toStdString() << " not updated: "
                            << q.lastError().text().toStdString();
         }

@@ -146,12 +146,15 @@ bool DetectCycleSQL::insertDate(detectCycleInfo info)
     // The row as the log names it: whole, so that a lost one can be put back.
     const QString row = QStringLiteral("roundstart %1, roundtime %2").arg(info.start, length);
     const bool kept = waiting.Add(db, row, [info, length](QSqlDatabase& db, QString* why) {
+        // A hold met by the prepare (a connection that has not read the schema yet) is a
+        // hold like one met by the insert.
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO detect_cycle (roundstart, roundtime) VALUES (?, ?)"));
-        q.addBindValue(info.start);
-        q.addBindValue(length);
-        if (q.exec())
-            return HeldWriteQueue::Write::Stored;
+        if (q.prepare(QStringLiteral("INSERT INTO detect_cycle (roundstart, roundtime) VALUES (?, ?)"))) {
+            q.addBindValue(info.start);
+            q.addBindValue(length);
+            if (q.exec())
+                return HeldWriteQueue::Write::Stored;
+        }
         *why = db.isOpen() ? q.lastError().text() : QStringLiteral("the file does not open: ") + db.lastError().text();
         return HeldWriteQueue::Failed(q.lastError());
     });

@@ -27,10 +27,11 @@ static void InitAccountResources()
 
 namespace {
 
-// Runs a prepared statement; a failure is logged and reported.
-bool Run(QSqlQuery& query, const char* what)
+// Runs a statement when its prepare went through; a failure is logged and reported,
+// a failed prepare with its own error.
+bool Run(QSqlQuery& query, bool prepared, const char* what)
 {
-    if (query.exec())
+    if (prepared && query.exec())
         return true;
     LOG(ERROR) << "accounts: " << what << " failed: " << query.lastError().text().toStdString();
     return false;
@@ -117,9 +118,9 @@ bool UserManager::changeUser(const QString& name, const QString& password, QStri
         return true;
     const QString service = ServicePassword();
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("select usertype from user_table where name=:name"));
+    const bool queryPrepared = query.prepare(QStringLiteral("select usertype from user_table where name=:name"));
     query.bindValue(QStringLiteral(":name"), name);
-    if (!Run(query, "reading an account")) {
+    if (!Run(query, queryPrepared, "reading an account")) {
         writeFailed = true;
         message = KitTr(KitText::AccountWriteFailed);
         return false;
@@ -133,10 +134,11 @@ bool UserManager::changeUser(const QString& name, const QString& password, QStri
             accepted = true;
         } else {
             QSqlQuery check(db);
-            check.prepare(QStringLiteral("select usertype from user_table where name=:name and password=:password"));
+            const bool checkPrepared =
+                check.prepare(QStringLiteral("select usertype from user_table where name=:name and password=:password"));
             check.bindValue(QStringLiteral(":name"), name);
             check.bindValue(QStringLiteral(":password"), password);
-            if (!Run(check, "checking a password")) {
+            if (!Run(check, checkPrepared, "checking a password")) {
                 writeFailed = true;
                 message = KitTr(KitText::AccountWriteFailed);
                 return false;
@@ -166,9 +168,9 @@ bool UserManager::addUser(UserType type, const QString& name, const QString& pas
         return false;
     }
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("select * from user_table where name=:name"));
+    const bool queryPrepared = query.prepare(QStringLiteral("select * from user_table where name=:name"));
     query.bindValue(QStringLiteral(":name"), name);
-    if (!Run(query, "looking up an account")) {
+    if (!Run(query, queryPrepared, "looking up an account")) {
         writeFailed = true;
         message = KitTr(KitText::AccountWriteFailed);
         return false;
@@ -178,11 +180,12 @@ bool UserManager::addUser(UserType type, const QString& name, const QString& pas
         return false;
     }
     QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("insert into user_table values(:name,:password,:type,datetime(),'')"));
+    const bool insertPrepared =
+        insert.prepare(QStringLiteral("insert into user_table values(:name,:password,:type,datetime(),'')"));
     insert.bindValue(QStringLiteral(":name"), name);
     insert.bindValue(QStringLiteral(":password"), password);
     insert.bindValue(QStringLiteral(":type"), int(type));
-    if (!Run(insert, "adding an account") || insert.numRowsAffected() != 1) {
+    if (!Run(insert, insertPrepared, "adding an account") || insert.numRowsAffected() != 1) {
         writeFailed = true;
         message = KitTr(KitText::AccountWriteFailed);
         return false;
@@ -203,9 +206,9 @@ bool UserManager::deleteUser(const QString& name, QString& message)
         return false;
     }
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("select usertype from user_table where name=:name"));
+    const bool queryPrepared = query.prepare(QStringLiteral("select usertype from user_table where name=:name"));
     query.bindValue(QStringLiteral(":name"), name);
-    if (!Run(query, "looking up an account")) {
+    if (!Run(query, queryPrepared, "looking up an account")) {
         writeFailed = true;
         message = KitTr(KitText::AccountWriteFailed);
         return false;
@@ -219,9 +222,9 @@ bool UserManager::deleteUser(const QString& name, QString& message)
         return false;
     }
     QSqlQuery remove(db);
-    remove.prepare(QStringLiteral("delete from user_table where name = :name"));
+    const bool removePrepared = remove.prepare(QStringLiteral("delete from user_table where name = :name"));
     remove.bindValue(QStringLiteral(":name"), name);
-    if (!Run(remove, "deleting an account") || remove.numRowsAffected() != 1) {
+    if (!Run(remove, removePrepared, "deleting an account") || remove.numRowsAffected() != 1) {
         writeFailed = true;
         message = KitTr(KitText::AccountWriteFailed);
         return false;
@@ -235,9 +238,9 @@ bool UserManager::changeUserPassword(const QString& oldPassword, const QString& 
     writeFailed = false;
     const QString service = ServicePassword();
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("select password from user_table where name=:name"));
+    const bool queryPrepared = query.prepare(QStringLiteral("select password from user_table where name=:name"));
     query.bindValue(QStringLiteral(":name"), userName);
-    if (!Run(query, "reading a password")) {
+    if (!Run(query, queryPrepared, "reading a password")) {
         writeFailed = true;
         message = KitTr(KitText::AccountWriteFailed);
         return false;
@@ -250,10 +253,11 @@ bool UserManager::changeUserPassword(const QString& oldPassword, const QString& 
         return false;
     }
     QSqlQuery update(db);
-    update.prepare(QStringLiteral("update user_table set password=:password where name=:name"));
+    const bool updatePrepared =
+        update.prepare(QStringLiteral("update user_table set password=:password where name=:name"));
     update.bindValue(QStringLiteral(":password"), newPassword);
     update.bindValue(QStringLiteral(":name"), userName);
-    if (!Run(update, "changing a password") || update.numRowsAffected() != 1) {
+    if (!Run(update, updatePrepared, "changing a password") || update.numRowsAffected() != 1) {
         writeFailed = true;
         message = KitTr(KitText::AccountWriteFailed);
         return false;
@@ -271,8 +275,8 @@ void UserManager::LogOut()
 void UserManager::getAllUsersName(QVector<QString>& names, QVector<UserType>& types)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("select name,usertype from user_table"));
-    if (!Run(query, "listing the accounts"))
+    const bool queryPrepared = query.prepare(QStringLiteral("select name,usertype from user_table"));
+    if (!Run(query, queryPrepared, "listing the accounts"))
         return;
     while (query.next()) {
         names.append(query.value(0).toString());
@@ -283,9 +287,10 @@ void UserManager::getAllUsersName(QVector<QString>& names, QVector<UserType>& ty
 void UserManager::getallPermission(int* flags, int which)
 {
     QSqlQuery query(db);
-    query.prepare(which == 1 ? QStringLiteral("select optype from permission_table where name='operator'")
-                             : QStringLiteral("select optype from permission_table where name='LimitUser'"));
-    if (!Run(query, "reading the permissions") || !query.next())
+    const bool queryPrepared =
+        query.prepare(which == 1 ? QStringLiteral("select optype from permission_table where name='operator'")
+                                 : QStringLiteral("select optype from permission_table where name='LimitUser'"));
+    if (!Run(query, queryPrepared, "reading the permissions") || !query.next())
         return;
     QString text = query.value(0).toString();
     if (text.isEmpty())
@@ -315,10 +320,11 @@ bool UserManager::RecordPermission(int (&technician)[7], int (&operatorFlags)[7]
     for (const auto& [row, flags] : {std::pair{QStringLiteral("operator"), joined(technician)},
                                      std::pair{QStringLiteral("LimitUser"), joined(operatorFlags)}}) {
         QSqlQuery update(db);
-        update.prepare(QStringLiteral("update permission_table set optype=:optype where name=:name"));
+        const bool updatePrepared =
+            update.prepare(QStringLiteral("update permission_table set optype=:optype where name=:name"));
         update.bindValue(QStringLiteral(":optype"), flags);
         update.bindValue(QStringLiteral(":name"), row);
-        if (!Run(update, "writing the permissions") || update.numRowsAffected() != 1) {
+        if (!Run(update, updatePrepared, "writing the permissions") || update.numRowsAffected() != 1) {
             db.rollback();
             writeFailed = true;
             return false;

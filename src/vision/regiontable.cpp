@@ -155,9 +155,13 @@ QString Describe(const QSqlQuery& q, const QString& what)
     return QStringLiteral("%1: %2").arg(what, q.lastError().text());
 }
 
-bool Exec(QSqlQuery& q, const QString& what, QString* error)
+// Runs q when its prepare went through. A statement that could not be prepared (the
+// file held by another program before the connection read its schema, a missing table)
+// reports the prepare's own error: run unprepared, it would only fail with the driver's
+// "Parameter count mismatch".
+bool Exec(QSqlQuery& q, bool prepared, const QString& what, QString* error)
 {
-    if (q.exec())
+    if (prepared && q.exec())
         return true;
     if (error && error->isEmpty())
         *error = Describe(q, what);
@@ -169,9 +173,10 @@ bool Exec(QSqlQuery& q, const QString& what, QString* error)
 bool HasTable(const QSqlDatabase& db, const QString& table, bool* has, QString* error)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ? collate nocase"));
+    const bool prepared =
+        q.prepare(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ? collate nocase"));
     q.addBindValue(table);
-    if (!Exec(q, QStringLiteral("looking for table %1").arg(table), error) || !q.next()) {
+    if (!Exec(q, prepared, QStringLiteral("looking for table %1").arg(table), error) || !q.next()) {
         if (error && error->isEmpty())
             *error = QStringLiteral("looking for table %1: no answer").arg(table);
         return false;
@@ -192,8 +197,8 @@ bool EnsureTable(QSqlDatabase& db, const QString& table, bool* created, QString*
     if (has)
         return true;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("create table if not exists %1(name TEXT, value TEXT)").arg(table));
-    if (!Exec(q, QStringLiteral("creating table %1").arg(table), error))
+    const bool prepared = q.prepare(QStringLiteral("create table if not exists %1(name TEXT, value TEXT)").arg(table));
+    if (!Exec(q, prepared, QStringLiteral("creating table %1").arg(table), error))
         return false;
     if (created)
         *created = true;
@@ -203,35 +208,35 @@ bool EnsureTable(QSqlDatabase& db, const QString& table, bool* created, QString*
 bool Upsert(QSqlDatabase& db, const QString& table, const QString& name, const QString& value, QString* error)
 {
     QSqlQuery update(db);
-    update.prepare(QStringLiteral("update %1 set value=? where name=?").arg(table));
+    const bool updatePrepared = update.prepare(QStringLiteral("update %1 set value=? where name=?").arg(table));
     update.addBindValue(value);
     update.addBindValue(name);
-    if (!Exec(update, QStringLiteral("updating %1 of %2").arg(name, table), error))
+    if (!Exec(update, updatePrepared, QStringLiteral("updating %1 of %2").arg(name, table), error))
         return false;
     if (update.numRowsAffected() > 0)
         return true;
     QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("insert into %1(name, value) values(?, ?)").arg(table));
+    const bool insertPrepared = insert.prepare(QStringLiteral("insert into %1(name, value) values(?, ?)").arg(table));
     insert.addBindValue(name);
     insert.addBindValue(value);
-    return Exec(insert, QStringLiteral("adding %1 to %2").arg(name, table), error);
+    return Exec(insert, insertPrepared, QStringLiteral("adding %1 to %2").arg(name, table), error);
 }
 
 bool Insert(QSqlDatabase& db, const QString& table, const QString& name, const QString& value, QString* error)
 {
     QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("insert into %1(name, value) values(?, ?)").arg(table));
+    const bool prepared = insert.prepare(QStringLiteral("insert into %1(name, value) values(?, ?)").arg(table));
     insert.addBindValue(name);
     insert.addBindValue(value);
-    return Exec(insert, QStringLiteral("adding %1 to %2").arg(name, table), error);
+    return Exec(insert, prepared, QStringLiteral("adding %1 to %2").arg(name, table), error);
 }
 
 bool Delete(QSqlDatabase& db, const QString& table, const QString& name, QString* error)
 {
     QSqlQuery del(db);
-    del.prepare(QStringLiteral("delete from %1 where name=?").arg(table));
+    const bool prepared = del.prepare(QStringLiteral("delete from %1 where name=?").arg(table));
     del.addBindValue(name);
-    return Exec(del, QStringLiteral("removing %1 from %2").arg(name, table), error);
+    return Exec(del, prepared, QStringLiteral("removing %1 from %2").arg(name, table), error);
 }
 
 // A savepoint starts a transaction when the caller holds none and nests in the

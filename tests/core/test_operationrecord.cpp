@@ -6,6 +6,10 @@
 #include "core/ownerthread.h"
 #include "core/recordstore.h"
 #include "core/wizardpara.h"
+#include "support/filesizelimit.h"
+#include "support/glogcapture.h"
+#include "support/lockholder.h"
+#include "support/logshown.h"
 #include "support/workdir.h"
 
 #include <QtTest>
@@ -137,6 +141,100 @@ private slots:
         db.setDatabaseName(work->file("missing/folder/RECORD.db"));
         QVERIFY(!InsertOperationRecord(db, QTime(1, 2, 3), "Primary", "lost"));
         QVERIFY(!ClearOperationRecord(db));
+    }
+
+    // Another program holds RECORD.db before the connection has read the file: the
+    // record's first statement (its prepare) meets the hold. The line waits, the hold is
+    // named once, and it goes in at the release; nothing is lost.
+    void heldFileRecordWaitsOnAColdConnection_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::newRow("fresh connection") << "fresh";
+        QTest::newRow("closed by the day change") << "day change";
+        QTest::newRow("warm connection") << "warm";
+    }
+
+    void heldFileRecordWaitsOnAColdConnection()
+    {
+        QFETCH(QString, connection);
+        const LogShown logged;
+        GlogCapture log;
+        HeldWriteQueue queue("record", 100);
+        if (connection == "day change") {
+            QString date = QStringLiteral("2024-05-06");
+            QVERIFY(queue.Add(db, "before", OperationRecordLine(QTime(23, 59, 0), "Primary", "before")));
+            QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 7), date, QDir(QStringLiteral("./RECORD"))),
+                     RecordDayCheck::Rotated);
+            QVERIFY(!db.isOpen());
+        } else if (connection == "warm") {
+            QVERIFY(db.open());
+            QSqlQuery(db).exec(QStringLiteral("SELECT COUNT(*) FROM RECORD"));
+        }
+        {
+            LockHolder other(work->file("RECORD.db"));
+            QVERIFY(other.isHolding());
+            QVERIFY(queue.Add(db, "first", OperationRecordLine(QTime(8, 0, 1), "Primary", "first")));
+            QVERIFY(queue.Add(db, "second", OperationRecordLine(QTime(8, 0, 2), "Primary", "second")));
+            QCOMPARE(queue.Waiting(), 2);
+            QCOMPARE(queue.Lost(), 0);
+        }
+        QVERIFY(queue.Flush(db));
+        QCOMPARE(queue.Lost(), 0);
+        QCOMPARE(rowsOf("RECORD.db"), QList<Row>({{"08.00.01", "Primary", "first"}, {"08.00.02", "Primary", "second"}}));
+        QCOMPARE(log.Matching({"W ", "RECORD.db is held by another program"}).size(), 1);
+        QCOMPARE(log.Matching({"E "}), QStringList());
+    }
+
+    // A real refusal is never a hold: each line is lost at once, logged whole, with the
+    // file's own reason named once; nothing waits.
+    void refusedRecordIsLostAndNeverHeld_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no RECORD table") << "no table" << "no such table";
+        QTest::newRow("read-only file") << "read-only" << "readonly";
+        QTest::newRow("full disk") << "full" << "disk I/O error";
+    }
+
+    void refusedRecordIsLostAndNeverHeld()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, reason);
+        const LogShown logged;
+        if (how == "no table") {
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("DROP TABLE RECORD")));
+            db.close();
+        } else if (how == "read-only") {
+            // Root writes files whatever their mode says: the file is read-only to this
+            // connection from its opening on.
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        }
+        GlogCapture log;
+        HeldWriteQueue queue("record", 100);
+        std::unique_ptr<FileSizeLimit> full;
+        if (how == "full") {
+            // Room for nothing more than the empty file holds already.
+            full = std::make_unique<FileSizeLimit>(QFileInfo(work->file("RECORD.db")).size());
+            QVERIFY(full->isValid());
+            for (int i = 0; i < 200 && queue.Lost() == 0; ++i)
+                queue.Add(db, QStringLiteral("filler %1").arg(i),
+                          OperationRecordLine(QTime(7, 0, 0), "Primary", QString(400, QLatin1Char('x'))));
+            QCOMPARE(queue.Lost(), 1);
+        }
+        const int lostBefore = queue.Lost();
+        QVERIFY(!queue.Add(db, "recordtime 08.00.01, first", OperationRecordLine(QTime(8, 0, 1), "Primary", "first")));
+        QVERIFY(!queue.Add(db, "recordtime 08.00.02, second", OperationRecordLine(QTime(8, 0, 2), "Primary", "second")));
+        full.reset();
+        QCOMPARE(queue.Waiting(), 0);
+        QCOMPARE(queue.Lost(), lostBefore + 2);
+        const QStringList reasons = log.Matching({"E ", "RECORD.db refuses the records: "});
+        QCOMPARE(reasons.size(), 1);
+        QVERIFY2(reasons.first().contains(reason, Qt::CaseInsensitive), qPrintable(reasons.first()));
+        QVERIFY2(!reasons.first().contains("Parameter count mismatch"), qPrintable(reasons.first()));
+        for (const char* row : {"recordtime 08.00.01, first", "recordtime 08.00.02, second"})
+            QCOMPARE(log.Matching({"E ", "record not stored in RECORD.db", row}).size(), 1);
+        QCOMPARE(log.Matching({"held by another program"}), QStringList());
     }
 
     // Across midnight: yesterday's file goes to the RECORD folder with its rows, an

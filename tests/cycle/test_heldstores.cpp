@@ -220,6 +220,7 @@ private slots:
     void cleanup();
     void storeLockedRightAfterItsCheck_data();
     void storeLockedRightAfterItsCheck();
+    void recordFileHeldBeforeTheFirstRecord();
     void heldPastTheBoundTheStartWaitsOnWithItsBox_data();
     void heldPastTheBoundTheStartWaitsOnWithItsBox();
     void linkSwitchIsReadWithinTheWait();
@@ -299,6 +300,49 @@ void TestHeldStores::storeLockedRightAfterItsCheck()
                               "loading the regions"})
         QVERIFY2(log.Matching({wrong}).isEmpty(), qPrintable(log.Matching({wrong}).join('\n')));
     QCOMPARE(log.Matching({"W ", file + " is held by another program"}).size(), 1);
+}
+
+void TestHeldStores::recordFileHeldBeforeTheFirstRecord()
+{
+    // Another program takes RECORD.db after the start's check of it and before the
+    // start's first record: the record connection has not read the file yet, so the
+    // start record meets the hold in its first statement. It waits, as do the lines
+    // after it, and all go in at the release; none is lost.
+    GlogCapture log;
+    std::unique_ptr<LockHolder> holder;
+    bool taken = false;
+    StartStepHook hook([&](DaRoRodava::StartStep reached) {
+        if (reached == DaRoRodava::StartStep::StoresChecked && holder)
+            taken = holder->take();
+    });
+    const GridMould mould(cv::Size(1280, 1024), true);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    bool installed = false;
+    QString dir;
+    int recordsBefore = -1;
+    CameraRig rig(CycleInstall::Cameras(mould, kCameras), operatorsSettings, 50, [&](const QString& d) {
+        dir = d;
+        installed = CycleInstall::Write(d, mould, kCameras, screen) && storeSerials(d);
+        recordsBefore = rowsOf(d + "/RECORD.db", "RECORD");
+        holder = std::make_unique<LockHolder>(d + "/RECORD.db", false);
+    });
+    QVERIFY(installed);
+    QVERIFY(!rig.window->StartFailed());
+    QVERIFY2(taken, "RECORD.db was taken right after the start's check");
+    DaRoRodava& w = *rig.window;
+    w.InsertRecord(QStringLiteral("a line while the file is held"));
+    const int waiting = w.record_queue.Waiting();
+    QVERIFY2(waiting >= 2, "the start's record and the next line wait");
+    QCOMPARE(w.record_queue.Lost(), 0);
+
+    holder->release();
+    QVERIFY(WaitUntil([&] { return w.record_queue.Waiting() == 0; }, kEventWaitMs));
+    QCOMPARE(w.record_queue.Lost(), 0);
+    QVERIFY(recordsBefore >= 0);
+    QCOMPARE(rowsOf(dir + "/RECORD.db", "RECORD"), recordsBefore + waiting);
+    QVERIFY(log.Matching({"not stored in"}).isEmpty());
+    QVERIFY(log.Matching({"refuses the records"}).isEmpty());
+    QCOMPARE(log.Matching({"W ", "RECORD.db is held by another program"}).size(), 1);
 }
 
 // Counts the times a widget was hidden.

@@ -6,6 +6,7 @@
 #include "support/filesizelimit.h"
 #include "support/glogcapture.h"
 #include "support/lockholder.h"
+#include "support/logshown.h"
 #include "support/workdir.h"
 
 #include <QtTest>
@@ -222,6 +223,77 @@ private slots:
         QVERIFY(store->insertDate(cycle("2024-01-05 12:00:09.000", 9.0)));
         QCOMPARE(cyclesIn("DetectCycle.db").size(), 1);
         QCOMPARE(store->LostCycles(), 2);
+    }
+
+    // A refused cycle closes the recording connection; the next cycle meets the file
+    // cold. Held then by another program (in write-ahead mode, exclusively), that cycle
+    // waits and goes in at the release: a hold met by the first statement is a hold.
+    void heldAfterARefusalWaits_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("table dropped by another program") << "drop";
+        QTest::newRow("aborting trigger") << "trigger";
+        QTest::newRow("full disk") << "full";
+    }
+
+    void heldAfterARefusalWaits()
+    {
+        QFETCH(QString, refusal);
+        StoreRig rig(1, 2, At("2024-01-05 10:00:00"));
+        const LogShown logged;
+        GlogCapture log;
+        DetectCycleSQL* store = DetectCycleSQL::Instance();
+        QVERIFY(store->insertDate(cycle("2024-01-05 10:00:00.000", 10.0)));
+        auto other = [&](const char* sql) {
+            bool ok = false;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+                db.setDatabaseName(work->file("DetectCycle.db"));
+                ok = db.open() && QSqlQuery(db).exec(QString::fromLatin1(sql));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+            return ok;
+        };
+        if (refusal == "drop") {
+            QVERIFY(other("DROP TABLE detect_cycle"));
+        } else if (refusal == "trigger") {
+            QVERIFY(other("CREATE TRIGGER refuse BEFORE INSERT ON detect_cycle BEGIN SELECT RAISE(ABORT, 'refused'); "
+                          "END"));
+        }
+        {
+            std::unique_ptr<FileSizeLimit> full;
+            if (refusal == "full")
+                full = std::make_unique<FileSizeLimit>(1024);
+            QVERIFY(!store->insertDate(cycle("2024-01-05 10:00:10.000", 10.0)));
+        }
+        QCOMPARE(store->LostCycles(), 1);
+        QCOMPARE(store->WaitingCycles(), 0);
+        // The table back as it was, then the file held.
+        if (refusal == "drop") {
+            QVERIFY(other("CREATE TABLE detect_cycle(idx INTEGER PRIMARY KEY, roundstart VARCHAR(32) NOT NULL, "
+                          "roundtime VARCHAR(32) NOT NULL)"));
+        } else if (refusal == "trigger") {
+            QVERIFY(other("DROP TRIGGER refuse"));
+        }
+        {
+            LockHolder holder(work->file("DetectCycle.db"), true, LockHolder::Kind::WalExclusive);
+            QVERIFY(holder.isHolding());
+            QVERIFY(store->insertDate(cycle("2024-01-05 10:00:20.000", 10.0)));
+            QVERIFY(store->insertDate(cycle("2024-01-05 10:00:30.000", 10.0)));
+            QCOMPARE(store->WaitingCycles(), 2);
+            QCOMPARE(store->LostCycles(), 1);
+        }
+        QVERIFY(store->storeWaiting());
+        QCOMPARE(store->LostCycles(), 1);
+        QStringList starts;
+        for (const Row& row : cyclesIn(work->file("DetectCycle.db")))
+            starts << row.value(1).mid(11);
+        const QStringList expected = refusal == "drop" ? QStringList{"10:00:20.000", "10:00:30.000"}
+                                                       : QStringList{"10:00:00.000", "10:00:20.000", "10:00:30.000"};
+        QCOMPARE(starts, expected);
+        QCOMPARE(log.Matching({"held by another program"}).size(), 1);
+        QCOMPARE(log.Matching({"Parameter count mismatch"}), QStringList());
     }
 
     // Cycles that waited for a held file meet a full disk once it is free: that is no

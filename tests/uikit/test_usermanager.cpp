@@ -3,6 +3,7 @@
 #include "core/appclock.h"
 #include "core/catalogue.h"
 #include "core/wizardpara.h"
+#include "support/glogcapture.h"
 #include "support/workdir.h"
 #include "uikit/servicecode.h"
 #include "uikit/usermanager.h"
@@ -55,6 +56,7 @@ class TestUserManager : public QObject {
 private slots:
     void initTestCase();
     void freshFileAndMissingTable();
+    void failedPrepareIsLoggedWithItsOwnError();
     void logIn_data();
     void logIn();
     void changes_data();
@@ -86,6 +88,21 @@ void TestUserManager::freshFileAndMissingTable()
     store.users = std::make_unique<UserManager>();
     QCOMPARE(store.Accounts(), (QStringList{"LogOut||0", "admin|9|1"}));
     QCOMPARE(store.Rows(QStringLiteral("select count(*) from permission_table")), QStringList{"2"});
+}
+
+void TestUserManager::failedPrepareIsLoggedWithItsOwnError()
+{
+    // The table went while the store was open: the statement cannot be prepared, and the
+    // log says why, not what the driver says of a statement run unprepared.
+    Store store;
+    QVERIFY(store.Exec(QStringLiteral("drop table user_table")));
+    GlogCapture log;
+    QString message;
+    QVERIFY(!store.users->changeUser(QStringLiteral("admin"), QStringLiteral("2716"), message));
+    const QStringList lines = log.Matching({"E ", "accounts: reading an account failed: "});
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains("no such table: user_table"), qPrintable(lines.first()));
+    QVERIFY2(!lines.first().contains("Parameter count mismatch"), qPrintable(lines.first()));
 }
 
 void TestUserManager::logIn_data()

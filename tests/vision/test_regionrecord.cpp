@@ -1,5 +1,6 @@
 #include "core/catalogue.h"
 #include "core/wizardpara.h"
+#include "support/lockholder.h"
 #include "support/workdir.h"
 #include "vision/cammersingleton.h"
 #include "vision/imageglobals.h"
@@ -157,6 +158,7 @@ private slots:
     void loadRobustness();
     void emptyTableGetsItsStageRows();
     void readOnlyDatabaseStillLoads();
+    void heldFileIsReportedAsHeld();
     void missingTableIsCreated();
     void saveRemovesRowsAboveTheCount();
     void failedSaveLeavesPreviousRows_data();
@@ -403,6 +405,32 @@ void TestRegionRecord::readOnlyDatabaseStillLoads()
     QCOMPARE(RegionTable::RoiRowValue(r, 1, 0), QStringLiteral("3 45 100 0 1 1 0 50 50 100 100"));
     QCOMPARE(RegionTable::RoiRowValue(r, 1, 1), QStringLiteral("3 45 100 0 1 0 0 50 50 100 100"));
     QCOMPARE(param.dump(), before);
+}
+
+// Another program holds PARAM.db before the connection has read its schema: the first
+// statement that meets the file (a prepare) fails, and its own error is what the load
+// and the save report, never the driver's text for a statement run unprepared.
+void TestRegionRecord::heldFileIsReportedAsHeld()
+{
+    ParamDb param;
+    QVERIFY(param.valid);
+    QVERIFY(param.insert({{"detect1", "2"}, {"ROI1-0", "3 45 100 0 1 1 0 50 50 100 100"}}));
+    param.db.close();
+    param.db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+    LockHolder other(param.db.databaseName());
+    QVERIFY(other.isHolding());
+    QVERIFY(param.db.open());
+
+    SeamRecorder seams;
+    CammerSingleton r(0);
+    RegionTable::LoadReport report;
+    QVERIFY(!RegionTable::Load(r, param.db, nullptr, &report));
+    QString saveError;
+    QVERIFY(!RegionTable::Save(r, param.db, &saveError));
+    for (const QString& error : {report.error, saveError}) {
+        QVERIFY2(error.contains("database is locked"), qPrintable(error));
+        QVERIFY2(!error.contains("Parameter count mismatch"), qPrintable(error));
+    }
 }
 
 void TestRegionRecord::missingTableIsCreated()
