@@ -94,7 +94,7 @@ bool StoreWait::WaitAgain(const QString& file, const QString& reason)
 {
     // A stop from outside is not waited out. Every try of the start's wait, its busy end's
     // included, comes here first.
-    SystemStop::EndIfRequested();
+    SystemStop::EndIfRequested("waits for a held store");
     const qint64 left = boundMs - spentMs;
     if (left <= 0)
         return false;

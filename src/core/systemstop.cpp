@@ -98,7 +98,7 @@ void Watch(QCoreApplication& app)
     });
 }
 
-void EndIfRequested()
+void EndIfRequested(const char* during)
 {
     const int signo = requested.load();
     // The last try may meet a held store itself: it ends within its own bound.
@@ -106,9 +106,8 @@ void EndIfRequested()
     if (signo == 0 || ending)
         return;
     ending = true;
-    LOG(WARNING) << signalName(signo)
-                 << " while the start waits for a held store: the start goes no further and changes no file; "
-                    "the program ends";
+    LOG(WARNING) << signalName(signo) << " while the start " << during
+                 << ": the start goes no further and changes no file; the program ends";
     if (MainWindowLink().lastTry)
         MainWindowLink().lastTry();
     google::FlushLogFiles(google::GLOG_INFO);

@@ -16,10 +16,12 @@ void Install();
 // the way the run timer does, as soon as the event loop runs.
 void Watch(QCoreApplication& app);
 
-// For the start's waits for a held store, which run no event loop of their own: after a
-// stop the start goes no further and changes no file; the process ends here (the last
-// try, the log, exit code 0). Returns at once while no stop came.
-void EndIfRequested();
+// For the start's waits for a held store, which run no event loop of their own, and for
+// its boxes and questions, which a stop closes as if answered: after a stop the start
+// goes no further and changes no file; the process ends here (the last try, the log,
+// exit code 0). during says what the start was at ("waits for a held store"). Returns
+// at once while no stop came.
+void EndIfRequested(const char* during);
 
 // One step towards the end: a box held open is closed (answered no); without one, the
 // event loop ends. The run timer and a stop both go through it.

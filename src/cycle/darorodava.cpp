@@ -15,6 +15,7 @@
 #include "core/logmanager.h"
 #include "core/paneldevice.h"
 #include "core/recordstore.h"
+#include "core/systemstop.h"
 #include "core/windowlink.h"
 #include "core/wizardpara.h"
 #include "cycle/cycleadapters.h"
@@ -546,9 +547,18 @@ bool DaRoRodava::OpenDatabase(QSqlDatabase& db, const QString& connection, const
     LOG(ERROR) << file.toStdString() << " is broken (" << reason.toStdString() << "): "
                << LanStr(entry, 1).toStdString();
     gpWarnBox->setText(LanStr(entry));
-    ExecDialog(gpWarnBox);
+    ExecStartBox(gpWarnBox);
     RestoreAndReboot(file, defaultCopy, copyTarget, settleMs);
     return false;
+}
+
+int DaRoRodava::ExecStartBox(QDialog* box)
+{
+    const int answer = ExecDialog(box);
+    // A technician who stops the program to put a good file in place must not find the
+    // panel rebooting on a default copy: a stop is no answer.
+    SystemStop::EndIfRequested("shows a box");
+    return answer;
 }
 
 void DaRoRodava::RestoreAndReboot(const QString& file, const QString& defaultCopy, const QString& copyTarget,
@@ -584,7 +594,7 @@ void DaRoRodava::CheckCameraCount()
     if (gCameraID != 0 && numCamera != 0) {
         if (gFindCamera != gpWPara->serial_count && gpWPara->serial_count >= 1) {
             gpChooseBox->setText(LanStr(360));
-            if (ExecDialog(gpChooseBox) == 1) {
+            if (ExecStartBox(gpChooseBox) == 1) {
                 LOG(WARNING) << "camera count changed (" << gpWPara->serial_count << " stored, " << gFindCamera
                              << " found): stored serials cleared, rebooting";
                 SaveSN(1);
@@ -601,7 +611,7 @@ void DaRoRodava::CheckCameraCount()
         for (int i = 0; i < numCamera; ++i)
             camera_widget[i]->Complete();
         gpChooseBox->setText(LanStr(134));
-        if (ExecDialog(gpChooseBox) == 1)
+        if (ExecStartBox(gpChooseBox) == 1)
             SaveSN(1);
     }
     if (gFindCamera == 8)

@@ -29,6 +29,7 @@ class IOStatusWidget;
 class LoginGates;
 class OtherNetWidget;
 class PollingLoop;
+class QDialog;
 class QTimer;
 class QtCycleTimers;
 class RunControl;
@@ -234,6 +235,10 @@ private:
                       const QString& defaultCopy, const QString& copyTarget, int entry, int settleMs);
     void RestoreAndReboot(const QString& file, const QString& defaultCopy, const QString& copyTarget,
                           int settleMs);
+    // Shows a box or question of the start and returns its answer. A stop from outside
+    // closes it as if answered; then the start goes no further and nothing the answer
+    // would do (a restore, a reboot, serials cleared) is done: the program ends there.
+    int ExecStartBox(QDialog* box);
     bool OpenDatabases();
     // One operation-record line for each store the start found broken and renewed.
     void RecordSetAsideStores(const QString& cavityAside);

@@ -131,6 +131,8 @@ private slots:
     void stopWhileTheStartWaitsForAHeldStore();
     void stopWhileTheStartAsks_data();
     void stopWhileTheStartAsks();
+    void stopWhileTheStartReportsABrokenStore_data();
+    void stopWhileTheStartReportsABrokenStore();
 };
 
 void TestSystemStop::stopWithRowsWaiting_data()
@@ -311,6 +313,74 @@ void TestSystemStop::stopWhileTheStartAsks()
         }
         return true;
     }));
+}
+
+void TestSystemStop::stopWhileTheStartReportsABrokenStore_data()
+{
+    QTest::addColumn<int>("signo");
+    QTest::addColumn<QString>("file");
+    for (const char* file : {"RECORD.db", "PARAM.db"}) {
+        for (int signo : {SIGTERM, SIGINT, SIGHUP})
+            QTest::addRow("%s, %s", file, qPrintable(nameOf(signo))) << signo << file;
+    }
+}
+
+void TestSystemStop::stopWhileTheStartReportsABrokenStore()
+{
+    // A settings or record file overwritten with junk: the start shows "Database failed to
+    // open" and waits for the operator. A stop from outside then (a technician about to
+    // copy a good file in) ends the program in order: the broken file stays as it is, no
+    // default copy is put in its place, no reboot is asked for, and the next start meets
+    // the same box.
+    QFETCH(int, signo);
+    QFETCH(QString, file);
+    WorkDir wd;
+    QVERIFY(wd.isValid());
+    {
+        QFile junk(wd.file(file));
+        QVERIFY(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray bytes(32768, Qt::Uninitialized);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7919 + 13) % 251);
+        QVERIFY(junk.write(bytes) == bytes.size());
+    }
+    QFile broken(wd.file(file));
+    QVERIFY(broken.open(QIODevice::ReadOnly));
+    const QByteArray before = QCryptographicHash::hash(broken.readAll(), QCryptographicHash::Sha256);
+    broken.close();
+    const QString reported = file + " is broken";
+
+    for (int start = 1; start <= 2; ++start) {
+        QProcess program;
+        wd.startProgram(program, 0);
+        QVERIFY(program.waitForStarted(kEventWaitMs));
+        // The line the box comes with, once for each start so far.
+        const auto reports = [&] {
+            return LinesWith(GlogMessages(wd.file("cnt_net/cnt_log_app"), "E").join('\n'), reported).size();
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (reports() < start && program.state() == QProcess::Running && waited.elapsed() < kEventWaitMs)
+            program.waitForFinished(20);
+        QVERIFY2(reports() == start, qPrintable(QString::fromUtf8(program.readAll())));
+
+        QVERIFY(::kill(pid_t(program.processId()), signo) == 0);
+        QString log;
+        checkOrderlyEnd(program, wd, signo, &log);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(LinesWith(log, "while the start shows a box: the start goes no further and changes no file").size(),
+                 start);
+        QVERIFY2(LinesWith(log, "moved aside").isEmpty() && LinesWith(log, "restored from").isEmpty(),
+                 qPrintable(log.right(3000)));
+        // Nothing done on the host, nothing done to the file.
+        const QString commands = wd.readText("sandbox/host-commands.log");
+        QVERIFY2(!commands.contains("cp ") && !commands.contains("reboot"), qPrintable(commands));
+        QVERIFY(broken.open(QIODevice::ReadOnly));
+        QCOMPARE(QCryptographicHash::hash(broken.readAll(), QCryptographicHash::Sha256), before);
+        broken.close();
+        QVERIFY(QDir(wd.path()).entryList({file + ".broken-*"}, QDir::AllEntries | QDir::System).isEmpty());
+    }
 }
 
 QTEST_MAIN(TestSystemStop)
