@@ -692,12 +692,7 @@ private slots:
     // archive in order and the day in progress into the day file; held to the end, each
     // day's waiting rows are logged whole under its own date and dropped, so that a
     // program going on never writes them later.
-    void lastTryWithEndedDays_data()
-    {
-        QTest::addColumn<bool>("freedBeforeTheEnd");
-        QTest::newRow("held to the end") << false;
-        QTest::newRow("freed before the end") << true;
-    }
+    void lastTryWithEndedDays_data() { lastTryAtTheEnd_data(); }
 
     void lastTryWithEndedDays()
     {
