@@ -11,6 +11,7 @@
 #include "records/resstatisticsarchive.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
@@ -66,6 +67,16 @@ void makeDayFileIfMissing()
         LOG(ERROR) << "statistics: no empty day file from " << kEmptyFile.toStdString();
 }
 
+const CountAllCamera& emptyDay()
+{
+    static const CountAllCamera empty = [] {
+        CountAllCamera count;
+        initStuCountAllCamera(count);
+        return count;
+    }();
+    return empty;
+}
+
 // Cameras and stages whose rows are written and read: those in use, within the 8 kept.
 int inUse(int n)
 {
@@ -109,9 +120,6 @@ ResStatisticsParam::ResStatisticsParam()
 
     readTime();
     checkDate();
-    // While the ending day cannot be archived yet, results still count into it.
-    if (!rollOverFailing)
-        m_date = productionDate(AppNow()).toString(QLatin1String(kDateFormat));
 }
 
 ResStatisticsParam::~ResStatisticsParam()
@@ -177,7 +185,7 @@ bool ResStatisticsParam::readStored(int waitMs)
     // The results counted before the read come on top of the day's stored counts.
     for (int camera = 0; camera <= kCountAll; ++camera)
         for (int stage = 0; stage <= kCountAll; ++stage) {
-            CountDetect* live = CountOf(m_countAll, camera, stage);
+            CountDetect* live = CountOf(fileCounts(), camera, stage);
             const CountDetect* kept = CountOf(stored, camera, stage);
             for (int hour = 0; hour < kCountHours; ++hour) {
                 live->ok[hour] += kept->ok[hour];
@@ -226,17 +234,17 @@ void ResStatisticsParam::readTime()
     }
     if (!known) {
         m_dayStart = dayStartOf(productionDate(now));
-        writeTime();
+        writeTime(m_dayStart);
     }
     m_date = QDateTime::fromSecsSinceEpoch(m_dayStart).date().toString(QLatin1String(kDateFormat));
 }
 
-void ResStatisticsParam::writeTime()
+void ResStatisticsParam::writeTime(quint32 dayStart)
 {
     // A failure leaves the previous day start; the roll-over is then simply tested again.
     QSaveFile file(kTimeFile);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(QByteArray::number(m_dayStart));
+        file.write(QByteArray::number(dayStart));
         file.commit();
     }
 }
@@ -249,60 +257,96 @@ void ResStatisticsParam::checkDate()
     // when the clocks change in between. A clock set back before the start also ends it.
     const QDate date = QDateTime::fromSecsSinceEpoch(m_dayStart).date();
     const qint64 nextStart = QDateTime(date.addDays(1), QTime(8, 0)).toSecsSinceEpoch();
-    if (seconds >= qint64(m_dayStart) && seconds < nextStart) {
-        rollOverFailing = false;
-        return;
-    }
-    const QDate production = productionDate(now);
-    if (!NextDay(production.toString(QLatin1String(kDateFormat)))) {
-        startRetry();
-        return;
-    }
-    m_dayStart = dayStartOf(production);
-    writeTime();
-    if (dayChanged)
+    const bool ends = seconds < qint64(m_dayStart) || seconds >= nextStart;
+    if (ends)
+        endDay(productionDate(now));
+    const int archived = archiveWaitingDays();
+    if ((ends || archived > 0) && dayChanged)
         dayChanged();
 }
 
-bool ResStatisticsParam::NextDay(const QString& date)
+void ResStatisticsParam::endDay(const QDate& production)
 {
-    // The new day's empty file is made whole beside the day file first: without it the
-    // ending day stays where it is, with its counts, and the next result tries again.
+    // From the day's end on, results count in the new day, whether the ended one is in
+    // its archive yet or not; until it is, it waits with its own counts. The day that
+    // holds the file always waits for its archive; one without a file waits only with a
+    // result (a day without a result gets no archive file).
+    if (ended.empty() || unsaved > 0)
+        ended.push_back({m_date, m_dayStart, m_countAll, unsaved});
+    m_date = production.toString(QLatin1String(kDateFormat));
+    m_dayStart = dayStartOf(production);
+    initStuCountAllCamera(m_countAll);
+    unsaved = 0;
+    if (int(ended.size()) <= kMostWaitingDays)
+        return;
+    // Memory is bounded: the oldest day without a file gives way, in the log whole.
+    const auto dropped = std::next(ended.begin());
+    LOG(ERROR) << "statistics: " << ended.size() << " ended days wait for " << kDayFile.toStdString()
+               << " (at most " << kMostWaitingDays << " are kept); " << dropped->date.toStdString()
+               << " is not kept";
+    logRowsLost("not kept", dropped->date, dropped->counts, changedRowsInUse(dropped->counts, emptyDay()));
+    LOG(ERROR) << "statistics: " << dropped->unsaved << " counted result(s) of " << dropped->date.toStdString()
+               << " not stored are lost";
+    ended.erase(dropped);
+}
+
+int ResStatisticsParam::archiveWaitingDays()
+{
+    int archived = 0;
+    while (!ended.empty() && NextDay())
+        ++archived;
+    if (!ended.empty())
+        startRetry();
+    return archived;
+}
+
+bool ResStatisticsParam::NextDay()
+{
+    // The roll-over runs on the cycle's path too: a day file another program holds is
+    // not waited for. The ended day then waits and the retry archives it once it is free.
+    const EndedDay& day = ended.front();
+    const QString archive = ArchivedStatisticsFile(day.date);
+    const auto waits = [&](const std::string& why) {
+        if (!rollOverFailing)
+            LOG(ERROR) << "statistics: " << day.date.toStdString() << " cannot be archived as " << archive.toStdString()
+                       << " yet (" << why << "); it waits with its counts, the results from its end on count in "
+                       << m_date.toStdString() << ", and the roll-over is tried again";
+        rollOverFailing = true;
+        return false;
+    };
+    if (!save())
+        return waits("its counts are not all in " + kDayFile.toStdString());
+    // The next day's empty file is made whole beside the day file first: without it the
+    // ended day stays where it is, with its counts, and the retry tries again.
     const QString fresh = kDayFile + QStringLiteral(".new");
     QFile::remove(fresh);  // left by a roll-over that a kill cut short
-    if (!QFile::copy(kEmptyFile, fresh)) {
-        LOG(ERROR) << "statistics: no empty day file from " << kEmptyFile.toStdString() << "; the day goes on";
-        return false;
-    }
-    // The roll-over runs on the cycle's path too: a day file another program holds is
-    // not waited for. The day then goes on and the retry archives it once it is free.
-    bool whole = save();
-    if (whole) {
+    if (!QFile::copy(kEmptyFile, fresh))
+        return waits("no empty day file from " + kEmptyFile.toStdString());
+    bool whole = false;
+    {
         NoWaitForHeld noWait(db);
         whole = closeDay();
     }
 
     QDir().mkpath(kArchiveDir);
-    const QString archive = ArchivedStatisticsFile(m_date);
     if (QFile::exists(kDayFile) && (!whole || !ArchiveResStatisticsDay(kDayFile, archive))) {
-        if (!rollOverFailing)
-            LOG(ERROR) << "statistics: cannot archive " << kDayFile.toStdString() << " as " << archive.toStdString()
-                       << " yet; the day goes on and the roll-over is tried again";
-        rollOverFailing = true;
         QFile::remove(fresh);
-        return false;
+        return waits(whole ? "the move failed" : kDayFile.toStdString() + " is held by another program");
     }
     if (rollOverFailing)
-        LOG(WARNING) << "statistics: " << m_date.toStdString() << " archived as " << archive.toStdString();
+        LOG(WARNING) << "statistics: " << day.date.toStdString() << " archived as " << archive.toStdString();
     rollOverFailing = false;
     if (!QFile::rename(fresh, kDayFile))
         LOG(ERROR) << "statistics: the empty day file cannot take the place of " << kDayFile.toStdString();
+    ended.pop_front();
 
-    m_date = date;
-    initStuCountAllCamera(m_countAll);
-    initStuCountAllCamera(m_stored);  // the new file is the empty one
+    // The file is the next day's now, empty: every row of it is written with that day's
+    // counts so far, and a start after a kill finds the day start that goes with them.
+    initStuCountAllCamera(m_stored);
     storedRead = true;
     allRowsDirty = true;
+    dirtyRows.clear();
+    writeTime(ended.empty() ? m_dayStart : ended.front().dayStart);
     save();
     return true;
 }
@@ -317,8 +361,13 @@ bool ResStatisticsParam::Add(int hour, bool ok, int camera, int stage)
     }
     ++(ok ? count->ok : count->ng)[hour];
     ++unsaved;
-    dirtyRows.insert({camera, stage});
-    const bool saved = save();
+    // While an ended day holds the file, the current day's counts wait for their own
+    // file, which takes them whole.
+    bool saved = false;
+    if (ended.empty()) {
+        dirtyRows.insert({camera, stage});
+        saved = save();
+    }
     if (resultAdded)
         resultAdded();
     return saved;
@@ -352,7 +401,7 @@ bool ResStatisticsParam::saveWithin(int waitMs)
     bool ok = db.transaction();
     if (!ok)
         failure = db.lastError();
-    else if (!(ok = allRowsDirty ? saveCount(m_countAll, query) : saveDirtyRows(query)))
+    else if (!(ok = allRowsDirty ? saveCount(fileCounts(), query) : saveDirtyRows(query)))
         failure = query.lastError();
     else if (!(ok = db.commit()))
         failure = db.lastError();
@@ -361,20 +410,26 @@ bool ResStatisticsParam::saveWithin(int waitMs)
         db.rollback();
         return false;
     }
-    m_stored = m_countAll;
+    m_stored = fileCounts();
     dirtyRows.clear();
     allRowsDirty = false;
-    const int written = std::exchange(unsaved, 0);
+    const int written = std::exchange(fileUnsaved(), 0);
+    // Results of the days after an ended one go into their own files once it is archived.
+    const int later = WaitingResults();
+    const std::string following =
+        later > 0 ? "; " + std::to_string(later) + " result(s) of the days after " + ended.front().date.toStdString() +
+                        " follow once it is archived"
+                  : std::string();
     if (saveFailing && !heldSpell)
-        LOG(WARNING) << "statistics: " << kDayFile.toStdString() << ": counts written again";
+        LOG(WARNING) << "statistics: " << kDayFile.toStdString() << ": counts written again" << following;
     else if (saveFailing && readNow)
         LOG(WARNING) << "statistics: " << kDayFile.toStdString() << " is free again; the day's counts were read and the "
-                     << written << " result(s) counted meanwhile went in";
+                     << written << " result(s) counted meanwhile went in" << following;
     else if (saveFailing)
         LOG(WARNING) << "statistics: " << kDayFile.toStdString() << " is free again; the " << written
-                     << " waiting result(s) went in";
+                     << " waiting result(s) went in" << following;
     saveFailing = heldSpell = false;
-    if (!rollOverFailing)
+    if (ended.empty())
         retry->stop();
     return true;
 }
@@ -410,9 +465,25 @@ void ResStatisticsParam::startRetry()
 bool ResStatisticsParam::storeWaiting()
 {
     checkDate();
-    if (rollOverFailing)
+    if (!ended.empty())
         return false;
     return (!saveFailing && unsaved == 0) || save();
+}
+
+int ResStatisticsParam::WaitingResults() const
+{
+    int waiting = unsaved;
+    for (const EndedDay& day : ended)
+        waiting += day.unsaved;
+    return waiting;
+}
+
+QStringList ResStatisticsParam::WaitingDays() const
+{
+    QStringList days;
+    for (const EndedDay& day : ended)
+        days << day.date;
+    return days;
 }
 
 QList<std::pair<int, int>> ResStatisticsParam::dirtyRowsInUse() const
@@ -425,34 +496,79 @@ QList<std::pair<int, int>> ResStatisticsParam::dirtyRowsInUse() const
     return rows;
 }
 
+QList<std::pair<int, int>> ResStatisticsParam::changedRowsInUse(const CountAllCamera& counts,
+                                                                const CountAllCamera& stored)
+{
+    QList<std::pair<int, int>> rows;
+    for (int camera = 0; camera <= kCountAll; ++camera)
+        for (int stage = 0; stage <= kCountAll; ++stage) {
+            if ((camera < kCountAll && camera >= inUse(numCamera)) || (stage < kCountAll && stage >= inUse(gDNum)))
+                continue;
+            const CountDetect& count = *CountOf(counts, camera, stage);
+            const CountDetect& kept = *CountOf(stored, camera, stage);
+            if (count.ok != kept.ok || count.ng != kept.ng)
+                rows << std::pair{camera, stage};
+        }
+    return rows;
+}
+
+void ResStatisticsParam::logRowsLost(const char* where, const QString& date, const CountAllCamera& counts,
+                                     const QList<std::pair<int, int>>& rows, const char* note)
+{
+    for (const auto& [camera, stage] : rows) {
+        const CountDetect& count = *CountOf(counts, camera, stage);
+        LOG(ERROR) << "statistics " << where << ": day " << date.toStdString() << ", name "
+                   << CountRowName(camera, stage).toStdString() << ", value1 '" << HourCountsText(count.ok).toStdString()
+                   << "', value2 '" << HourCountsText(count.ng).toStdString() << "'" << note;
+    }
+}
+
 void ResStatisticsParam::LastTry(int waitMs)
 {
-    if (unsaved == 0)
+    if (WaitingResults() == 0 && ended.empty())
         return;
-    const int counted = unsaved;
-    if (saveWithin(std::max(waitMs, 0)))
+    QElapsedTimer spent;
+    spent.start();
+    const auto left = [&] { return int(std::max<qint64>(0, waitMs - spent.elapsed())); };
+    // The ended days go into the archive in order, each once its counts are in the file,
+    // and then the current day's counts into the file.
+    int archived = 0;
+    while (!ended.empty() && saveWithin(left()) && NextDay())
+        ++archived;
+    if (archived > 0 && dayChanged)
+        dayChanged();
+    if (ended.empty() && unsaved > 0)
+        saveWithin(left());
+    if (WaitingResults() == 0)
         return;
     retry->stop();
-    // The rows counted since the last save that reached the file: every other row holds
-    // what the file holds. Before the day's stored counts were read, a row holds only
-    // the results counted since the start.
-    const char* what = storedRead ? "" : " (results since the start; the day's stored counts were not read)";
-    for (const auto& [camera, stage] : dirtyRowsInUse()) {
-        const CountDetect& count = *CountOf(m_countAll, camera, stage);
-        LOG(ERROR) << "statistics not stored in " << kDayFile.toStdString() << " at the end: day " << m_date.toStdString()
-                   << ", name " << CountRowName(camera, stage).toStdString() << ", value1 '"
-                   << HourCountsText(count.ok).toStdString() << "', value2 '" << HourCountsText(count.ng).toStdString()
-                   << "'" << what;
+    const int counted = WaitingResults();
+    const std::string where = "not stored in " + kDayFile.toStdString() + " at the end";
+    // The day the file holds: the rows that differ from what the file holds. Before the
+    // day's stored counts were read, a row holds only the results counted since the start.
+    if (fileUnsaved() > 0) {
+        const char* what = storedRead ? "" : " (results since the start; the day's stored counts were not read)";
+        logRowsLost(where.c_str(), ended.empty() ? m_date : ended.front().date, fileCounts(),
+                    changedRowsInUse(fileCounts(), m_stored), what);
+        // Lost means lost: should the program go on, no later save may write them.
+        if (storedRead)
+            fileCounts() = m_stored;
+        else
+            initStuCountAllCamera(fileCounts());
+        dirtyRows.clear();
+        fileUnsaved() = 0;
+    }
+    // The days after it have no file yet: each row with a count, under its day.
+    if (!ended.empty()) {
+        for (auto day = std::next(ended.begin()); day != ended.end(); ++day)
+            logRowsLost(where.c_str(), day->date, day->counts, changedRowsInUse(day->counts, emptyDay()));
+        ended.erase(std::next(ended.begin()), ended.end());
+        logRowsLost(where.c_str(), m_date, m_countAll, changedRowsInUse(m_countAll, emptyDay()));
+        initStuCountAllCamera(m_countAll);
+        unsaved = 0;
     }
     LOG(ERROR) << "statistics: " << counted << " counted result(s) not stored in " << kDayFile.toStdString()
                << " at the end are lost";
-    // Lost means lost: should the program go on, no later save may write them.
-    if (storedRead)
-        m_countAll = m_stored;
-    else
-        initStuCountAllCamera(m_countAll);
-    dirtyRows.clear();
-    unsaved = 0;
 }
 
 bool ResStatisticsParam::saveCount(const CountAllCamera& count, QSqlQuery& q)
@@ -470,7 +586,7 @@ bool ResStatisticsParam::saveDirtyRows(QSqlQuery& q)
     if (!q.prepare(QStringLiteral("UPDATE resstatistics SET value1 = ?, value2 = ? WHERE name = ?")))
         return false;
     for (const auto& [camera, stage] : dirtyRowsInUse())
-        if (!saveCountDetect(*CountOf(m_countAll, camera, stage), CountRowName(camera, stage), q))
+        if (!saveCountDetect(*CountOf(fileCounts(), camera, stage), CountRowName(camera, stage), q))
             return false;
     return true;
 }

@@ -6,11 +6,14 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <utility>
 
+class QDate;
 class QSqlError;
 class QTimer;
 
@@ -24,10 +27,16 @@ class QTimer;
 // counts are added to it, never written over it.
 //
 // Counting runs on the cycle's path and never waits for the file: while another program
-// holds it, the counts stay in memory and a retry (every kRetryMs) takes them there, and
-// the roll-over with them. Nor does the start wait: when the file is held then, the
-// day's stored counts are read by the retry, and the results counted meanwhile are added
-// to them. No row is ever written whose stored counts were not read.
+// holds it, the counts stay in memory and a retry (every kRetryMs) takes them there. Nor
+// does the start wait: when the file is held then, the day's stored counts are read by
+// the retry, and the results counted meanwhile are added to them. No row is ever written
+// whose stored counts were not read.
+//
+// From 08:00 on, results count in the new day even while the ending day cannot be
+// archived yet (its file held, no empty file to follow it): each ended day waits in
+// memory with its own counts, the retry archives them in order, and the day in progress
+// goes into the day file once the last of them is out. "restime.txt" always names the
+// day the file holds, so that a start after a kill archives that one under its date.
 //
 // One instance, gpResStatisticsParam, made by the main window when statistics are on;
 // everything runs on the GUI thread.
@@ -47,12 +56,19 @@ public:
     // The retry: rolls the day over when that is due and writes the counts not yet in
     // the file; true when none waits any more.
     bool storeWaiting();
-    // Results counted that the file does not hold yet.
-    int WaitingResults() const { return unsaved; }
-    // The last try of an orderly end: the counts not yet in the file get at most waitMs
-    // for it; when they still cannot go in, each row is logged whole with the number of
-    // results lost, and the lost results are dropped: the live record goes back to what
-    // the file holds, so that no later save writes them.
+    // Results counted that no file holds yet, of every day.
+    int WaitingResults() const;
+    // The ended days not archived yet, oldest first; the first of them holds the day file.
+    QStringList WaitingDays() const;
+    // At most this many ended days wait for their archive (a day is 9 x 9 x 48 counts,
+    // some 20 kB): a file held for a month. Past that, the oldest day without a file is
+    // logged whole, row by row, with the number of its results lost, and dropped.
+    static constexpr int kMostWaitingDays = 31;
+    // The last try of an orderly end: the ended days go into the archive and the counts
+    // not yet in a file into the day file, within at most waitMs in all; what still cannot
+    // go in is logged whole, row by row under its day, with the number of results lost,
+    // and the lost results are dropped: each day goes back to what its file holds, so
+    // that no later save writes them.
     void LastTry(int waitMs);
     // Whether the day's stored counts have been read (a file held at the start is read
     // by the retry).
@@ -77,12 +93,12 @@ public:
     // Rolls the day over when the clock has left the production day (also backwards).
     void checkDate();
 
-    CountAllCamera m_countAll;   // today's counts; totals as loaded, never derived
+    CountAllCamera m_countAll;   // the current day's counts; totals as loaded, never derived
     CountAllCamera m_countShow;  // what the statistics screen shows, totals derived
     QSqlDatabase db;             // "dbResStatistics" on ResStatistics.db
     QSqlQuery query;
-    quint32 m_dayStart = 0;      // 08:00 of the production date, seconds since 1970 UTC
-    QString m_date;              // the production date, yyyy-MM-dd
+    quint32 m_dayStart = 0;      // 08:00 of the current production date, seconds since 1970 UTC
+    QString m_date;              // the current production date, yyyy-MM-dd
 
     // The statistics screen's side: told after every counted result, and after a roll-over
     // so that it rebuilds its day list.
@@ -90,6 +106,25 @@ public:
     std::function<void()> dayChanged;
 
 private:
+    // A production day that has ended and waits for its archive.
+    struct EndedDay {
+        QString date;
+        quint32 dayStart = 0;
+        CountAllCamera counts;  // all of the day's results, those in its file too
+        int unsaved = 0;        // results no file holds yet
+    };
+
+    // The day whose counts the day file holds: the oldest ended day while one waits,
+    // else the current day.
+    CountAllCamera& fileCounts() { return ended.empty() ? m_countAll : ended.front().counts; }
+    int& fileUnsaved() { return ended.empty() ? unsaved : ended.front().unsaved; }
+    // The current day ends; the next one begins, on the production date given.
+    void endDay(const QDate& production);
+    // Archives the ended days in order while that goes; the number archived.
+    int archiveWaitingDays();
+    // Logs the rows of a day that no file will hold, whole, under its date.
+    static void logRowsLost(const char* where, const QString& date, const CountAllCamera& counts,
+                            const QList<std::pair<int, int>>& rows, const char* note = "");
     // Opens the day file; a held file is waited for at most waitMs.
     bool openDay(int waitMs);
     bool saveWithin(int waitMs);
@@ -103,11 +138,15 @@ private:
     // The rows counted since the last save that reached the file, of the cameras and
     // stages in use, as (camera, stage).
     QList<std::pair<int, int>> dirtyRowsInUse() const;
+    // The rows of the cameras and stages in use whose counts differ from those stored.
+    static QList<std::pair<int, int>> changedRowsInUse(const CountAllCamera& counts, const CountAllCamera& stored);
     // Closes the day file whole (see CloseWhole); false when it must not be moved yet.
     bool closeDay();
     void readTime();
-    void writeTime();
-    bool NextDay(const QString& date);
+    void writeTime(quint32 dayStart);
+    // Archives the oldest ended day and puts an empty file in its place, which then takes
+    // the next day's counts; false, with the day left waiting, when that cannot be done yet.
+    bool NextDay();
     bool saveCount(const CountAllCamera& count, QSqlQuery& q);
     bool saveDirtyRows(QSqlQuery& q);
     bool saveCountCamera(const CountCamera& count, int camera, QSqlQuery& q);
@@ -117,10 +156,11 @@ private:
 
     bool saveFailing = false;
     bool heldSpell = false;        // the failing saves found the file held
-    bool rollOverFailing = false;  // the ending day could not be archived yet
-    int unsaved = 0;
-    // What the file holds of the live record's rows, as far as it has been read or
-    // written; storedRead is false until the start's read went through.
+    bool rollOverFailing = false;  // the ended day could not be archived yet (logged)
+    int unsaved = 0;               // results of the current day that no file holds yet
+    std::deque<EndedDay> ended;    // ended days waiting for their archive, oldest first
+    // What the file holds of its day's rows, as far as it has been read or written;
+    // storedRead is false until the start's read went through.
     CountAllCamera m_stored;
     bool storedRead = false;
     std::unique_ptr<QTimer> retry;

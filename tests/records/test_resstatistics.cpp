@@ -311,8 +311,9 @@ private slots:
         QCOMPARE(QDir("ResStatistics").entryList(QDir::Files), QStringList({"2024-01-04.db", "2024-01-05.db"}));
     }
 
-    // Without the empty file for the next day the ending day stays where it is and
-    // keeps counting; the roll-over comes with the first result once the file is back.
+    // Without the empty file for the next day the ended day stays where it is with its
+    // own counts; the results from 08:00 on count in the new day all the same and go into
+    // its file once the ended day is archived, with the first result after the file is back.
     void rollOverWaitsForEmptyFile()
     {
         StoreRig rig(2, 2, At("2024-01-04 10:00:00"));
@@ -320,17 +321,23 @@ private slots:
         QVERIFY(store->Add(10, true, 0, 0));
         QVERIFY(QFile::rename("ResStatisticsNULL.db", "kept.db"));
         rig.set(At("2024-01-05 08:10:00"));
-        QVERIFY(store->Add(8, true, 0, 0));
-        QCOMPARE(store->m_date, QStringLiteral("2024-01-04"));
+        QVERIFY(!store->Add(8, true, 0, 0));
+        QCOMPARE(store->m_date, QStringLiteral("2024-01-05"));
+        QCOMPARE(store->WaitingDays(), QStringList{"2024-01-04"});
         QVERIFY(!QFile::exists("ResStatistics/2024-01-04.db"));
-        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{8, 1}, {10, 1}}));
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{10, 1}}));
+        QCOMPARE(work->readText("restime.txt").toLatin1(), secondsOf("2024-01-04 08:00:00"));
 
         QVERIFY(QFile::rename("kept.db", "ResStatisticsNULL.db"));
         QVERIFY(store->Add(8, false, 0, 0));
         QCOMPARE(store->m_date, QStringLiteral("2024-01-05"));
-        QCOMPARE(hoursOf("ResStatistics/2024-01-04.db", "C0_D0").ok, hoursWith({{8, 1}, {10, 1}}));
+        QVERIFY(store->WaitingDays().isEmpty());
+        QCOMPARE(hoursOf("ResStatistics/2024-01-04.db", "C0_D0").ok, hoursWith({{10, 1}}));
+        QCOMPARE(countsIn("ResStatistics/2024-01-04.db"), 1);
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{8, 1}}));
         QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ng, hoursWith({{8, 1}}));
-        QCOMPARE(countsIn("ResStatistics.db"), 1);
+        QCOMPARE(countsIn("ResStatistics.db"), 2);
+        QCOMPARE(work->readText("restime.txt").toLatin1(), secondsOf("2024-01-05 08:00:00"));
         QVERIFY(!QFile::exists("ResStatistics.db.new"));
     }
 
@@ -365,6 +372,7 @@ private slots:
             held << timedAdd(0);
             QVERIFY(!QFile::exists("ResStatistics/2024-01-04.db"));
             QCOMPARE(countsIn("ResStatistics.db"), 1 + kResults);
+            QCOMPARE(store->WaitingResults(), kResults + 1);
         }
         std::fprintf(stderr, "Add, ms: file free %s (median %lld); held %s (median %lld)\n", qPrintable(textOf(free)),
                      medianOf(free), qPrintable(textOf(held)), medianOf(held));
@@ -373,13 +381,15 @@ private slots:
             QVERIFY2(ms < 1000, qPrintable(textOf(held)));
         QVERIFY2(medianOf(held) < std::max<qint64>(50, 2 * medianOf(free)), qPrintable(textOf(held)));
 
-        // Free again: the retry archives the day with every count and begins the new one.
+        // Free again: the retry archives the day with every count of its own, and the
+        // result from 08:00 on goes into the new day's file.
         QVERIFY(store->storeWaiting());
         QCOMPARE(store->WaitingResults(), 0);
         QCOMPARE(store->m_date, QStringLiteral("2024-01-05"));
-        QCOMPARE(countsIn("ResStatistics/2024-01-04.db"), 2 + 2 * kResults);
-        QCOMPARE(hoursOf("ResStatistics/2024-01-04.db", "C0_D0").ok, hoursWith({{10, 4}, {11, 2}, {12, 2}}));
-        QCOMPARE(countsIn("ResStatistics.db"), 0);
+        QCOMPARE(countsIn("ResStatistics/2024-01-04.db"), 1 + 2 * kResults);
+        QCOMPARE(hoursOf("ResStatistics/2024-01-04.db", "C0_D0").ok, hoursWith({{10, 3}, {11, 2}, {12, 2}}));
+        QCOMPARE(countsIn("ResStatistics.db"), 1);
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{10, 1}}));
     }
 
     // The last try of an orderly end: counts still waiting for a held file are logged row
@@ -427,8 +437,9 @@ private slots:
     // A file another program holds from before the start: the start does not wait for
     // it (the driver's wait is 5 s per statement) and counts in memory; once the file
     // can be read it holds the day's earlier counts plus every result since the start,
-    // and the screen is told at once. A start after 08:00 counts into the ending day
-    // until that day is archived. One line when held, one when free again.
+    // and the screen is told at once. After a start past 08:00 the results count in the
+    // new day: the ended day is archived with its stored counts alone and the new day's
+    // file takes the results. One line when held, one when free again.
     void heldFromBeforeTheStart_data()
     {
         QTest::addColumn<LockHolder::Kind>("kind");
@@ -481,22 +492,264 @@ private slots:
         QVERIFY(store->StoredCountsRead());
         QCOMPARE(store->WaitingResults(), 0);
         QVERIFY(told > 0);
-        const QString day = dayEnded ? "ResStatistics/2024-01-04.db" : "ResStatistics.db";
-        QCOMPARE(hoursOf(day, "C0_D0").ok, hoursWith({{9, 7}, {hour, 1}}));
-        QCOMPARE(hoursOf(day, "C0_D0").ng, hoursWith({{9, 3}}));
-        QCOMPARE(hoursOf(day, "C1_D0").ok, hoursWith({{9, 7}}));
-        QCOMPARE(hoursOf(day, "C1_D0").ng, hoursWith({{9, 3}, {hour, 1}}));
-        QCOMPARE(countsIn(day), 22);
         if (dayEnded) {
+            const QString ended = "ResStatistics/2024-01-04.db";
+            QCOMPARE(hoursOf(ended, "C0_D0").ok, hoursWith({{9, 7}}));
+            QCOMPARE(hoursOf(ended, "C0_D0").ng, hoursWith({{9, 3}}));
+            QCOMPARE(hoursOf(ended, "C1_D0").ok, hoursWith({{9, 7}}));
+            QCOMPARE(hoursOf(ended, "C1_D0").ng, hoursWith({{9, 3}}));
+            QCOMPARE(countsIn(ended), 20);
             QCOMPARE(store->m_date, QStringLiteral("2024-01-05"));
-            QCOMPARE(countsIn("ResStatistics.db"), 0);
+            QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{hour, 1}}));
+            QCOMPARE(hoursOf("ResStatistics.db", "C1_D0").ng, hoursWith({{hour, 1}}));
+            QCOMPARE(countsIn("ResStatistics.db"), 2);
+            QCOMPARE(log.Matching({"the 0 result(s) counted meanwhile went in; 2 result(s) of the days after "
+                                   "2024-01-04 follow once it is archived"})
+                         .size(),
+                     1);
         } else {
-            // What the screen copies when it shows the current day.
-            QCOMPARE(CountOf(store->m_countAll, 0, 0)->ok, hoursWith({{9, 7}, {hour, 1}}));
+            QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{9, 7}, {hour, 1}}));
+            QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ng, hoursWith({{9, 3}}));
+            QCOMPARE(hoursOf("ResStatistics.db", "C1_D0").ok, hoursWith({{9, 7}}));
+            QCOMPARE(hoursOf("ResStatistics.db", "C1_D0").ng, hoursWith({{9, 3}, {hour, 1}}));
+            QCOMPARE(countsIn("ResStatistics.db"), 22);
+            QCOMPARE(log.Matching({"the 2 result(s) counted meanwhile went in"}).size(), 1);
         }
+        // What the screen copies when it shows the current day.
+        QCOMPARE(CountOf(store->m_countAll, 0, 0)->ok, dayEnded ? hoursWith({{hour, 1}}) : hoursWith({{9, 7}, {hour, 1}}));
         QCOMPARE(log.Matching({"W ", "statistics: ResStatistics.db is held by another program"}).size(), 1);
         QCOMPARE(log.Matching({"W ", "statistics: ResStatistics.db is free again"}).size(), 1);
-        QCOMPARE(log.Matching({"the 2 result(s) counted meanwhile went in"}).size(), 1);
+    }
+
+    // The day file held across 08:00, while running and at a start after 08:00 (20
+    // results at 09:30, one at 07:59 next morning, two at 08:10): the result at 07:59
+    // belongs to the ending day, those from 08:00 on to the new day, which is the
+    // screen's day from then on with its results so far. At the release the ending day
+    // is archived with its own results alone and the new day's file takes the others.
+    void heldAcrossTheDayEnd_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("held while running") << false;
+        QTest::newRow("held from before a start after 08:00") << true;
+    }
+
+    void heldAcrossTheDayEnd()
+    {
+        QFETCH(bool, restart);
+        StoreRig rig(2, 1, At("2024-01-04 09:30:00"));
+        auto store = makeStore();
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(store->Add(9, true, 0, 0));
+        std::unique_ptr<LockHolder> other;
+        rig.set(At("2024-01-05 07:59:00"));
+        if (restart) {
+            QVERIFY(store->Add(7, false, 1, 0));
+            store.reset();
+            other = std::make_unique<LockHolder>("ResStatistics.db");
+            rig.set(At("2024-01-05 08:10:00"));
+            store = makeStore();
+        } else {
+            other = std::make_unique<LockHolder>("ResStatistics.db");
+            QVERIFY(!store->Add(7, false, 1, 0));
+            rig.set(At("2024-01-05 08:10:00"));
+        }
+        QVERIFY(other->isHolding());
+        QVERIFY(!store->Add(8, true, 0, 0));
+        QVERIFY(!store->Add(8, true, 0, 0));
+        QCOMPARE(store->m_date, QStringLiteral("2024-01-05"));
+        QCOMPARE(CountOf(store->m_countAll, 0, 0)->ok, hoursWith({{8, 2}}));
+        QCOMPARE(CountOf(store->m_countAll, 1, 0)->ng, hoursWith({}));
+        QCOMPARE(store->WaitingDays(), QStringList{"2024-01-04"});
+        QCOMPARE(store->WaitingResults(), restart ? 2 : 3);
+        QVERIFY(!QFile::exists("ResStatistics/2024-01-04.db"));
+        // Killed now, the next start would archive the file under the day it holds.
+        QCOMPARE(work->readText("restime.txt").toLatin1(), secondsOf("2024-01-04 08:00:00"));
+
+        other.reset();
+        QVERIFY(store->storeWaiting());
+        QCOMPARE(store->WaitingResults(), 0);
+        QVERIFY(store->WaitingDays().isEmpty());
+        const QString ended = "ResStatistics/2024-01-04.db";
+        QCOMPARE(countsIn(ended), 21);
+        QCOMPARE(hoursOf(ended, "C0_D0").ok, hoursWith({{9, 20}}));
+        QCOMPARE(hoursOf(ended, "C1_D0").ng, hoursWith({{7, 1}}));
+        const QMap<QString, QStringList> rows = rawRows(ended);
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+            Hours h = hoursOf(ended, it.key());
+            QVERIFY2(h.ok[8] == 0 && h.ng[8] == 0, qPrintable(it.key()));
+        }
+        QCOMPARE(countsIn("ResStatistics.db"), 2);
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{8, 2}}));
+        QCOMPARE(store->m_date, QStringLiteral("2024-01-05"));
+        QCOMPARE(work->readText("restime.txt").toLatin1(), secondsOf("2024-01-05 08:00:00"));
+    }
+
+    // Held across a second 08:00: each ended day waits with its own results, and a day
+    // without a result leaves nothing to archive. At the release the days are archived
+    // in order and the day in progress goes into the day file; the screen's list is
+    // rebuilt at each day's end and once for the archived days.
+    void heldAcrossSeveralDayEnds()
+    {
+        StoreRig rig(1, 1, At("2024-01-04 10:00:00"));
+        auto store = makeStore();
+        int dayChanges = 0;
+        store->dayChanged = [&] { ++dayChanges; };
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(store->Add(10, true, 0, 0));
+        auto other = std::make_unique<LockHolder>("ResStatistics.db");
+        QVERIFY(other->isHolding());
+        const auto addAt = [&](const char* time, bool ok) {
+            const QDateTime t = At(time);
+            rig.set(t);
+            QVERIFY(!store->Add(t.time().hour(), ok, 0, 0));
+        };
+        addAt("2024-01-05 07:00:00", false);  // the 4th
+        addAt("2024-01-05 08:10:00", true);   // the 5th
+        addAt("2024-01-05 08:10:00", true);
+        addAt("2024-01-05 15:00:00", false);
+        addAt("2024-01-06 07:30:00", true);
+        rig.set(At("2024-01-06 08:05:00"));
+        QVERIFY(!store->storeWaiting());  // the retry meets the day's end
+        QCOMPARE(store->m_date, QStringLiteral("2024-01-06"));
+        QCOMPARE(store->WaitingDays(), QStringList({"2024-01-04", "2024-01-05"}));
+        addAt("2024-01-07 08:20:00", false);  // the 6th had no result
+        addAt("2024-01-07 09:00:00", true);
+        QCOMPARE(store->m_date, QStringLiteral("2024-01-07"));
+        QCOMPARE(store->WaitingDays(), QStringList({"2024-01-04", "2024-01-05"}));
+        QCOMPARE(store->WaitingResults(), 1 + 4 + 2);
+        QCOMPARE(CountOf(store->m_countAll, 0, 0)->ng, hoursWith({{8, 1}}));
+        QCOMPARE(countsIn("ResStatistics.db"), 3);
+        QCOMPARE(work->readText("restime.txt").toLatin1(), secondsOf("2024-01-04 08:00:00"));
+        QCOMPARE(dayChanges, 3);
+
+        other.reset();
+        QVERIFY(store->storeWaiting());
+        QCOMPARE(dayChanges, 4);
+        QCOMPARE(QDir("ResStatistics").entryList(QDir::Files), QStringList({"2024-01-04.db", "2024-01-05.db"}));
+        QCOMPARE(hoursOf("ResStatistics/2024-01-04.db", "C0_D0").ok, hoursWith({{10, 3}}));
+        QCOMPARE(hoursOf("ResStatistics/2024-01-04.db", "C0_D0").ng, hoursWith({{7, 1}}));
+        QCOMPARE(countsIn("ResStatistics/2024-01-04.db"), 4);
+        QCOMPARE(hoursOf("ResStatistics/2024-01-05.db", "C0_D0").ok, hoursWith({{7, 1}, {8, 2}}));
+        QCOMPARE(hoursOf("ResStatistics/2024-01-05.db", "C0_D0").ng, hoursWith({{15, 1}}));
+        QCOMPARE(countsIn("ResStatistics/2024-01-05.db"), 4);
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{9, 1}}));
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ng, hoursWith({{8, 1}}));
+        QCOMPARE(countsIn("ResStatistics.db"), 2);
+        QCOMPARE(work->readText("restime.txt").toLatin1(), secondsOf("2024-01-07 08:00:00"));
+        QVERIFY(store->WaitingDays().isEmpty());
+        QCOMPARE(store->WaitingResults(), 0);
+    }
+
+    // Memory keeps a bounded number of ended days: held for longer, the oldest day
+    // without a file is logged whole with the number of its results lost, never dropped
+    // without a word. The days kept are archived each with its own results.
+    void waitingDaysBounded()
+    {
+        StoreRig rig(1, 1, At("2024-01-01 10:00:00"));
+        auto store = makeStore();
+        QVERIFY(store->Add(10, true, 0, 0));
+        LogShown shown;
+        GlogCapture log;
+        auto other = std::make_unique<LockHolder>("ResStatistics.db");
+        QVERIFY(other->isHolding());
+        const int dayEnds = ResStatisticsParam::kMostWaitingDays + 2;
+        const QDate first(2024, 1, 1);
+        const auto resultsOn = [](int day) { return 1 + day % 3; };
+        for (int day = 1; day <= dayEnds; ++day) {
+            rig.set(QDateTime(first.addDays(day), QTime(9, 0)));
+            for (int i = 0; i < resultsOn(day); ++i)
+                QVERIFY(!store->Add(9, true, 0, 0));
+        }
+        const QStringList waiting = store->WaitingDays();
+        QCOMPARE(waiting.size(), ResStatisticsParam::kMostWaitingDays);
+        QCOMPARE(waiting.value(0), QStringLiteral("2024-01-01"));
+        QCOMPARE(waiting.value(1), QStringLiteral("2024-01-04"));
+        for (int day : {1, 2}) {
+            const QString date = first.addDays(day).toString(Qt::ISODate);
+            QCOMPARE(log.Matching({"E ", "statistics not kept: day " + date + ", name C0_D0, value1 '" +
+                                             HourCountsText(hoursWith({{9, resultsOn(day)}})) + "'"})
+                         .size(),
+                     1);
+            QCOMPARE(log.Matching({"E ", QStringLiteral("statistics: %1 counted result(s) of %2 not stored are lost")
+                                             .arg(resultsOn(day))
+                                             .arg(date)})
+                         .size(),
+                     1);
+        }
+
+        other.reset();
+        QVERIFY(store->storeWaiting());
+        QCOMPARE(countsIn("ResStatistics/2024-01-01.db"), 1);
+        QVERIFY(!QFile::exists("ResStatistics/2024-01-02.db"));
+        QVERIFY(!QFile::exists("ResStatistics/2024-01-03.db"));
+        for (int day = 3; day < dayEnds; ++day)
+            QCOMPARE(countsIn("ResStatistics/" + first.addDays(day).toString(Qt::ISODate) + ".db"), resultsOn(day));
+        QCOMPARE(countsIn("ResStatistics.db"), resultsOn(dayEnds));
+        QCOMPARE(QDir("ResStatistics").entryList(QDir::Files).size(), ResStatisticsParam::kMostWaitingDays);
+    }
+
+    // The last try of an orderly end with ended days waiting: each day goes into its
+    // archive in order and the day in progress into the day file; held to the end, each
+    // day's waiting rows are logged whole under its own date and dropped, so that a
+    // program going on never writes them later.
+    void lastTryWithEndedDays_data() { lastTryAtTheEnd_data(); }
+
+    void lastTryWithEndedDays()
+    {
+        QFETCH(bool, freedBeforeTheEnd);
+        StoreRig rig(2, 1, At("2024-01-04 10:00:00"));
+        auto store = makeStore();
+        QVERIFY(store->Add(10, true, 0, 0));
+        LogShown shown;
+        GlogCapture log;
+        auto other = std::make_unique<LockHolder>("ResStatistics.db");
+        QVERIFY(other->isHolding());
+        QVERIFY(!store->Add(11, false, 1, 0));
+        rig.set(At("2024-01-05 08:10:00"));
+        QVERIFY(!store->Add(8, true, 0, 0));
+        QVERIFY(!store->Add(8, true, 0, 0));
+        rig.set(At("2024-01-06 09:00:00"));
+        QVERIFY(!store->Add(9, false, 1, 0));
+        QCOMPARE(store->WaitingDays(), QStringList({"2024-01-04", "2024-01-05"}));
+        if (freedBeforeTheEnd)
+            other.reset();
+        store->LastTry(0);
+        other.reset();
+        QCOMPARE(store->WaitingResults(), 0);
+        const QStringList rows = log.Matching({"E ", "statistics not stored in ResStatistics.db at the end: day "});
+        if (freedBeforeTheEnd) {
+            QVERIFY(rows.isEmpty());
+            QVERIFY(store->WaitingDays().isEmpty());
+            QCOMPARE(hoursOf("ResStatistics/2024-01-04.db", "C0_D0").ok, hoursWith({{10, 1}}));
+            QCOMPARE(hoursOf("ResStatistics/2024-01-04.db", "C1_D0").ng, hoursWith({{11, 1}}));
+            QCOMPARE(countsIn("ResStatistics/2024-01-04.db"), 2);
+            QCOMPARE(hoursOf("ResStatistics/2024-01-05.db", "C0_D0").ok, hoursWith({{8, 2}}));
+            QCOMPARE(countsIn("ResStatistics/2024-01-05.db"), 2);
+            QCOMPARE(hoursOf("ResStatistics.db", "C1_D0").ng, hoursWith({{9, 1}}));
+            QCOMPARE(countsIn("ResStatistics.db"), 1);
+            QCOMPARE(work->readText("restime.txt").toLatin1(), secondsOf("2024-01-06 08:00:00"));
+            return;
+        }
+        QCOMPARE(rows.size(), 3);
+        const auto logged = [&](const char* day, const char* row, const QList<int>& ok, const QList<int>& ng) {
+            return log.Matching({QStringLiteral("at the end: day %1, name %2, value1 '%3', value2 '%4'")
+                                     .arg(day, row, HourCountsText(ok), HourCountsText(ng))})
+                .size();
+        };
+        QCOMPARE(logged("2024-01-04", "C1_D0", hoursWith({}), hoursWith({{11, 1}})), 1);
+        QCOMPARE(logged("2024-01-05", "C0_D0", hoursWith({{8, 2}}), hoursWith({})), 1);
+        QCOMPARE(logged("2024-01-06", "C1_D0", hoursWith({}), hoursWith({{9, 1}})), 1);
+        QCOMPARE(log.Matching({"E ", "statistics: 4 counted result(s) not stored in ResStatistics.db at the end are lost"})
+                     .size(),
+                 1);
+        // The program goes on: the ended day still holding the file is archived with
+        // what its file holds, and nothing logged lost is written anywhere.
+        QCOMPARE(store->WaitingDays(), QStringList{"2024-01-04"});
+        QVERIFY(store->storeWaiting());
+        QCOMPARE(countsIn("ResStatistics/2024-01-04.db"), 1);
+        QVERIFY(!QFile::exists("ResStatistics/2024-01-05.db"));
+        QCOMPARE(countsIn("ResStatistics.db"), 0);
+        QCOMPARE(store->m_date, QStringLiteral("2024-01-06"));
     }
 
     // Results logged lost at a last try are gone from memory too: a program that goes on

@@ -75,6 +75,7 @@ private slots:
     void rollOverRebuildsTheList();
     void dayThatNoLongerOpens();
     void todayShownOnceAHeldFileIsRead();
+    void newDayShownWhileTheEndedDayWaits();
     void fitsTheScreen_data();
     void fitsTheScreen();
 };
@@ -258,6 +259,43 @@ void TestStatisticsScreen::todayShownOnceAHeldFileIsRead()
     other.release();
     QTRY_COMPARE_WITH_TIMEOUT(page->figure(DayOk), QStringLiteral("8"), 10000);
     QCOMPARE(page->figure(DayNg), QStringLiteral("3"));
+}
+
+// The day file held across 08:00: from the day's end on the screen's current day is the
+// new one with its results so far, though its file is not written yet; once the retry
+// has archived the ended day, it is listed second with its own results alone.
+void TestStatisticsScreen::newDayShownWhileTheEndedDayWaits()
+{
+    WorkDir wd;
+    StatisticsRig rig(1, 2, At("2024-01-04 09:30:00"));
+    StatisticsWidget screen(nullptr);
+    screen.show();
+    CameraStatisticsWidget* page = ShowPage(screen, 0, 0);
+    for (int i = 0; i < 20; ++i)
+        rig->Add(9, true, 0, 0);
+    auto other = std::make_unique<LockHolder>("ResStatistics.db");
+    QVERIFY(other->isHolding());
+    rig.set(At("2024-01-05 07:59:00"));
+    rig->Add(7, false, 0, 0);
+    QCOMPARE(page->figure(NightNg), QStringLiteral("1"));
+    rig.set(At("2024-01-05 08:10:00"));
+    rig->Add(8, true, 0, 0);
+    rig->Add(8, true, 0, 0);
+    QCOMPARE(Days(screen.dayList()), QStringList{"2024-01-05"});
+    QCOMPARE(screen.dayList()->currentRow(), 0);
+    QCOMPARE(page->figure(DayOk), QStringLiteral("2"));
+    QCOMPARE(page->figure(NightNg), QStringLiteral("0"));
+    QCOMPARE(page->figure(Produced), QStringLiteral("2"));
+
+    // The other program closes the file: the retry archives the ended day.
+    other.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(Days(screen.dayList()), (QStringList{"2024-01-05", "2024-01-04"}), 10000);
+    QCOMPARE(page->figure(DayOk), QStringLiteral("2"));
+    QCOMPARE(page->figure(Produced), QStringLiteral("2"));
+    Select(screen, 1);
+    QCOMPARE(page->figure(DayOk), QStringLiteral("20"));
+    QCOMPARE(page->figure(NightNg), QStringLiteral("1"));
+    QCOMPARE(page->figure(Produced), QStringLiteral("21"));
 }
 
 void TestStatisticsScreen::fitsTheScreen_data()
