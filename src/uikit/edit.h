@@ -116,7 +116,6 @@ public:
     int Min() const { return rule.Min(); }
     int Max() const { return rule.Max(); }
     bool Use0() const { return rule.Use0(); }
-    const TypedNumber& Rule() const { return rule; }
     // The field's text for a value.
     QString DisplayText(qint64 v) const { return rule.Text(v); }
 
