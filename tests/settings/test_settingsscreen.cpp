@@ -560,8 +560,9 @@ void TestSettingsScreen::traditionalCheckBoxesInTraditionalCharacters_data()
     QTest::newRow("multi-detection") << 4;
 }
 
-// In traditional Chinese no check box of any page shows a character that only simplified
-// Chinese writes (those of the switches once left in simplified characters).
+// In traditional Chinese no check box of any page captioned from the catalogue shows a
+// character that only simplified Chinese writes (those of the switches once left in
+// simplified characters). A caption of its own is the same in every language.
 void TestSettingsScreen::traditionalCheckBoxesInTraditionalCharacters()
 {
     QFETCH(int, function);
@@ -572,7 +573,7 @@ void TestSettingsScreen::traditionalCheckBoxesInTraditionalCharacters()
     QStringList found;
     int boxes = 0;
     for (const SettingsControl& c : SettingsControls(w->Mode4())) {
-        if (c.kind != ControlKind::Check)
+        if (c.kind != ControlKind::Check || c.entry < 0)
             continue;
         ++boxes;
         const QString text = w->ControlAs<CheckBox>(c.id)->text();
