@@ -627,8 +627,9 @@ CommonRows MultiDetectionRows(int n, bool wide)
         r.alarmArea = {30, y + px(200, 326)};
     } else {
         // The re-check rows under the right-hand column's switches, the filter rows under
-        // the last delay.
-        r.reCheck = {px(380, 920), px(320, 410)};
+        // the last delay. The compact rows start a little left of the switches: a tenths
+        // field is as wide as its longest typed entry, and the row has to end inside the page.
+        r.reCheck = {px(373, 920), px(320, 410)};
         r.reCheckDelay = r.reCheck + QPoint(0, px(32, 60));
         r.continuousNg = r.reCheck + QPoint(0, px(100, 190));
         r.filterSize = {30, px(102 + 35 * n, 165 + 53 * n)};
@@ -639,6 +640,9 @@ CommonRows MultiDetectionRows(int n, bool wide)
     r.alarmHeading = r.continuousNg - QPoint(0, px(30, 55));
     r.alarmLine = r.continuousNg.y() - px(6, 8);
     r.filterHeading = r.filterSize - QPoint(0, px(30, 55));
+    // Beside the compact right-hand rows the long English heading ends before them.
+    if (!wide && r.reCheck.x() > r.filterSize.x())
+        r.filterHeading.rx() -= 1;
     r.filterLine = r.filterSize.y() - px(6, 8);
     return r;
 }

@@ -24,8 +24,6 @@
 
 namespace {
 
-// An entry longer than this cannot be any setting; further digits are not taken.
-constexpr qint64 kEntryLimit = 100000000;
 // Room around a unit's text inside its label.
 constexpr int kUnitPadding = 4;
 // The line edit keeps this much room between its frame and its text on either side.
@@ -307,7 +305,7 @@ void EditParam::focusOutEvent(QFocusEvent* event)
 
 EditBox::EditBox(int lo, int hi, QWidget* parent, const QString& labelString, const QString& unit, int boxType,
                  int boxScale)
-    : QWidget(parent), min(lo), max(hi), scale(boxScale > 0 ? boxScale : 1), type(boxType), labelText(labelString)
+    : QWidget(parent), rule(lo, hi, boxType, boxScale), labelText(labelString)
 {
     const KitMetrics& m = Kit();
     const QFont font = KitFont(m.boxFont);
@@ -324,7 +322,8 @@ EditBox::EditBox(int lo, int hi, QWidget* parent, const QString& labelString, co
     label->setWordWrap(!LargeScreen());
 
     auto caption = [this](const char* sign, int step) {
-        return QStringLiteral("%1 %2").arg(QLatin1String(sign)).arg(QString::number(double(step) / scale, 'g', 6));
+        const double shown = double(step) / rule.Scale();
+        return QStringLiteral("%1 %2").arg(QLatin1String(sign)).arg(QString::number(shown, 'g', 6));
     };
     subFive = new ColorButton(caption("-", 5), this, 3);
     subOne = new ColorButton(caption("-", 1), this, 3);
@@ -342,9 +341,10 @@ EditBox::EditBox(int lo, int hi, QWidget* parent, const QString& labelString, co
     editField = new EditParam(9, unit, this);
     editField->setFont(font);
     editField->setFixedSize(m.boxEdit);
-    // Wider than the kit's field where the range holds a value the field could not show
-    // whole (the box grows with it).
-    editField->FitWidest(WidestText());
+    // Wider than the kit's field where the range holds a value, or typing an entry, the
+    // field could not show whole (the box grows with it).
+    const QFontMetrics metrics(editField->font());
+    editField->FitWidest(rule.Widest([&](const QString& text) { return metrics.horizontalAdvance(text); }));
     connect(editField, &EditParam::focusOut, this, &EditBox::CheckRange);
 
     layout = new QHBoxLayout(this);
@@ -361,7 +361,7 @@ EditBox::EditBox(int lo, int hi, QWidget* parent, const QString& labelString, co
 
 void EditBox::setUse0(bool use)
 {
-    use0 = use;
+    rule.setUse0(use);
 }
 
 void EditBox::setCaptionRoom(int boxWidth, int least)
@@ -406,48 +406,10 @@ void EditBox::FitCaption()
     label->setFixedWidth(std::clamp(needed, kitWidth, std::max(kitWidth, captionRoom - others)));
 }
 
-bool EditBox::InRange(qint64 v) const
-{
-    return (v >= min && v <= max) || (use0 && v == 0);
-}
-
-QString EditBox::DisplayText(qint64 v) const
-{
-    if (type == 0)
-        return QString::number(v);
-    if (type == 2)
-        return QString::number(double(v) / scale, 'g', 6);
-    return QString();
-}
-
-QString EditBox::WidestText() const
-{
-    // The widest text has the most characters: the ends of the range, a value just inside
-    // them (19999 shows as 1999.9 with divisor 10, wider than 2000) and the values made of
-    // nines below each power of ten (999.9 is wider than 1000).
-    QList<qint64> values = {qint64(min), qint64(max), qint64(min) + 1, qint64(max) - 1, 0};
-    for (qint64 nines = 9; nines < 1000000000; nines = nines * 10 + 9)
-        values << nines << -nines;
-    QString widest;
-    int widestPx = -1;
-    const QFontMetrics metrics(editField->font());
-    for (qint64 v : values) {
-        if (v < min || v > max)
-            continue;
-        const QString text = DisplayText(v);
-        const int px = metrics.horizontalAdvance(text);
-        if (px > widestPx) {
-            widest = text;
-            widestPx = px;
-        }
-    }
-    return widest;
-}
-
 void EditBox::Show(qint64 v)
 {
-    if (type == 0 || type == 2)
-        editField->setText(DisplayText(v));
+    if (rule.Type() == 0 || rule.Type() == 2)
+        editField->setText(rule.Text(v));
 }
 
 void EditBox::BeginEntry()
@@ -458,15 +420,13 @@ void EditBox::BeginEntry()
 
 void EditBox::TypeDigit(int digit, bool startsNumber)
 {
-    if (startsNumber || !entering)
-        entry = digit;
-    else if (entry < kEntryLimit)
-        entry = entry * 10 + digit;
+    if (!rule.Take(&entry, digit, startsNumber || !entering))
+        return;
     entering = true;
     Show(entry);
     // A value on its way to the range (5 of 50 in 10..100) is not passed on: the
     // settings behind the box only ever see values of their range.
-    if (InRange(entry)) {
+    if (rule.InRange(entry)) {
         boxValue = int(entry);
         emit valueChanged(boxValue);
     }
@@ -512,14 +472,9 @@ void EditBox::CheckRange()
 {
     if (entering) {
         entering = false;
-        boxValue = int(std::clamp<qint64>(entry, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        boxValue = rule.Clamp(entry);
     }
-    if (boxValue < min) {
-        if (!(use0 && boxValue == 0))
-            boxValue = min;
-    } else if (boxValue > max) {
-        boxValue = max;
-    }
+    boxValue = rule.Clamp(boxValue);
     setValue();
     emit valueChanged(boxValue);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uikit/typednumber.h"
+
 #include <QLineEdit>
 #include <QWidget>
 
@@ -92,7 +94,8 @@ private:
 
 // A labelled numeric setting: label, -5, -1, value field, +1, +5. The value lives in
 // the box; the field shows it. Digits typed on the keypad form an entry that becomes
-// the value as soon as it lies in the range; the range is enforced when the entry ends.
+// the value as soon as it lies in the range; the range is enforced when the entry ends
+// (the typing rules are TypedNumber's).
 class EditBox : public QWidget {
     Q_OBJECT
 public:
@@ -108,13 +111,13 @@ public:
     void setCaptionTwoLines();
     // The caption width a text needs in this box.
     int CaptionNeed(const QString& text) const;
-    int getType() const { return type; }
+    int getType() const { return rule.Type(); }
     EditParam* edit() const { return editField; }
-    int Min() const { return min; }
-    int Max() const { return max; }
-    bool Use0() const { return use0; }
+    int Min() const { return rule.Min(); }
+    int Max() const { return rule.Max(); }
+    bool Use0() const { return rule.Use0(); }
     // The field's text for a value.
-    QString DisplayText(qint64 v) const;
+    QString DisplayText(qint64 v) const { return rule.Text(v); }
 
     // Keypad entry (the numeric keypad calls these for the box's field).
     void BeginEntry();
@@ -142,10 +145,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool InRange(qint64 v) const;
     void Show(qint64 v);
-    // The widest text a value of the range shows.
-    QString WidestText() const;
     void FitCaption();
 
     EditParam* editField;
@@ -155,13 +155,10 @@ private:
     ColorButton* subFive;
     QLabel* label;
     QHBoxLayout* layout;
-    int min, max;
+    TypedNumber rule;
     int boxValue = 0;
-    bool use0 = false;
     int captionRoom = 0;  // the widest the box may become; 0: the kit's size
     int captionLeast = 0;
-    int scale;
-    int type;
     QString labelText;
     qint64 entry = 0;
     bool entering = false;

@@ -157,7 +157,15 @@ void TestCatalogue::spotRows_data()
     QTest::newRow("590 zh") << 590 << 0 << QString::fromUtf8("IO通讯异常，现已重新连接.");
     for (int lan = 0; lan < 3; ++lan)
         QTest::addRow("656 same in all, %d", lan) << 656 << lan << QString::fromUtf8("NG次数设定");
-    QTest::newRow("1013 tw as zh") << 1013 << 2 << QString::fromUtf8("成品检测不报警停机，分别输出NG和OK");
+    // The I/O page's switches say in English what each switches, and the traditional
+    // texts of these check boxes are in traditional characters.
+    QTest::newRow("642 en") << 642 << 1 << QString("Clamp pulse when NG in mold, no alarm stop");
+    QTest::newRow("642 tw") << 642 << 2 << QString::fromUtf8("模腔檢測NG時合模輸出脈衝，不發警報停機");
+    QTest::newRow("645 en") << 645 << 1 << QString("With OK/NG pulses, OK to clamp, NG to ejector");
+    QTest::newRow("645 tw") << 645 << 2 << QString::fromUtf8("啟用OK和NG各輸出脈衝後,OK輸出合模，NG輸出頂針");
+    QTest::newRow("1011 tw") << 1011 << 2 << QString::fromUtf8("外部觸發NG時切為連續擷取");
+    QTest::newRow("1012 tw") << 1012 << 2 << QString::fromUtf8("連續擷取定時檢測");
+    QTest::newRow("1013 tw") << 1013 << 2 << QString::fromUtf8("成品檢測不發警報停機，分別輸出NG和OK");
     // Texts that other screens and records rely on.
     QTest::newRow("286 en names the group") << 286 << 1 << QString("Restore the parameter group to %1");
     QTest::newRow("286 zh") << 286 << 0 << QString::fromUtf8("参数组还原为%1");

@@ -27,7 +27,7 @@ const std::pair<int, const char*> kEnglishLabels[] = {
     {571, "Number of times not detected"}, {203, "Iuput 4 synch for"}, {334, "Output 4 synch for"},
     {179, "Stop clamping when stopping detection"}, {178, "Cut ejector when clamping"},
     {192, "No ejector signal control in prod"}, {190, "Ejector pulse when NG in prod, don't' alarm"},
-    {642, "Ejector pulse when NG in prod, don't' alarm"}, {645, "OK and NG output pulses"},
+    {642, "Clamp pulse when NG in mold, no alarm stop"}, {645, "With OK/NG pulses, OK to clamp, NG to ejector"},
     {193, "Cut the clamping at fixed time after mold ok"}, {513, "Cut the ejector at fixed time after Prod ok"},
     {195, "Open the safety door to lift the alarm"}, {515, "Cut ejector signal when pro detect alarm"},
     {562, "Cut clamp signal when mold detect alarm"}, {660, "Alarm output synchronous ejector pulse"},
@@ -101,9 +101,9 @@ const char kStartupEnglish[] =
     "Cut ejector when clamping:0;"
     "No ejector signal control in prod:0;"
     "Ejector pulse when NG in prod, don't' alarm:0;"
-    "Ejector pulse when NG in prod, don't' alarm:0;"
+    "Clamp pulse when NG in mold, no alarm stop:0;"
     "Prod NG no alarm stop, NG and OK output apart:0;"
-    "OK and NG output pulses:0;"
+    "With OK/NG pulses, OK to clamp, NG to ejector:0;"
     "Cut the clamping at fixed time after mold ok:0;"
     "Cut the ejector at fixed time after Prod ok:0;"
     "Open the safety door to lift the alarm:0;"
@@ -239,6 +239,41 @@ private slots:
         record->system_function = systemFunction;
         const QString text = record->inserterAllParam(0);
         QVERIFY2(text.contains(expected), qPrintable(text));
+    }
+
+    // With the program's own catalogue: no two settings of the dump carry the same label,
+    // in any language, so that the log tells which one was on.
+    void everySettingHasItsOwnLabel_data()
+    {
+        QTest::addColumn<int>("lan");
+        QTest::addColumn<int>("systemFunction");
+        const char* const languages[3] = {"zh-Hans", "en", "zh-Hant"};
+        for (int lan = 0; lan < 3; ++lan) {
+            QTest::addRow("%s, standard", languages[lan]) << lan << 0;
+            QTest::addRow("%s, multi-Det", languages[lan]) << lan << 4;
+        }
+    }
+
+    void everySettingHasItsOwnLabel()
+    {
+        QFETCH(int, lan);
+        QFETCH(int, systemFunction);
+        FillLanStr();
+        gLan = lan;
+        record->system_function = systemFunction;
+        const QString text = record->inserterAllParam(0);
+        const QStringList items = text.mid(text.indexOf(QLatin1Char(',')) + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        QVERIFY(items.size() > 80);
+        QStringList labels;
+        QStringList twice;
+        for (const QString& item : items) {
+            const QString label = item.left(item.lastIndexOf(QLatin1Char(':')));
+            QVERIFY2(!label.isEmpty(), qPrintable(item));
+            if (labels.contains(label))
+                twice << label;
+            labels << label;
+        }
+        QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QStringLiteral(" | "))));
     }
 
     // Texts, the password and the plant-link fields stay out of the dump.

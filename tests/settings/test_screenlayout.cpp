@@ -7,7 +7,8 @@
 // painted text lies under a control; a scroll area reaches all of its rows.
 // The kit's boxes and the side dialogs (account dialogs, network extras) alike: every
 // catalogue text a box can be given shows whole above its buttons. Every number field
-// shows the widest value of its range whole, beside its unit.
+// shows the widest value of its range whole, beside its unit, and so every number typed
+// into it.
 #include "camera/cameraglobals.h"
 #include "core/catalogue.h"
 #include "core/wizardpara.h"
@@ -22,6 +23,7 @@
 #include "settings/widgetchangecamera.h"
 #include "settings/wizardparawidget.h"
 #include "support/accountdialogsrig.h"
+#include "support/fieldshows.h"
 #include "support/settingsrig.h"
 #include "uikit/accountdialogs.h"
 #include "uikit/kitglobals.h"
@@ -43,6 +45,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
@@ -612,8 +615,9 @@ int PageOf(WizardParaWidget* settings, QWidget* w)
 }
 
 // Every number field of the settings screen in the given function set to the value of its
-// range whose text is the widest: the value shows whole (nothing scrolled out of the
-// field) and the unit stands inside the field, right of the last digit.
+// range whose text is the widest, then typed on the keypad as far as it takes digits:
+// the text shows whole (nothing scrolled out of the field) and the unit stands inside
+// the field, right of the last digit.
 void CheckNumberFields(QSize display, int language, int function)
 {
     SettingsRig rig(display.width(), display.height(), language);
@@ -652,34 +656,25 @@ void CheckNumberFields(QSize display, int language, int function)
             }
         }
         box->setValue(int(widest));
-        const QString text = field->text();
-        const QString what = QStringLiteral("function %1, %2 showing \"%3\"")
-                                 .arg(function)
-                                 .arg(Describe(box->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly)), text);
-        // Where the field draws its text: the cursor at its end, then at its start.
-        // (The cursor stands in the middle of the rectangle the field reports for it.)
-        field->setCursorPosition(int(text.size()));
-        field->repaint();
-        const int end = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
-        field->setCursorPosition(0);
-        field->repaint();
-        const int start = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
-        Expect(end - start >= metrics.horizontalAdvance(text) - 1 && start >= 2,
-               QStringLiteral("%1: the text runs from x %2 to %3 in a field %4 px wide, needs %5 px")
-                   .arg(what)
-                   .arg(start)
-                   .arg(end)
-                   .arg(field->width())
-                   .arg(metrics.horizontalAdvance(text)));
-        if (QLabel* unit = field->UnitLabel()) {
-            const QRect at = unit->geometry();
-            const int unitPx = unit->fontMetrics().horizontalAdvance(unit->text());
-            Expect(field->rect().adjusted(2, 0, -2, 0).contains(at) && at.x() >= end && unitPx <= at.width(),
-                   QStringLiteral("%1: unit \"%2\" at %3 (%4 px), the text ends at x %5, field %6")
-                       .arg(what, unit->text(), Where(at))
-                       .arg(unitPx)
-                       .arg(end)
-                       .arg(Where(field->rect())));
+        const QString label = Describe(box->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly));
+        const QString cut = FieldTextCut(field, QStringLiteral("function %1, %2").arg(function).arg(label));
+        Expect(cut.isEmpty(), cut);
+        // Typed on the keypad: each digit repeated as long as the field takes it, every
+        // digit shown. An entry takes one digit more than the widest value of the range.
+        const qint64 widestMagnitude = std::max(std::abs(qint64(box->Min())), std::abs(qint64(box->Max())));
+        const int most = int(QString::number(widestMagnitude).size()) + 1;
+        for (int digit = 0; digit <= 9; ++digit) {
+            box->BeginEntry();
+            for (int i = 0; i < most + 2; ++i)
+                box->TypeDigit(digit, i == 0);
+            const QString typed = field->text();
+            const QString what = QStringLiteral("function %1, %2 typing %3s").arg(function).arg(label).arg(digit);
+            const int digits = int(typed.count(QRegularExpression(QStringLiteral("[0-9]"))));
+            Expect(digit == 0 || digits == most,
+                   QStringLiteral("%1: shows \"%2\", %3 digits taken, not %4").arg(what, typed).arg(digits).arg(most));
+            const QString typedCut = FieldTextCut(field, what);
+            Expect(typedCut.isEmpty(), typedCut);
+            box->CheckRange();
         }
     }
 }

@@ -281,6 +281,21 @@ void TestSettingsConfirm::recordLine_data()
     QTest::newRow("a word without a clause") << QList<Change>{{"recheck_delay", 0, 7}} << 1 << head;
     QTest::newRow("in Chinese") << QList<Change>{{"semi_auto", 0, 1}} << 0
                                 << QStringLiteral("修改系统参数，半自动改为启用");
+    // The two "no alarm stop" switches of the I/O page name what each switches.
+    QTest::newRow("product NG switch") << QList<Change>{{"enable_stop_not_alarm", 0, 1}} << 1
+                                       << head + LanStr(240, 1).arg("Ejector pulse when NG in prod, don't' alarm") +
+                                              LanStr(250, 1);
+    QTest::newRow("mould NG switch") << QList<Change>{{"enable_mold_not_alarm", 0, 1}} << 1
+                                     << head + LanStr(240, 1).arg("Clamp pulse when NG in mold, no alarm stop") +
+                                            LanStr(250, 1);
+    QTest::newRow("mould NG switch, traditional")
+        << QList<Change>{{"enable_mold_not_alarm", 0, 1}} << 2
+        << LanStr(235, 2) + LanStr(240, 2).arg(QString::fromUtf8("模腔檢測NG時合模輸出脈衝，不發警報停機")) +
+               LanStr(250, 2);
+    QTest::newRow("separate OK and NG, traditional")
+        << QList<Change>{{"enable_separate_ok_ng", 0, 1}} << 2
+        << LanStr(235, 2) + LanStr(240, 2).arg(QString::fromUtf8("成品檢測不發警報停機，分別輸出NG和OK")) +
+               LanStr(250, 2);
 }
 
 void TestSettingsConfirm::recordLine()

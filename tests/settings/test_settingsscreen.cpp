@@ -89,6 +89,10 @@ private slots:
     void multiDetectionRowsFollowTheDelays();
     void backFromHardwareDisplayKeepsThePage();
     void paintList();
+    void ioPageSwitchesReadApart_data();
+    void ioPageSwitchesReadApart();
+    void traditionalCheckBoxesInTraditionalCharacters_data();
+    void traditionalCheckBoxesInTraditionalCharacters();
     void outputsFiveToNineFollowOneRule();
     void cardNames();
     void hiddenByAnAlarmPutsTheCamerasBack();
@@ -508,6 +512,80 @@ void TestSettingsScreen::paintList()
     QCOMPARE(has(SettingsPaintList(c), SettingsPaintItem::Text, LanStr(333)), 1);
     c.detailChecked = true;
     QCOMPARE(has(SettingsPaintList(c), SettingsPaintItem::Text, LanStr(333)), 0);
+}
+
+void TestSettingsScreen::ioPageSwitchesReadApart_data()
+{
+    QTest::addColumn<int>("function");
+    QTest::addColumn<int>("width");
+    for (const int function : {0, 4}) {
+        for (const int width : {1024, 1920})
+            QTest::addRow("function %d, %d px", function, width) << function << width;
+    }
+}
+
+// In English no two check boxes of the I/O page read alike: the operator can tell which
+// one switches the mould's NG alarm stop off.
+void TestSettingsScreen::ioPageSwitchesReadApart()
+{
+    QFETCH(int, function);
+    QFETCH(int, width);
+    SettingsRig rig(width, width > 1024 ? 1080 : 768, 1);
+    rig.inForce->system_function = rig.inForce->system_function_set = function;
+    rig.inForce->factory_param = 1;
+    WizardParaWidget* w = rig.Build();
+    rig.Open();
+    Press(w, "btnToIO");
+    QMap<QString, QString> seen;  // text -> the control's id
+    QStringList alike;
+    int boxes = 0;
+    for (const SettingsControl& c : SettingsControls(w->Mode4())) {
+        if (c.kind != ControlKind::Check || !w->Control(c.id)->isVisible())
+            continue;
+        ++boxes;
+        const QString text = w->ControlAs<CheckBox>(c.id)->text().simplified();
+        QVERIFY2(!text.isEmpty(), c.id);
+        if (seen.contains(text))
+            alike << QStringLiteral("%1 and %2 read \"%3\"").arg(seen.value(text), QLatin1String(c.id), text);
+        seen.insert(text, QLatin1String(c.id));
+    }
+    QCOMPARE(boxes, 17);
+    QVERIFY2(alike.isEmpty(), qPrintable(alike.join(QLatin1Char('\n'))));
+}
+
+void TestSettingsScreen::traditionalCheckBoxesInTraditionalCharacters_data()
+{
+    QTest::addColumn<int>("function");
+    QTest::newRow("standard") << 0;
+    QTest::newRow("multi-detection") << 4;
+}
+
+// In traditional Chinese no check box of any page captioned from the catalogue shows a
+// character that only simplified Chinese writes (those of the switches once left in
+// simplified characters). A caption of its own is the same in every language.
+void TestSettingsScreen::traditionalCheckBoxesInTraditionalCharacters()
+{
+    QFETCH(int, function);
+    SettingsRig rig(1920, 1080, 2);
+    rig.inForce->system_function = rig.inForce->system_function_set = function;
+    WizardParaWidget* w = rig.Build();
+    const QString simplifiedOnly = QString::fromUtf8("检时输脉报机启顶针触发为连续别");
+    QStringList found;
+    int boxes = 0;
+    for (const SettingsControl& c : SettingsControls(w->Mode4())) {
+        if (c.kind != ControlKind::Check || c.entry < 0)
+            continue;
+        ++boxes;
+        const QString text = w->ControlAs<CheckBox>(c.id)->text();
+        for (const QChar ch : text) {
+            if (simplifiedOnly.contains(ch)) {
+                found << QStringLiteral("%1 \"%2\" (%3)").arg(QLatin1String(c.id), text, QString(ch));
+                break;
+            }
+        }
+    }
+    QVERIFY(boxes > 40);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
 
 void TestSettingsScreen::outputsFiveToNineFollowOneRule()

@@ -1,5 +1,6 @@
 // Typing on the on-screen keypads into the kit's fields, driven by mouse and key events.
 
+#include "support/fieldshows.h"
 #include "support/kitrig.h"
 #include "uikit/colorbutton.h"
 #include "uikit/edit.h"
@@ -72,6 +73,8 @@ class TestEntry : public QObject {
 private slots:
     void editBoxEntry_data();
     void editBoxEntry();
+    void typedPastTheRangeShowsAsTyped_data();
+    void typedPastTheRangeShowsAsTyped();
     void keypadPlacement_data();
     void keypadPlacement();
     void keypadOverItsFieldShowsWhatIsTyped_data();
@@ -155,6 +158,83 @@ void TestEntry::editBoxEntry()
     QCOMPARE(Values(spy), emitted);
     QVERIFY(!gpNumPad->isVisible());
     QVERIFY(!KitWindow::CurEdit());
+}
+
+void TestEntry::typedPastTheRangeShowsAsTyped_data()
+{
+    QTest::addColumn<int>("screenWidth");
+    QTest::addColumn<int>("min");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+
+    for (const int width : {1024, 1920}) {
+        const QByteArray panel = width == 1024 ? "compact" : "wide";
+        QTest::addRow("%s, integer 0..100: 1-5-0 ends at 100", panel.constData())
+            << width << 0 << 100 << 0 << 1 << "150" << QStringList{"1", "15", "150"} << 100 << "100";
+        QTest::addRow("%s, integer 0..100: a fifth digit is not taken", panel.constData())
+            << width << 0 << 100 << 0 << 1 << "15000" << QStringList{"1", "15", "150", "1500", "1500"} << 100
+            << "100";
+        QTest::addRow("%s, integer 10..100: 5 ends at 10", panel.constData())
+            << width << 10 << 100 << 0 << 1 << "5" << QStringList{"5"} << 10 << "10";
+        QTest::addRow("%s, integer 10..100: 9999", panel.constData())
+            << width << 10 << 100 << 0 << 1 << "99999" << QStringList{"9", "99", "999", "9999", "9999"} << 100
+            << "100";
+        QTest::addRow("%s, integer 0..10000: six digits", panel.constData())
+            << width << 0 << 10000 << 0 << 1 << "1234567"
+            << QStringList{"1", "12", "123", "1234", "12345", "123456", "123456"} << 10000 << "10000";
+        QTest::addRow("%s, seconds 0..10000: eight digits", panel.constData())
+            << width << 0 << 10000 << 2 << 1 << "12345678"
+            << QStringList{"1", "12", "123", "1234", "12345", "123456", "123456", "123456"} << 10000 << "10000";
+        QTest::addRow("%s, tenths 0..10000", panel.constData())
+            << width << 0 << 10000 << 2 << 10 << "8888888"
+            << QStringList{"0.8", "8.8", "88.8", "888.8", "8888.8", "88888.8", "88888.8"} << 10000 << "1000";
+        QTest::addRow("%s, tenths 0..100", panel.constData())
+            << width << 0 << 100 << 2 << 10 << "1500" << QStringList{"0.1", "1.5", "15", "150"} << 100 << "10";
+    }
+}
+
+// Digits typed on the keypad into a seconds field: after each digit the field shows the
+// whole entry in fixed notation, beside its unit; confirming clamps it into the range.
+void TestEntry::typedPastTheRangeShowsAsTyped()
+{
+    QFETCH(int, screenWidth);
+    QFETCH(int, min);
+    QFETCH(int, max);
+    QFETCH(int, type);
+    QFETCH(int, scale);
+    QFETCH(QString, digits);
+    QFETCH(QStringList, shown);
+    QFETCH(int, value);
+    QFETCH(QString, text);
+
+    KitRig rig(screenWidth, screenWidth == 1024 ? 768 : 1080, 0);
+    Screen screen;
+    auto* box = new EditBox(min, max, &screen.window, QStringLiteral("Delay"), QString::fromUtf8("秒"), type, scale);
+    box->move(20, 20);
+    box->setValue(min);
+    QVERIFY(screen.Show());
+
+    Tap(box->edit());
+    QVERIFY(gpNumPad->isVisible());
+    QStringList texts;
+    QStringList cut;
+    for (const QChar digit : digits) {
+        Keys(QString(digit), screen);
+        texts << box->edit()->text();
+        const QString problem = FieldTextCut(box->edit(), texts.last());
+        if (!problem.isEmpty())
+            cut << problem;
+    }
+    QCOMPARE(texts, shown);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    Keys(QStringLiteral("c"), screen);
+    QCOMPARE(box->value(), value);
+    QCOMPARE(box->edit()->text(), text);
 }
 
 void TestEntry::keypadPlacement_data()
