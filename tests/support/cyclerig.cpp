@@ -344,6 +344,21 @@ void CycleRig::Pulse(int index, qint64 lengthMs)
     SetInput(index, false);
 }
 
+void CycleRig::LoseCamera(int camera, bool midCycle)
+{
+    if (!midCycle) {
+        Deliver(camera, false);
+        cameras.DeclareLost(camera);
+        return;
+    }
+    Pulse(0, 100);
+    Step(230);
+    Deliver(camera, false);
+    const qint64 from = nowMs;
+    while (state.displayState != 2 && nowMs < from + 3000)
+        Step(1);
+}
+
 void CycleRig::ReDetect()
 {
     const RegionScreen::ReCheckPlan plan = RegionScreen::ReCheckPlanFor(para, state.curStage, gDNum);

@@ -241,6 +241,10 @@ public:
     // every camera judges the current stage again and the stage is decided. The alarm
     // branch clicks it on the clearing inputs.
     void ReDetect();
+    // The camera stops delivering and is lost: with midCycle 0.33 s into a cycle that
+    // input 0 starts, steps until the stage's wait has declared it lost and the alarm
+    // stops the machine (at most 3 s); else declared lost at once, the machine waiting.
+    void LoseCamera(int camera, bool midCycle);
     // The camera's acquisition is started again (a reconnection, a trigger switch).
     void RestartAcquisition(int camera) { ++cameras.starts[camera]; }
 
