@@ -5,8 +5,9 @@
 // The input edges one polling pass reads. The I/O link keeps every rise and fall it sees
 // until the inputs are asked for, so a pulse between two looks of running passes still
 // counts. A pass that ends before it reads the inputs (the camera set is lost) leaves
-// them unasked: the pass that reads them next takes none of what they did meanwhile as
-// an edge of now, only an input whose level differs from its level at the last look.
+// them unasked: none of what they did meanwhile is taken as an edge of now, only an
+// input whose level differs from its level at the last look. It is forgotten when the
+// set is back (Resume), or else by the pass that reads them next.
 class InputEdges {
 public:
     // edge: a rising edge of logical input i since its last look. dropKept: forgets the
@@ -16,6 +17,10 @@ public:
 
     // This pass ends without reading the inputs.
     void Skip() { skipped = true; }
+    // The inputs are watched again from now on: what they did since they were last read
+    // is forgotten here (one log line), so that what they do from now to the next read
+    // counts.
+    void Resume();
     // The rising edges of inputs 0..7 of this pass.
     void Read(bool edge[8]);
 

@@ -67,7 +67,14 @@ int PollingLoop::Pass()
         cycle.PublishOutputs();
         io.cameras->Restart();
         io.timers->Stop(TimerInCheck);
-        return kLostPassMs;
+        // Not all back, or lost again while being reopened: the next try in 3 s.
+        if (io.cameras->Lost())
+            return kLostPassMs;
+        // Back: what the inputs did during the loss is forgotten at this moment, what
+        // they do from now on is read by the next pass, at the usual pace. A stage it
+        // starts waits for frames of its own moment, as every stage does.
+        inputs.Resume();
+        return kPassMs;
     }
 
     // Frames the cycle took since the last pass are shown with this pass's.

@@ -53,6 +53,8 @@ class PollingLoop {
 public:
     static constexpr int kFirstPassMs = 5;
     static constexpr int kPassMs = 3;
+    // While the camera set is lost; the pass whose restart brings it back re-arms
+    // with kPassMs.
     static constexpr int kLostPassMs = 3000;
     // Passes after start-up (or a camera loss) at which the white balance is taken.
     static constexpr int kWhiteBalancePass = 50;

@@ -856,19 +856,11 @@ void TestInterlocks::inputsDuringALoss()
     }
     GlogCapture log;
     rig.Step(1000);
-    if (flow == "alarm") {
-        // Unplugged 0.33 s into a cycle: the stage's wait declares it lost, the alarm stops.
-        rig.Pulse(0, 100);
-        rig.Step(230);
-        rig.Deliver(1, false);
-        const qint64 from = rig.Now();
-        while (rig.state.displayState != 2 && rig.Now() < from + 3000)
-            rig.Step(1);
+    // Unplugged 0.33 s into a cycle, the stage's wait declares it lost and the alarm
+    // stops; or lost while the machine waits.
+    rig.LoseCamera(1, flow == "alarm");
+    if (flow == "alarm")
         QCOMPARE(rig.state.displayState, 2);
-    } else {
-        rig.Deliver(1, false);
-        rig.cameras.DeclareLost(1);
-    }
     QVERIFY(rig.cameras.Lost());
     rig.Step(500);
     const int judgings = rig.cameras.judgings.size();

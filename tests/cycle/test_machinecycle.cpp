@@ -149,6 +149,8 @@ private slots:
     void ngRingAndCaptureFrames();
     void cameraUnpluggedMidDelay_data();
     void cameraUnpluggedMidDelay();
+    void inputRightAfterTheCameraIsBack_data();
+    void inputRightAfterTheCameraIsBack();
 };
 
 void TestMachineCycle::okCycleAlarmAndRecovery()
@@ -519,6 +521,111 @@ void TestMachineCycle::cameraUnpluggedMidDelay()
         doorPulse();
         QTRY_VERIFY_WITH_TIMEOUT(w.state.displayState != 2, kEventWaitMs);
     }
+    QVERIFY(board.Stop());
+}
+
+void TestMachineCycle::inputRightAfterTheCameraIsBack_data()
+{
+    QTest::addColumn<bool>("pulse");
+    QTest::addColumn<bool>("door");  // unplugged mid-delay, the door re-detects; else unplugged idle, a cycle input
+    QTest::newRow("level, the door in the alarm of the loss") << false << true;
+    QTest::newRow("pulse, the door after a loss in the delay") << true << true;
+    QTest::newRow("level, a cycle input") << false << false;
+    QTest::newRow("pulse, a cycle input") << true << false;
+}
+
+void TestMachineCycle::inputRightAfterTheCameraIsBack()
+{
+    // Camera 2 is unplugged (mid-delay, so that the loss ends in the level mode's alarm,
+    // or while the machine waits, the library reporting it) and plugged back. An input
+    // sent as soon as the "Camera Restart" record is written is no input of the loss:
+    // the door re-detects (or, without the alarm, judges the mould stage) at once, a
+    // cycle input starts its cycle, judged on frames taken after it.
+    QFETCH(bool, pulse);
+    QFETCH(bool, door);
+    const GridMould mould(cv::Size(1280, 1024), true);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    SimBoardProcess board;
+    bool installed = false;
+    CameraRig rig(
+        CycleInstall::Cameras(mould, kCameras),
+        [pulse, door](WizardPara& p) {
+            CycleInstall::Settings(p, 10);
+            p.enable_camera_check = door ? 0 : 1;
+            p.enable_trigger_safety = 1;
+            p.enable_ok_ng_pulse = pulse ? 1 : 0;
+            p.mold_pulse = pulse ? 3 : 0;
+        },
+        10,
+        [&](const QString& dir) {
+            installed = CycleInstall::Write(dir, mould, kCameras, screen) && board.Start(QStringLiteral("/dev/ttyS0"));
+        });
+    QVERIFY(installed);
+    DaRoRodava& w = *rig.window;
+    InterlockOutputs out{board, {}};
+    QTRY_VERIFY_WITH_TIMEOUT(w.Polling()->passes > 10, kEventWaitMs);
+    QCOMPARE(rig.sim->Command(QStringLiteral("show all 1")), 0);
+    const cv::Point object(1280 / 5 / 2, 1024 / 4 / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(WorkFramesShow(w, mould.clean, object), kEventWaitMs);
+    board.Send(QStringLiteral("out"));
+    QTRY_VERIFY_WITH_TIMEOUT(out.Holds(0), kEventWaitMs);
+
+    if (door) {
+        const int passesBefore = int(w.Polling()->passes);
+        board.Send(QStringLiteral("in 0x001"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.state.countdownState == 1 || w.Polling()->passes > passesBefore + 400,
+                                 kEventWaitMs);
+        QCOMPARE(w.state.countdownState, 1);
+        // The input falls before the loss: nothing the inputs do during it is dropped.
+        board.Send(QStringLiteral("in 0x000"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [] {
+                QMutexLocker lock(pMutexIO);
+                return (gDataIn & 0x001) == 0;
+            }(),
+            kEventWaitMs);
+        const int framesAtEdge = w.state.frameCount[1];
+        QTRY_VERIFY_WITH_TIMEOUT(w.state.frameCount[1] >= framesAtEdge + 3, kEventWaitMs);
+    }
+    QCOMPARE(rig.sim->Command(QStringLiteral("unplug 2")), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(gisLost != 0, kEventWaitMs);
+    if (door && !pulse)
+        QTRY_VERIFY_WITH_TIMEOUT(w.state.displayState == 2, kEventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(out.Holds(pulse ? 0x004 : (door ? 0x005 : 0x001)), kEventWaitMs);
+    const int judged = gAllNum[0];
+    const int cycles = int(CycleTimes().size());
+
+    GlogCapture log;
+    QCOMPARE(rig.sim->Command(QStringLiteral("replug 2")), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(gisLost == 0, kEventWaitMs);
+    QVERIFY((RecordTexts() + rig.records).contains(QStringLiteral("Camera Restart")));
+    // The pass that brought the set back re-armed the loop at its usual pace.
+    QCOMPARE(w.run_timer->interval(), PollingLoop::kPassMs);
+    out.words.clear();
+    const auto input = [&](int bit) {
+        const auto on = [bit] {
+            QMutexLocker lock(pMutexIO);
+            return (gDataIn & bit) != 0;
+        };
+        board.Send(QStringLiteral("in 0x%1").arg(bit, 3, 16, QLatin1Char('0')));
+        QTRY_VERIFY_WITH_TIMEOUT(on(), kEventWaitMs);
+        board.Send(QStringLiteral("in 0x000"));
+        QTRY_VERIFY_WITH_TIMEOUT(!on(), kEventWaitMs);
+    };
+    input(door ? 0x002 : 0x001);
+    if (door && !pulse) {
+        QTRY_VERIFY_WITH_TIMEOUT(w.state.displayState != 2, kEventWaitMs);
+    } else if (!door) {
+        QTRY_VERIFY_WITH_TIMEOUT(gAllNum[0] > judged, kEventWaitMs);
+        QCOMPARE(CycleTimes().size(), cycles + 1);
+    }
+    // Judged OK on frames of camera 2 after its return: the alarm off, the clamp allowed.
+    QTRY_VERIFY2_WITH_TIMEOUT(out.Holds(0), qPrintable(out.Text()), kEventWaitMs);
+    QVERIFY(w.state.displayState != 2);
+    QCOMPARE(gisLost, 0);
+    for (int c = 0; c < kCameras; ++c)
+        QVERIFY(w.camera_widget[c]->slot_data->camera_ok);
+    QVERIFY2(log.Matching({QStringLiteral("not taken")}).isEmpty(), qPrintable(log.Lines().join(" | ")));
     QVERIFY(board.Stop());
 }
 

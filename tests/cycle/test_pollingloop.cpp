@@ -1,10 +1,12 @@
 // The polling pass over the cycle's fakes: the I/O-link warning, the lost-camera branch
-// with its 3 s retry, frames taken and shown, and the order of a pass's calls.
+// with its 3 s retry and the set's return, frames taken and shown, and the order of a
+// pass's calls.
 #include <QtTest>
 
 #include "core/catalogue.h"
 #include "cycle/pollingloop.h"
 #include "core/cycleglobals.h"
+#include "support/boardcyclerig.h"
 #include "support/cyclerig.h"
 #include "support/glogcapture.h"
 
@@ -16,12 +18,22 @@ public:
     explicit FakePollingCameras(bool& lost) : lost(lost) {}
     int Count() override { return count; }
     bool Lost() override { return lost; }
-    void Check(int camera) override { calls << QString("check %1").arg(camera); }
+    void Check(int camera) override
+    {
+        calls << QString("check %1").arg(camera);
+        if (goneOnCheck)
+            lost = true;
+    }
     void Restart() override
     {
         calls << "restart";
-        if (replugged)
-            lost = false;
+        if (!replugged)
+            return;
+        // The library lists every camera again and the set is reopened; a camera that
+        // then fails to open is checked and the set is lost again at once.
+        lost = false;
+        if (failsToOpen)
+            lost = true;
     }
     void WhiteBalance(int camera) override { calls << QString("wb %1").arg(camera); }
     bool TakeFrame(int camera) override
@@ -35,6 +47,8 @@ public:
     int count = 2;
     bool& lost;
     bool replugged = false;
+    bool failsToOpen = false;
+    bool goneOnCheck = false;
     bool frameWaiting[8] = {};
     QStringList calls;
 };
@@ -89,6 +103,94 @@ struct LoopRig {
     }
 };
 
+// The camera set as the polling loop sees it, over a cycle rig's cameras: frames come
+// by the rig's schedule; after Replug the set is back at the next restart, whose
+// reopened cameras start their acquisition anew.
+class RigPollingCameras : public PollingCameras {
+public:
+    explicit RigPollingCameras(CycleRig& rig) : rig(rig) {}
+    int Count() override { return rig.cameras.count; }
+    bool Lost() override { return rig.cameras.lost; }
+    void Check(int) override {}
+    void Restart() override
+    {
+        if (!replugged)
+            return;
+        replugged = false;
+        rig.cameras.lost = false;
+        backAt = rig.Now();
+        for (int c = 0; c < rig.cameras.count; ++c) {
+            rig.RestartAcquisition(c);
+            rig.Deliver(c, true);
+        }
+    }
+    void WhiteBalance(int) override {}
+    bool TakeFrame(int camera) override { return rig.FrameDue(camera); }
+    void Refresh(int) override {}
+
+    CycleRig& rig;
+    bool replugged = false;
+    qint64 backAt = -1;  // when the restart brought the set back
+};
+
+// The polling loop itself on the cycle's stepped clock, over the real machine I/O words
+// and the board's link, which keeps what the inputs did between two reads of the loop:
+// standard function, product stage 0.5 s and mould stage 1.0 s after the cycle input,
+// the safety-door trigger on, the cameras at 25 fps.
+struct BoardLoopRig {
+    BoardCycleRig rig;
+    RigPollingCameras cameras{rig};
+    FakePollingScreen screen;
+    QList<qint64> reads;        // when a pass read the inputs
+    QList<qint64> reDetectsAt;  // when the alarm branch asked for a re-detection
+    std::unique_ptr<PollingLoop> loop;
+
+    BoardLoopRig(bool pulse, bool hardwareTrigger)
+    {
+        WizardPara& p = rig.para;
+        p.system_function = 0;
+        p.enable_product_detect = 1;
+        p.trigInDelay[0] = 5;
+        p.trigInDelay[1] = 10;
+        p.enable_ok_ng_pulse = pulse ? 1 : 0;
+        p.mold_pulse = pulse ? 3 : 0;
+        p.enable_trigger_safety = 1;
+        p.input_timeout_len = 0;
+        p.enable_detect_cycle = 1;
+        p.enable_ext_trigger = hardwareTrigger ? 1 : 0;
+        rig.Configure(2);
+        rig.DeliverFrames(2, 40);
+        rig.FramesPerTrigger(hardwareTrigger);
+        rig.screen.onReDetect = [this] {
+            reDetectsAt << rig.Now();
+            rig.ReDetect();
+        };
+        PollingLoop::Seams seams;
+        seams.io = rig.cycleIO;
+        seams.timers = &rig.timers;
+        seams.sinks = &rig.sinks;
+        seams.cameras = &cameras;
+        seams.screen = &screen;
+        seams.inputEdge = [this](int i) {
+            if (i == 0)
+                reads << rig.Now();
+            return rig.inputEdge(i);
+        };
+        seams.dropKeptEdges = rig.dropKeptEdges;
+        loop = std::make_unique<PollingLoop>(rig.state, rig.para, *rig.cycle, seams);
+        rig.pollingPass = [this] { return loop->Pass(); };
+    }
+
+    // The first read of the inputs at or after ms; -1 none.
+    qint64 ReadFrom(qint64 ms) const
+    {
+        for (qint64 at : reads)
+            if (at >= ms)
+                return at;
+        return -1;
+    }
+};
+
 }  // namespace
 
 class TestPollingLoop : public QObject {
@@ -102,6 +204,10 @@ private slots:
     void framesTakenCountedAndShown();
     void cameraCheckOnlyWhenRequestedAndEnabled();
     void inputsKeptDuringALossAreDropped();
+    void noInputReadWhileTheSetIsStillLost_data();
+    void noInputReadWhileTheSetIsStillLost();
+    void inputsRightAfterTheReturnAct_data();
+    void inputsRightAfterTheReturnAct();
 };
 
 void TestPollingLoop::ioLinkWarning_data()
@@ -157,7 +263,10 @@ void TestPollingLoop::lostCameraHoldsTheClampAndRetriesEveryThreeSeconds()
 
     QCOMPARE(rig.loop->Pass(), PollingLoop::kLostPassMs);
     rig.cameras.replugged = true;
-    QCOMPARE(rig.loop->Pass(), PollingLoop::kLostPassMs);  // the pass that brought them back
+    // The pass that brought them back ends there, and the next comes at the usual pace.
+    QCOMPARE(rig.loop->Pass(), PollingLoop::kPassMs);
+    QVERIFY(rig.cycle.Out(0));
+    QCOMPARE(rig.cycle.state.frameCount[0], 0);
     QCOMPARE(rig.loop->Pass(), PollingLoop::kPassMs);
     QCOMPARE(rig.cameras.calls.count("restart"), 3);
     QCOMPARE(rig.cycle.state.frameCount[0], 1);
@@ -260,22 +369,172 @@ void TestPollingLoop::inputsKeptDuringALossAreDropped()
     QVERIFY(rig.reads.isEmpty());
     rig.cameras.replugged = true;
     rig.kept = 0b11;
-    rig.loop->Pass();  // the pass that brought them back reads nothing yet
-    QVERIFY(rig.reads.isEmpty());
+    // The pass that brought them back forgets what was kept at that moment and reads no
+    // edge; what comes until the next pass is that pass's.
     rig.loop->Pass();
-    QCOMPARE(rig.reads, QStringList{"drop"} + scan);
+    QCOMPARE(rig.reads, QStringList{"drop"});
     QCOMPARE(log.Matching({"input 1, 2 ", "not taken"}).size(), 1);
+    rig.reads.clear();
+    rig.kept = 0b100;
+    rig.loop->Pass();
+    QCOMPARE(rig.reads, scan);
+    QCOMPARE(log.Matching({"not taken"}).size(), 1);
     // Running passes keep what the link saw between them.
     rig.reads.clear();
     rig.kept = 0b1;
     rig.loop->Pass();
     QCOMPARE(rig.reads, scan);
-    // A loss with nothing kept meanwhile is not logged.
+    // A loss with nothing kept meanwhile is not logged (the pass that read them took
+    // what was kept before it).
+    rig.kept = 0;
     rig.cameras.lost = true;
     rig.loop->Pass();
-    rig.kept = 0;
     rig.loop->Pass();
     QCOMPARE(log.Matching({"not taken"}).size(), 1);
+}
+
+void TestPollingLoop::noInputReadWhileTheSetIsStillLost_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::newRow("the library lists only part of the set") << "part";
+    QTest::newRow("a camera fails to open: lost again at once") << "reopen fails";
+    QTest::newRow("back, then found gone by the next pass's check") << "gone at check";
+}
+
+void TestPollingLoop::noInputReadWhileTheSetIsStillLost()
+{
+    // However the set's return falls short, no pass reads an input until it is whole,
+    // the clamp stays held, the retry keeps its 3 s and what the inputs did meanwhile is
+    // forgotten when the set is back.
+    QFETCH(QString, state);
+    LoopRig rig;
+    GlogCapture log;
+    rig.cycle.para.enable_camera_check = 1;
+    rig.loop->Pass();
+    rig.reads.clear();
+    rig.cameras.lost = true;
+    rig.cameras.replugged = state != "part";
+    rig.cameras.failsToOpen = state == "reopen fails";
+    rig.kept = 0b10;
+    const int expected = state == "gone at check" ? PollingLoop::kPassMs : PollingLoop::kLostPassMs;
+    QCOMPARE(rig.loop->Pass(), expected);
+    if (state == "gone at check") {
+        QCOMPARE(rig.reads, QStringList{"drop"});
+        rig.reads.clear();
+        rig.cameras.replugged = false;
+        rig.cycle.state.cameraCheckRequest = 1;
+        rig.cameras.goneOnCheck = true;
+        rig.kept = 0b10;
+        QCOMPARE(rig.loop->Pass(), PollingLoop::kLostPassMs);
+        rig.cycle.state.cameraCheckRequest = 0;
+        rig.cameras.goneOnCheck = false;
+    }
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(rig.loop->Pass(), PollingLoop::kLostPassMs);
+    QVERIFY(rig.reads.isEmpty());
+    QVERIFY(rig.cycle.Out(0));
+    QCOMPARE(rig.cycle.state.frameCount[0], 0);
+
+    rig.cameras.replugged = true;
+    rig.cameras.failsToOpen = false;
+    QCOMPARE(rig.loop->Pass(), PollingLoop::kPassMs);
+    QCOMPARE(rig.reads, QStringList{"drop"});
+    QCOMPARE(log.Matching({"input 2 ", "not taken"}).size(), state == "gone at check" ? 2 : 1);
+}
+
+void TestPollingLoop::inputsRightAfterTheReturnAct_data()
+{
+    QTest::addColumn<bool>("pulse");
+    QTest::addColumn<QString>("flow");
+    for (bool pulse : {false, true}) {
+        const char* mode = pulse ? "pulse" : "level";
+        // (A loss in the pulse mode's delay ends in no alarm the door would clear.)
+        if (!pulse)
+            QTest::addRow("%s, the door in the alarm the loss raised", mode) << pulse << "alarm";
+        QTest::addRow("%s, a safety-door pulse", mode) << pulse << "door";
+        QTest::addRow("%s, a cycle input", mode) << pulse << "cycle";
+        QTest::addRow("%s, hardware trigger, a cycle input", mode) << pulse << "trigger";
+    }
+}
+
+void TestPollingLoop::inputsRightAfterTheReturnAct()
+{
+    // Camera 2 is lost; a 150 ms input comes and goes meanwhile; the camera is plugged
+    // back and the next restart brings the set back. From that moment the passes read
+    // the inputs at their usual pace: the input of the loss starts nothing, the same
+    // input 0.5 s after the return acts in the pass that sees it.
+    QFETCH(bool, pulse);
+    QFETCH(QString, flow);
+    const bool trigger = flow == "trigger";
+    BoardLoopRig loop(pulse, trigger);
+    BoardCycleRig& rig = loop.rig;
+    GlogCapture log;
+    rig.Step(1000);
+    // Unplugged 0.33 s into a cycle, the stage's wait declares it lost and the alarm
+    // stops; or lost while the machine waits.
+    rig.LoseCamera(1, flow == "alarm");
+    if (flow == "alarm")
+        QCOMPARE(rig.state.displayState, 2);
+    QVERIFY(rig.cameras.Lost());
+    rig.Step(500);
+    const int judgings = rig.cameras.judgings.size();
+    const int cycles = rig.sinks.cycleTimes.size();
+    const int input = (flow == "door" || flow == "alarm") ? 1 : 0;
+    rig.Pulse(input, 150);
+    rig.Step(2000);
+    QVERIFY(rig.cameras.Lost());
+    loop.cameras.replugged = true;
+    const qint64 pluggedAt = rig.Now();
+    while (loop.cameras.backAt < 0 && rig.Now() < pluggedAt + PollingLoop::kLostPassMs + 10)
+        rig.Step(1);
+    const qint64 back = loop.cameras.backAt;
+    QVERIFY(back >= 0);
+    rig.Step(back + 500 - rig.Now());
+    // The first pass after the return read the inputs; what the loss kept was dropped.
+    const qint64 firstRead = loop.ReadFrom(back);
+    QVERIFY2(firstRead >= 0 && firstRead - back <= PollingLoop::kPassMs,
+             qPrintable(QString("back at %1, first read at %2").arg(back).arg(firstRead)));
+    QCOMPARE(rig.cameras.judgings.size(), judgings);
+    QCOMPARE(rig.sinks.cycleTimes.size(), cycles);
+    QVERIFY(loop.reDetectsAt.isEmpty());
+    QCOMPARE(log.Matching({QString("input %1 ").arg(input + 1), "not taken"}).size(), 1);
+    if (flow == "alarm")
+        QCOMPARE(rig.state.displayState, 2);
+
+    const qint64 at = rig.Now();
+    rig.Pulse(input, 150);
+    if (trigger)
+        rig.TriggerFrames();
+    rig.Step(2500);
+    QCOMPARE(log.Matching({"not taken"}).size(), 1);
+    if (flow == "alarm") {
+        // Re-detected in the pass that saw the door, on frames of its moment: the alarm
+        // ends, the clamp is allowed again.
+        QCOMPARE(loop.reDetectsAt.size(), 1);
+        QVERIFY2(loop.reDetectsAt[0] - at <= 10, qPrintable(QString::number(loop.reDetectsAt[0] - at)));
+        QVERIFY(rig.cameras.judgings.size() > judgings);
+        QVERIFY(rig.cameras.judgings[judgings].ms > at);
+        QVERIFY(rig.state.displayState != 2);
+        QCOMPARE(rig.BoardWord() & (pulse ? 0b100 : 0b101), 0);
+        return;
+    }
+    QVERIFY(rig.cameras.judgings.size() > judgings);
+    const qint64 judged = rig.cameras.judgings[judgings].ms - at;
+    if (flow == "door") {
+        // The safety door judges the mould stage at once, on frames of its moment.
+        QCOMPARE(rig.cameras.judgings[judgings].stage, 1);
+        QVERIFY2(judged > 0 && judged <= 50, qPrintable(QString::number(judged)));
+    } else {
+        // The cycle starts with the input and its stages are judged after their delays.
+        QCOMPARE(rig.sinks.cycleTimes.size(), cycles + 1);
+        QCOMPARE(rig.cameras.judgings[judgings].stage, 0);
+        QVERIFY2(judged >= 500 && judged <= 600, qPrintable(QString::number(judged)));
+        QCOMPARE(rig.JudgedAt(1).size(), 1);
+    }
+    // Judged OK on frames after the return: no alarm, and in the level mode clamping
+    // allowed again.
+    QVERIFY(rig.state.displayState != 2);
+    QCOMPARE(rig.BoardWord() & (pulse ? 0b100 : 0b101), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPollingLoop)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "camera/regionscreenrules.h"
 #include "core/appclock.h"
@@ -220,25 +221,29 @@ void CycleRig::TriggerFrames()
             triggered[c] = true;
 }
 
+bool CycleRig::FrameDue(int c)
+{
+    if (cameras.lost || c < 0 || c > 7)
+        return false;
+    if (perTrigger)
+        return std::exchange(triggered[c], false);
+    if (framePeriodMs[c] <= 0 || nowMs < nextFrameMs[c])
+        return false;
+    // Frames that came since the last look: the newest is taken.
+    while (nextFrameMs[c] <= nowMs) {
+        if (delivering[c])
+            lastFrameMs[c] = nextFrameMs[c];
+        nextFrameMs[c] += nextFrameInterval ? std::max(1, nextFrameInterval(c)) : framePeriodMs[c];
+    }
+    return delivering[c];
+}
+
 void CycleRig::TakeFrames()
 {
     if (cameras.lost)
         return;
     for (int c = 0; c < 8; ++c) {
-        bool frame = false;
-        if (perTrigger) {
-            frame = triggered[c];
-            triggered[c] = false;
-        } else if (framePeriodMs[c] > 0 && nowMs >= nextFrameMs[c]) {
-            // Frames that came since the last look: the newest is taken.
-            while (nextFrameMs[c] <= nowMs) {
-                if (delivering[c])
-                    lastFrameMs[c] = nextFrameMs[c];
-                nextFrameMs[c] += nextFrameInterval ? std::max(1, nextFrameInterval(c)) : framePeriodMs[c];
-            }
-            frame = delivering[c];
-        }
-        if (!frame)
+        if (!FrameDue(c))
             continue;
         cycle->FrameTaken(c);
         takenBetween[c] = true;
@@ -311,7 +316,14 @@ void CycleRig::Step(qint64 ms)
                 timers.due[timer] = nowMs + timers.period[timer];
             cycle->OnTimer(timer);
         } else {
-            Pass();
+            if (!pollingPass) {
+                Pass();
+            } else {
+                if (beforePass)
+                    beforePass();
+                if (nowMs >= nextPollingPass)
+                    nextPollingPass = nowMs + pollingPass();
+            }
             nextPass = std::max(nextPass + 3, nowMs + 1);
         }
     }
@@ -330,6 +342,21 @@ void CycleRig::Pulse(int index, qint64 lengthMs)
     SetInput(index, true);
     Step(lengthMs);
     SetInput(index, false);
+}
+
+void CycleRig::LoseCamera(int camera, bool midCycle)
+{
+    if (!midCycle) {
+        Deliver(camera, false);
+        cameras.DeclareLost(camera);
+        return;
+    }
+    Pulse(0, 100);
+    Step(230);
+    Deliver(camera, false);
+    const qint64 from = nowMs;
+    while (state.displayState != 2 && nowMs < from + 3000)
+        Step(1);
 }
 
 void CycleRig::ReDetect()

@@ -232,12 +232,19 @@ public:
     void Freeze(qint64 ms);
     // The frame step of a polling pass: every frame in a capture buffer is taken.
     void TakeFrames();
+    // The capture buffer of camera holds a frame that came since the last look (the
+    // newest is taken): the frame step of one camera, without counting it.
+    bool FrameDue(int camera);
     // An input pulse of the given length starting now.
     void Pulse(int index, qint64 lengthMs = 200);
     // The region editor's re-detection: the output its plan forbids is switched on, then
     // every camera judges the current stage again and the stage is decided. The alarm
     // branch clicks it on the clearing inputs.
     void ReDetect();
+    // The camera stops delivering and is lost: with midCycle 0.33 s into a cycle that
+    // input 0 starts, steps until the stage's wait has declared it lost and the alarm
+    // stops the machine (at most 3 s); else declared lost at once, the machine waiting.
+    void LoseCamera(int camera, bool midCycle);
     // The camera's acquisition is started again (a reconnection, a trigger switch).
     void RestartAcquisition(int camera) { ++cameras.starts[camera]; }
 
@@ -277,6 +284,10 @@ public:
     // Polling passes run while the camera set is lost (the main window's pass ends at
     // once and comes every 3 s then).
     bool passesWhileLost = false;
+    // The polling loop itself in place of the rig's pass: called when its last call's
+    // result (milliseconds) has run out. The board's link (beforePass) keeps its own
+    // 3 ms beat meanwhile.
+    std::function<int()> pollingPass;
 
 private:
     void Pass();
@@ -291,6 +302,7 @@ private:
     bool takenBetween[8] = {};
     qint64 nextSecond = 1000;
     qint64 nextLostPass = 0;
+    qint64 nextPollingPass = 0;
 
     qint64 nowMs = 0;
     qint64 nextPass = 0;
