@@ -43,27 +43,44 @@ void addInto(QList<int>& into, const QList<int>& from)
 
 bool addDayInto(QSqlDatabase& db, const QString& dayFile)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("ATTACH DATABASE ? AS day"));
-    q.addBindValue(dayFile);
-    if (!q.exec())
+    // The statement that failed says why, a failed prepare with its own error.
+    QString why;
+    const auto failed = [&why](const QSqlQuery& statement) {
+        why = statement.lastError().text();
         return false;
+    };
+    QSqlQuery q(db);
+    bool attached = q.prepare(QStringLiteral("ATTACH DATABASE ? AS day")) || failed(q);
+    if (attached) {
+        q.addBindValue(dayFile);
+        attached = q.exec() || failed(q);
+    }
+    if (!attached) {
+        LOG(ERROR) << "statistics: cannot open " << dayFile.toStdString() << " beside its archive: "
+                   << why.toStdString();
+        return false;
+    }
 
     QMap<QString, HourRow> archived, day;
-    bool ok = readRows(q, QStringLiteral("main"), archived) && readRows(q, QStringLiteral("day"), day) &&
-              db.transaction();
+    bool ok = (readRows(q, QStringLiteral("main"), archived) && readRows(q, QStringLiteral("day"), day)) || failed(q);
+    ok = ok && (db.transaction() || (why = db.lastError().text(), false));
     if (ok) {
         QSqlQuery update(db), insert(db), emptyDay(db);
-        update.prepare(QStringLiteral("UPDATE main.resstatistics SET value1 = ?, value2 = ? WHERE name = ?"));
-        insert.prepare(QStringLiteral("INSERT INTO main.resstatistics(name, value1, value2) VALUES(?, ?, ?)"));
+        ok = (update.prepare(QStringLiteral("UPDATE main.resstatistics SET value1 = ?, value2 = ? WHERE name = ?")) ||
+              failed(update)) &&
+             (insert.prepare(QStringLiteral("INSERT INTO main.resstatistics(name, value1, value2) VALUES(?, ?, ?)")) ||
+              failed(insert)) &&
+             (emptyDay.prepare(QStringLiteral("UPDATE day.resstatistics SET value1 = ?, value2 = ?")) ||
+              failed(emptyDay));
         // The day's counts leave the day file in the same transaction (both files are in
         // rollback mode, so SQLite commits them together): a day file that outlives this
         // step, the program killed before it is removed, adds nothing a second time.
-        const QString zeros = HourCountsText(QList<int>(kCountHours, 0));
-        emptyDay.prepare(QStringLiteral("UPDATE day.resstatistics SET value1 = ?, value2 = ?"));
-        emptyDay.addBindValue(zeros);
-        emptyDay.addBindValue(zeros);
-        ok = emptyDay.exec();
+        if (ok) {
+            const QString zeros = HourCountsText(QList<int>(kCountHours, 0));
+            emptyDay.addBindValue(zeros);
+            emptyDay.addBindValue(zeros);
+            ok = emptyDay.exec() || failed(emptyDay);
+        }
         for (auto it = day.cbegin(); ok && it != day.cend(); ++it) {
             HourRow sum = archived.value(it.key(), HourRow{QList<int>(kCountHours, 0), QList<int>(kCountHours, 0)});
             addInto(sum.ok, it->ok);
@@ -71,21 +88,20 @@ bool addDayInto(QSqlDatabase& db, const QString& dayFile)
             update.addBindValue(HourCountsText(sum.ok));
             update.addBindValue(HourCountsText(sum.ng));
             update.addBindValue(it.key());
-            ok = update.exec();
+            ok = update.exec() || failed(update);
             if (ok && update.numRowsAffected() == 0) {
                 insert.addBindValue(it.key());
                 insert.addBindValue(HourCountsText(sum.ok));
                 insert.addBindValue(HourCountsText(sum.ng));
-                ok = insert.exec();
+                ok = insert.exec() || failed(insert);
             }
         }
-        ok = ok && db.commit();
-        if (!ok) {
-            LOG(ERROR) << "statistics: cannot add " << dayFile.toStdString() << " to its archive: "
-                       << db.lastError().text().toStdString();
+        ok = ok && (db.commit() || (why = db.lastError().text(), false));
+        if (!ok)
             db.rollback();
-        }
     }
+    if (!ok)
+        LOG(ERROR) << "statistics: cannot add " << dayFile.toStdString() << " to its archive: " << why.toStdString();
     q.finish();
     q.exec(QStringLiteral("DETACH DATABASE day"));
     return ok;

@@ -11,6 +11,7 @@
 #include "support/filesizelimit.h"
 #include "support/glogcapture.h"
 #include "support/lockholder.h"
+#include "support/logshown.h"
 #include "support/workdir.h"
 #include "support/zoneguard.h"
 
@@ -128,13 +129,6 @@ QString textOf(const QList<qint64>& ms)
         t << QString::number(m);
     return t.join(' ');
 }
-
-// The program's log lines reach a capture while it lives (the tests keep glog quiet).
-struct LogShown {
-    int saved = FLAGS_minloglevel;
-    LogShown() { FLAGS_minloglevel = google::GLOG_INFO; }
-    ~LogShown() { FLAGS_minloglevel = saved; }
-};
 
 QList<int> hoursWith(std::initializer_list<std::pair<int, int>> counts)
 {
@@ -845,6 +839,41 @@ private slots:
         QCOMPARE(hoursOf(archive, "C0_D0").ok, hoursWith({{10, 4}}));
         QCOMPARE(hoursOf(archive, "C3_D5").ng, hoursWith({{10, 2}}));
         QCOMPARE(countsIn(archive), 6);
+    }
+
+    // A day that cannot join its archive is left where it was, and the log says why: the
+    // error of the statement that failed, not an empty text.
+    void archiveFailureNamedByItsStatement_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("day file without its table") << "day" << "no such table: day.resstatistics";
+        QTest::newRow("archive without its table") << "archive" << "no such table: main.resstatistics";
+        QTest::newRow("archive refusing the sums") << "trigger" << "refused";
+    }
+
+    void archiveFailureNamedByItsStatement()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, reason);
+        QVERIFY(QDir().mkpath("ResStatistics"));
+        const QString archive = "ResStatistics/2024-01-04.db";
+        QVERIFY(QFile::copy("ResStatisticsNULL.db", archive));
+        QVERIFY(QFile::copy("ResStatisticsNULL.db", "day.db"));
+        if (how == "day")
+            execOn("day.db", {QStringLiteral("DROP TABLE resstatistics")});
+        else if (how == "archive")
+            execOn(archive, {QStringLiteral("DROP TABLE resstatistics")});
+        else
+            execOn(archive, {QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON resstatistics "
+                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END")});
+        LogShown shown;
+        GlogCapture log;
+        QVERIFY(!ArchiveResStatisticsDay("day.db", archive));
+        QVERIFY(QFile::exists("day.db"));
+        const QStringList lines = log.Matching({"E ", "statistics: cannot add day.db to its archive: "});
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(reason), qPrintable(lines.first()));
     }
 
     // A day file that cannot be read is kept aside, never deleted, and the day goes on
