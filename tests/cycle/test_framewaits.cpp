@@ -1,7 +1,9 @@
 // A stage's wait for the frames of its moment, against one late or dropped frame of a
-// healthy camera placed at every phase around the mould stage's moment: it never forbids
-// the clamp nor cuts an OK pulse. A camera that stops is forbidden within twice its usual
-// interval and one look of the wait. Through the real machine I/O words and board link.
+// healthy camera placed at every phase around the mould stage's moment, and against a
+// camera whose frames come slower from some time before it: it never forbids the clamp
+// nor cuts an OK pulse. A camera that stops is forbidden within twice its usual interval
+// and one look of the wait, also after a stall or a drop of its pace. Through the real
+// machine I/O words and board link.
 #include <QtTest>
 
 #include <array>
