@@ -5,6 +5,13 @@
 // The pace assumed for a camera whose intervals are not known yet.
 static constexpr qint64 kUnknownIntervalMs = 100;
 
+// Two intervals of one pace: the shorter is at least three quarters of the longer (the
+// camera's jitter and the polling pass that takes the frames).
+static bool Similar(qint64 a, qint64 b)
+{
+    return 4 * std::min(a, b) >= 3 * std::max(a, b);
+}
+
 void FrameIntervals::Note(int camera, qint64 ms)
 {
     if (camera < 0 || camera > 7)
@@ -44,21 +51,34 @@ qint64 FrameIntervals::Usual(int camera, qint64 nowMs) const
     if (camera < 0 || camera > 7)
         return 0;
     const Camera& c = cameras[camera];
+    // The window's intervals in the order they came.
     qint64 lengths[kRecent];
     int n = 0;
+    const int oldest = (c.next - c.filled + kRecent) % kRecent;
     for (int i = 0; i < c.filled; ++i) {
-        const Interval& interval = c.recent[i];
+        const Interval& interval = c.recent[(oldest + i) % kRecent];
         if (interval.endMs > nowMs - kSeconds * 1000 && interval.endMs <= nowMs)
             lengths[n++] = interval.length;
     }
     if (n == 0)
         return 0;
-    std::nth_element(lengths, lengths + n / 2, lengths + n);
-    const qint64 median = lengths[n / 2];
+    qint64 sorted[kRecent];
+    std::copy(lengths, lengths + n, sorted);
+    std::nth_element(sorted, sorted + n / 2, sorted + n);
+    const qint64 median = sorted[n / 2];
+    // After a drop of more than kGapFactor the median still holds the old pace for
+    // seconds; slow intervals that recur are the new one from the second on. A single
+    // one is a stall and stays out: after it the camera is expected at its usual pace.
+    const auto recurs = [&](int i) {
+        for (int j = std::max(0, i - kPaceSpan); j <= std::min(n - 1, i + kPaceSpan); ++j)
+            if (j != i && Similar(lengths[i], lengths[j]))
+                return true;
+        return false;
+    };
     qint64 usual = 0;
     for (int i = 0; i < n; ++i)
-        if (lengths[i] <= kGapMs && lengths[i] <= kGapFactor * median)
-            usual = std::max(usual, lengths[i]);
+        if (lengths[i] <= kGapMs && lengths[i] > usual && (lengths[i] <= kGapFactor * median || recurs(i)))
+            usual = lengths[i];
     return usual;
 }
 

@@ -5,18 +5,22 @@
 // The intervals between the frames each camera delivered in the last five seconds: what
 // a wait for a camera's next frame may take, and after how long a wait is no longer the
 // camera's usual pace. A camera whose rate drops, whose exposure grows or whose
-// acquisition speed changes shows its longer interval here from its first slow frame on,
-// where a once-a-second rate would lag.
+// acquisition speed changes shows its longer interval in Longest from its first slow
+// frame on, and in Usual from its second slow interval of similar length on, however
+// far the rate dropped; a once-a-second rate would lag.
 class FrameIntervals {
 public:
     static constexpr int kSeconds = 5;
     // Intervals kept per camera for the usual pace: five seconds at 50 fps; a faster
     // camera's usual pace is taken from its last kRecent intervals.
     static constexpr int kRecent = 256;
-    // An interval longer than this, or longer than kGapFactor times the median, is a gap
-    // (a stall, a restart, a camera unplugged for a moment), not the camera's pace.
+    // An interval longer than this is a gap (a restart, a camera unplugged for a moment),
+    // never the camera's pace. One longer than kGapFactor times the median is a stall,
+    // unless another of similar length came within kPaceSpan intervals of it:
+    // then the frames keep coming that slowly, and that is the pace.
     static constexpr qint64 kGapMs = 1000;
     static constexpr int kGapFactor = 3;
+    static constexpr int kPaceSpan = 3;
 
     // Camera delivered a frame at ms (a clock that only goes forward).
     void Note(int camera, qint64 ms);
@@ -24,7 +28,7 @@ public:
     // seconds before nowMs, gaps included; 0 when none did.
     qint64 Longest(int camera, qint64 nowMs) const;
     // The camera's usual frame interval: the longest interval that ended in the last five
-    // seconds before nowMs, leaving out gaps; 0 when none is known.
+    // seconds before nowMs, leaving out gaps and stalls; 0 when none is known.
     qint64 Usual(int camera, qint64 nowMs) const;
     // Forgets the camera's frames (its acquisition was restarted).
     void Forget(int camera);

@@ -1,6 +1,7 @@
 // The frame intervals a stage's wait for a fresh frame is bounded by: the longest interval
 // of the last five seconds, kept per second, and the bound of three intervals within
-// 1 s .. 3 s; the usual interval after which the wait forbids, gaps left out.
+// 1 s .. 3 s; the usual interval after which the wait forbids, gaps and stalls left out,
+// a slower pace taken from its second interval on.
 #include <QtTest>
 
 #include "cycle/frameintervals.h"
@@ -105,11 +106,37 @@ void TestFrameIntervals::usual_data()
         << Frames(0, 2000, 400) + Frames(3100, 4300, 400) << qint64(4310) << qint64(400);
     // A camera that really runs slowly keeps its pace.
     QTest::newRow("2 fps") << Frames(0, 3000, 500) << qint64(3010) << qint64(500);
-    // The median still says 10 fps: the slow intervals count once they are the pace.
+    // The median still says 10 fps: the slow intervals are the pace all the same.
     QTest::newRow("10 fps, 2 fps for 2 s")
-        << Frames(0, 2000, 100) + Frames(2500, 4500, 500) << qint64(4510) << qint64(100);
+        << Frames(0, 2000, 100) + Frames(2500, 4500, 500) << qint64(4510) << qint64(500);
     QTest::newRow("10 fps, 2 fps for 4 s")
         << Frames(1000, 2000, 100) + Frames(2500, 6500, 500) << qint64(6510) << qint64(500);
+    // A drop of more than three times is the pace from its second slow interval on; one
+    // slow interval alone is a stall until another follows.
+    QTest::newRow("25 fps, then 8 fps, two intervals")
+        << Frames(0, 2000, 40) + Frames(2125, 2250, 125) << qint64(2260) << qint64(125);
+    QTest::newRow("25 fps, then one 125 ms interval")
+        << Frames(0, 2000, 40) + QList<qint64>{2125} << qint64(2130) << qint64(40);
+    QTest::newRow("25 fps, then 5 fps, two intervals")
+        << Frames(0, 2000, 40) + Frames(2200, 2400, 200) << qint64(2410) << qint64(200);
+    QTest::newRow("10 fps, then 3.3 fps, two intervals")
+        << Frames(0, 2000, 100) + QList<qint64>{2303, 2606} << qint64(2610) << qint64(303);
+    QTest::newRow("a 600 ms stall, then 5 fps")
+        << Frames(0, 2000, 40) + QList<qint64>{2600} + Frames(2800, 3200, 200) << qint64(3210) << qint64(200);
+    // Two stalls of one length, far apart, are no pace: a stop after them is seen at 25 fps.
+    QTest::newRow("two 600 ms stalls 2 s apart at 25 fps")
+        << Frames(0, 1000, 40) + Frames(1600, 3000, 40) + Frames(3600, 4000, 40) << qint64(4010) << qint64(40);
+    QTest::newRow("25 fps, then 130 ms and 40 ms by turns")
+        << Frames(0, 2000, 40) + QList<qint64>{2130, 2170, 2300, 2340, 2470, 2510} << qint64(2520) << qint64(130);
+    // Intervals over 1 s are gaps even when they recur.
+    QTest::newRow("25 fps, then two 1.1 s intervals")
+        << Frames(0, 2000, 40) + QList<qint64>{3100, 4200} << qint64(4210) << qint64(40);
+    // Back at the fast pace, the slow one holds while it is in the window, as a drop of
+    // less than three times does; once half of it has left, what is left is a stall.
+    QTest::newRow("8 fps, then 25 fps again")
+        << Frames(0, 1000, 40) + Frames(1125, 1625, 125) + Frames(1665, 3000, 40) << qint64(3010) << qint64(125);
+    QTest::newRow("8 fps for two intervals, one left the window")
+        << Frames(0, 1000, 40) + Frames(1125, 1250, 125) + Frames(1290, 6500, 40) << qint64(6200) << qint64(40);
     QTest::newRow("jitter +-50 % around 100 ms")
         << QList<qint64>{0, 60, 210, 290, 440, 490, 600, 750, 800, 940} << qint64(950) << qint64(150);
     QTest::newRow("all older than 5 s") << Frames(0, 1000, 40) << qint64(6100) << qint64(0);
