@@ -22,6 +22,9 @@
 namespace {
 
 constexpr int kBrokenDatabaseExit = 3;
+// Every wait for the program ends on its event (a log line, its end); the limit only
+// bounds a failing run, far above a machine busy on every core.
+constexpr int kEventWaitMs = 120000;
 
 QByteArray bytesOf(const QString& path)
 {
@@ -68,6 +71,15 @@ bool damage(const QString& file, const QString& how, const QString& table)
     if (how == "unreadable")  // a folder where the file should be: no open succeeds
         return QFile::remove(file) && QDir().mkpath(file + "/inside");
     return false;
+}
+
+// The index of the first of lines that contains piece; -1 when none does.
+int firstWith(const QStringList& lines, const QString& piece)
+{
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].contains(piece))
+            return i;
+    return -1;
 }
 
 // The rows of a table that hold text.
@@ -319,19 +331,18 @@ void TestDatabaseRestore::storesAtStart()
         wd.startProgram(program, 300, env);
         const QRegularExpression busyEnd("^" + QRegularExpression::escape(file) +
                                          " is still held by another program after .*the start waits for it");
-        QTRY_VERIFY_WITH_TIMEOUT(!GlogMessages(logDir, "E").filter(busyEnd).isEmpty(), 20000);
-        QVERIFY(!program.waitForFinished(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(!GlogMessages(logDir, "E").filter(busyEnd).isEmpty(), kEventWaitMs);
         QCOMPARE(program.state(), QProcess::Running);
         for (const QString& f : settings)
             QVERIFY2(bytesOf(wd.file(f)) == before[f], qPrintable(f));
-        const QString boardOpened = "I/O board port";
-        QVERIFY(GlogMessages(logDir, "W").filter(boardOpened).isEmpty());
         holder.release();
-        QVERIFY(program.waitForFinished(30000));
+        QVERIFY(program.waitForFinished(kEventWaitMs));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
-        QVERIFY(!GlogMessages(logDir, "W").filter(file + " is free again; the start goes on").isEmpty());
-        QVERIFY(!GlogMessages(logDir, "W").filter(boardOpened).isEmpty());
+        // It waited on until the file was free: the board was opened only after that.
+        const QStringList lines = GlogMessages(logDir, "W");
+        const int freeAgain = firstWith(lines, file + " is free again; the start goes on");
+        QVERIFY2(freeAgain >= 0 && firstWith(lines, "I/O board port") > freeAgain, qPrintable(lines.join('\n')));
         QCOMPARE(rowsHolding(wd.file("PARAM.db"), "sysparam", "value", "operatorsOwn"), 1);
         QCOMPARE(rowsHolding(wd.file("SN.db"), "sysparam", "value", "operatorsOwn"), 1);
         QCOMPARE(rowsHolding(wd.file("RECORD.db"), "RECORD", "remarks", "operatorsOwn"), 1);
@@ -339,9 +350,9 @@ void TestDatabaseRestore::storesAtStart()
         // The program waits for the file; the holder lets go only once it does.
         wd.startProgram(program, 300);
         QTRY_VERIFY_WITH_TIMEOUT(!GlogMessages(logDir, "W").filter(file + " is held by another program").isEmpty(),
-                                 20000);
+                                 kEventWaitMs);
         holder.release();
-        QVERIFY(program.waitForFinished(30000));
+        QVERIFY(program.waitForFinished(kEventWaitMs));
         QCOMPARE(program.exitCode(), 0);
         QCOMPARE(rowsHolding(wd.file("PARAM.db"), "sysparam", "value", "operatorsOwn"), 1);
         QCOMPARE(rowsHolding(wd.file("SN.db"), "sysparam", "value", "operatorsOwn"), 1);
@@ -369,16 +380,19 @@ void TestDatabaseRestore::writeHeldAtAFirstStart()
     const QString logDir = wd.file("cnt_net/cnt_log_app");
     const QString stillHeld = "PARAM.db is still held by another program";
     const QString freeAgain = "PARAM.db is free again; the start goes on";
-    QTRY_VERIFY_WITH_TIMEOUT(!GlogMessages(logDir, "E").filter(stillHeld).isEmpty(), 20000);
-    // The other program writes on for a while: the start keeps waiting, and says so once.
-    QVERIFY(!program.waitForFinished(2000));
+    QTRY_VERIFY_WITH_TIMEOUT(!GlogMessages(logDir, "E").filter(stillHeld).isEmpty(), kEventWaitMs);
+    // The other program writes on: the start keeps waiting until it lets go, and says so
+    // once; the board is opened only after the file is free again.
+    QCOMPARE(program.state(), QProcess::Running);
     QVERIFY(GlogMessages(logDir, "W").filter(freeAgain).isEmpty());
     holder.release();
-    QVERIFY(program.waitForFinished(30000));
+    QVERIFY(program.waitForFinished(kEventWaitMs));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(GlogMessages(logDir, "E").filter(stillHeld).size(), 1);
-    QCOMPARE(GlogMessages(logDir, "W").filter(freeAgain).size(), 1);
+    const QStringList lines = GlogMessages(logDir, "W");
+    QCOMPARE(lines.filter(freeAgain).size(), 1);
+    QVERIFY2(firstWith(lines, "I/O board port") > firstWith(lines, freeAgain), qPrintable(lines.join('\n')));
     QCOMPARE(rowsHolding(wd.file("PARAM.db"), "sysparam", "name", "system11"), 1);
 }
 

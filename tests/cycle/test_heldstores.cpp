@@ -41,6 +41,7 @@
 #include "support/linkrig.h"
 #include "support/lockholder.h"
 #include "support/simboardprocess.h"
+#include "support/sqlitewaits.h"
 #include "uikit/heldstorebox.h"
 #include "vision/cameraslotdata.h"
 #include "vision/cammersingleton.h"
@@ -50,7 +51,9 @@ namespace {
 
 constexpr int kStage = CycleInstall::kMouldStage;
 constexpr int kCameras = 2;
-constexpr int kEventWaitMs = 10000;
+// Every wait ends on its event; the limit only bounds a failing run, far above a machine
+// busy on every core.
+constexpr int kEventWaitMs = 60000;
 // How long the other program holds a file in the start's tests (within the bound).
 constexpr qint64 kHeldMs = 8000;
 
@@ -469,6 +472,9 @@ void TestHeldStores::linkSwitchIsReadWithinTheWait()
 
 void TestHeldStores::cycleStartsNeverWaitForStores()
 {
+    // Whether the window's thread waited for a held file is counted on the window's own
+    // connections, made below.
+    QVERIFY(SqliteWaits::Watch());
     BoardCycleRig machine(1, [](WizardPara& p) { CycleInstall::Settings(p, 2); });
     QVERIFY(machine.installed);
     CameraRig& rig = *machine.rig;
@@ -511,31 +517,46 @@ void TestHeldStores::cycleStartsNeverWaitForStores()
     qint64 recordMs = -1;
     int waitingCycles = -1;
     int waitingRecords = -1;
+    qint64 cycleWaits = -1;
+    qint64 recordWaits = -1;
     {
         LockHolder cycles(cycleFile);
         LockHolder records(recordFile);
         QVERIFY(cycles.isHolding() && records.isHolding());
+        const qint64 waitsBefore = SqliteWaits::OnThisThread();
         for (int i = 0; i < kCycles; ++i)
             held << cycle();
+        cycleWaits = SqliteWaits::OnThisThread() - waitsBefore;
         QElapsedTimer lines;
         lines.start();
         w.InsertRecord(LanStr(141));
         w.InsertRecord(LanStr(142));
         recordMs = lines.elapsed();
+        recordWaits = SqliteWaits::OnThisThread() - waitsBefore - cycleWaits;
         waitingCycles = DetectCycleSQL::instance->WaitingCycles();
         waitingRecords = w.record_queue.Waiting();
+
+        // The count sees a wait: a write with a short wait of its own for the held file.
+        const qint64 probeBefore = SqliteWaits::OnThisThread();
+        {
+            QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("waitProbe"));
+            probe.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=50"));
+            probe.setDatabaseName(cycleFile);
+            QVERIFY(probe.open());
+            QVERIFY(!QSqlQuery(probe).exec(QStringLiteral("BEGIN IMMEDIATE")));
+            probe.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("waitProbe"));
+        QVERIFY(SqliteWaits::OnThisThread() > probeBefore);
     }
-    const qint64 slowestFree = *std::max_element(free.cbegin(), free.cend());
-    std::fprintf(stderr, "cycle-start word after the edge, ms: free %s; held %s\n", qPrintable(msText(free)),
-                 qPrintable(msText(held)));
+    std::fprintf(stderr, "cycle-start word after the edge, ms: free %s; held %s; two record lines %lld ms\n",
+                 qPrintable(msText(free)), qPrintable(msText(held)), recordMs);
     for (qint64 ms : free + held)
         QVERIFY2(ms >= 0, "every cycle-start word reached the board");
-    // A store that waited would add its whole wait (5 s) to the word. The bound is far
-    // below that and far above what a machine busy with other work adds to one pass, so
-    // that only the fault fails it; the figures above are the measurement.
-    for (qint64 ms : held)
-        QVERIFY2(ms < std::max<qint64>(1000, 2 * slowestFree), qPrintable(QString::number(ms)));
-    QVERIFY2(recordMs >= 0 && recordMs < 1000, "a record line never waits for the file");
+    // A store that waited for its file would hold the window's thread (5 s each time);
+    // none of the cycles' statements nor the record lines' waited at all.
+    QCOMPARE(cycleWaits, 0);
+    QCOMPARE(recordWaits, 0);
     QCOMPARE(waitingCycles, kCycles);
     QVERIFY(waitingRecords >= 2);
 

@@ -50,8 +50,9 @@ namespace {
 constexpr int kStage = CycleInstall::kMouldStage;
 constexpr int kCameras = 2;
 // Every wait below ends on its event (a frame shown, a word on the board); the limit
-// only bounds a failing run, generously for a loaded machine and the sanitizer build.
-constexpr int kEventWaitMs = 10000;
+// only bounds a failing run, far above a machine busy on every core and the sanitizer
+// build.
+constexpr int kEventWaitMs = 60000;
 
 // The interlock outputs 0..3 the board printed (the cavity outputs 4..7 stand inverted
 // in the standard function), read without blocking the window's event loop.
@@ -471,8 +472,17 @@ void TestMachineCycle::cameraUnpluggedMidDelay()
     QTRY_VERIFY_WITH_TIMEOUT(w.state.frameCount[1] >= framesAtEdge + framesBefore, kEventWaitMs);
     QCOMPARE(rig.sim->Command(QStringLiteral("unplug 2")), 0);
     const qint64 unpluggedMs = sinceEdge.elapsed();
-    QTRY_VERIFY_WITH_TIMEOUT(gisLost != 0, kEventWaitMs);
+    // The loss comes with the end of the stage's wait for camera 2 (about 2 s), never
+    // after the stage was judged, as the no-frame check's would (more than 5 s after the
+    // unplug): when the stage is judged the set is lost already. The stage judges and
+    // declares on the window's thread, the one that looks here.
+    QTRY_VERIFY_WITH_TIMEOUT(gisLost != 0 || w.state.countdownState == 2, kEventWaitMs);
     const qint64 lostMs = sinceEdge.elapsed();
+    QVERIFY2(gisLost != 0, "the stage was judged before camera 2 was taken as lost");
+    QTRY_COMPARE_WITH_TIMEOUT(w.state.countdownState, 2, kEventWaitMs);
+    // Without the camera check the stage found the set whole and waited camera 2 out;
+    // with it the library's report closed the set before the stage looked.
+    QCOMPARE(w.state.closedAtLoss[kStage], cameraCheck ? 1 : 0);
     board.Send(QStringLiteral("in 0x000"));
     QTRY_VERIFY_WITH_TIMEOUT(out.Holds(pulse ? 0x004 : 0x005), kEventWaitMs);
     // The window's message handler takes qInfo; the figures go to the test's output.
@@ -482,9 +492,6 @@ void TestMachineCycle::cameraUnpluggedMidDelay()
     // never an OK pair.
     for (int word : out.words)
         QVERIFY2(pulse ? (word & 3) == 0 : (word & 1) != 0, qPrintable(out.Text()));
-    // The loss came with the end of the wait (about 2 s), not with the no-frame check
-    // (more than 6 s after the unplug).
-    QVERIFY2(lostMs < 5000, qPrintable(QString::number(lostMs)));
     const QStringList records = RecordTexts() + rig.records;
     QCOMPARE(records.count(LanStr(332).arg(gLost).arg(2)), 1);
     if (!pulse) {

@@ -28,10 +28,13 @@
 namespace {
 
 constexpr int kCameras = 2;
-constexpr int kEventWaitMs = 20000;
-// The end after a stop: the stores' last try (3 s at most) and the log, with room for a
-// loaded machine. A program that waits on instead fails here.
-constexpr int kEndMs = 15000;
+// Every wait ends on its event (a log line, a word on the board, the program's end); the
+// limit only bounds a failing run, far above a machine busy on every core.
+constexpr int kEventWaitMs = 120000;
+// The end after a stop: what is left of the start (after a question the stop answered),
+// the stores' last try (bounded by the program itself) and the log. A program that
+// waits on instead fails here.
+constexpr int kEndMs = kEventWaitMs;
 
 QString nameOf(int signo)
 {

@@ -14,13 +14,13 @@ bool LineProcess::Start(const QString& program, const QStringList& args)
 {
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(program, args);
-    return process.waitForStarted(5000);
+    return process.waitForStarted(kEventWaitMs);
 }
 
 void LineProcess::Send(const QString& command)
 {
     process.write((command + '\n').toUtf8());
-    process.waitForBytesWritten(1000);
+    process.waitForBytesWritten(kEventWaitMs);
 }
 
 QString LineProcess::WaitForLine(const QString& prefix, int timeoutMs)
@@ -44,6 +44,6 @@ bool LineProcess::Stop()
         return true;
     Send(QStringLiteral("quit"));
     process.closeWriteChannel();
-    return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit &&
+    return process.waitForFinished(kEventWaitMs) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
 }

@@ -8,6 +8,11 @@
 // input and reports on its standard output, one line at a time.
 class LineProcess {
 public:
+    // The bound of the waits for the process itself (its start, its end after "quit"):
+    // they end on their event, the bound only ends a failing run, far above a machine
+    // busy on every core.
+    static constexpr int kEventWaitMs = 60000;
+
     LineProcess() = default;
     // Ends the process with "quit", or kills it when it does not end by itself.
     ~LineProcess();

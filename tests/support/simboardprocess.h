@@ -32,7 +32,7 @@ private:
 struct BoardWords {
     SimBoardProcess& board;
     int held = -1;  // the output word last seen (outputs 0..3)
-    int waitMs = 20000;
+    int waitMs = LineProcess::kEventWaitMs;  // bounds a failing run only
 
     // Waits until the board holds word; false after the wait.
     bool Reaches(int word);

@@ -96,7 +96,9 @@ int WorkDir::runProgram(int runMs, QString* output, const QProcessEnvironment& e
 {
     QProcess p;
     startProgram(p, runMs, extra);
-    const bool ended = p.waitForFinished(runMs + 30000);
+    // Its end is waited for; the margin only bounds a program that does not end, far
+    // above what a start takes on a machine busy on every core.
+    const bool ended = p.waitForFinished(runMs + 120000);
     if (output)
         *output = QString::fromUtf8(p.readAll());
     if (!ended) {

@@ -1,0 +1,27 @@
+# Run after a test program is built: writes OUT, the CTest entries of the program, one
+# for each test function and each row of its data (the program's -datatags).
+# PROGRAM: the test program; TARGET: its name, the entries' prefix.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${PROGRAM} -datatags
+                OUTPUT_VARIABLE listed RESULT_VARIABLE result ERROR_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} -datatags failed: ${result}")
+endif()
+string(REPLACE ";" "\\;" listed "${listed}")
+string(REPLACE "\n" ";" listed "${listed}")
+set(entries "")
+foreach(line IN LISTS listed)
+  # "<class> <function>" or "<class> <function> <data tag>"
+  if(NOT line MATCHES "^[A-Za-z0-9_]+ ([A-Za-z0-9_]+)( (.*))?$")
+    continue()
+  endif()
+  set(row "${CMAKE_MATCH_1}")
+  if(CMAKE_MATCH_3)
+    set(row "${CMAKE_MATCH_1}:${CMAKE_MATCH_3}")
+  endif()
+  string(APPEND entries "add_test([==[${TARGET}.${row}]==] [==[${PROGRAM}]==] [==[${row}]==])\n"
+         "set_tests_properties([==[${TARGET}.${row}]==] PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 300)\n")
+endforeach()
+if(entries STREQUAL "")
+  message(FATAL_ERROR "${PROGRAM} -datatags listed no test")
+endif()
+file(WRITE ${OUT} "${entries}")
