@@ -627,8 +627,9 @@ void TestHeldStores::statisticsNeverHoldTheDecision()
 {
     // With statistics on, every judged camera's result is counted right after the stage
     // decision. Another program holding ResStatistics.db must not hold the cycle: OK and
-    // NG cycles (a mould NG without the alarm stop, so that cycles go on) take as long
-    // from the edge to the decision with its counts as with the file free.
+    // NG cycles (a mould NG without the alarm stop, so that cycles go on) are decided and
+    // counted without the window's thread ever waiting for the file.
+    QVERIFY(SqliteWaits::Watch());
     BoardCycleRig machine(kCameras, [](WizardPara& p) {
         CycleInstall::Settings(p, 2);
         p.enable_statistics = 1;
@@ -662,24 +663,29 @@ void TestHeldStores::statisticsNeverHoldTheDecision()
     QList<qint64> free, held;
     for (int i = 0; i < kCycles; ++i)
         free << cycle(i % 2 == 1);
+    for (qint64 ms : free)
+        QVERIFY2(ms >= 0, qPrintable("every cycle was decided and counted: " + msText(free)));
     const QString statisticsFile = machine.dir + "/ResStatistics.db";
+    QVERIFY(WaitUntil([&] { return gpResStatisticsParam->WaitingResults() == 0; }, kEventWaitMs));
     QCOMPARE(storedResults(statisticsFile, kCameras), kCycles * kCameras);
+    qint64 statisticsWaits = -1;
     {
         LockHolder other(statisticsFile);
         QVERIFY(other.isHolding());
+        const qint64 waitsBefore = SqliteWaits::OnThisThread();
         for (int i = 0; i < kCycles; ++i)
             held << cycle(i % 2 == 1);
+        statisticsWaits = SqliteWaits::OnThisThread() - waitsBefore;
+        for (qint64 ms : held)
+            QVERIFY2(ms >= 0, qPrintable("every cycle was decided and counted: " + msText(held)));
         QCOMPARE(gpResStatisticsParam->WaitingResults(), kCycles * kCameras);
     }
     std::fprintf(stderr, "edge to decision with its counts, ms (OK and NG in turn): free %s (median %lld); held %s "
                          "(median %lld)\n",
                  qPrintable(msText(free)), medianOf(free), qPrintable(msText(held)), medianOf(held));
-    for (qint64 ms : free + held)
-        QVERIFY2(ms >= 0, "every cycle was decided and counted");
-    // A count that waited for the file would add 5 s per camera. The bound is far below
-    // that and above what a machine busy with other work adds; the figures above are the
-    // measurement.
-    QVERIFY2(medianOf(held) < medianOf(free) + std::max<qint64>(50, medianOf(free)), qPrintable(msText(held)));
+    // A count that waited for the file would hold the window's thread (5 s a camera);
+    // none of the counts' statements waited at all. The figures above are the measurement.
+    QCOMPARE(statisticsWaits, 0);
 
     // Free again: the retry writes every count.
     QVERIFY(WaitUntil([&] { return gpResStatisticsParam->WaitingResults() == 0; }, kEventWaitMs));
