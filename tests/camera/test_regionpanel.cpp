@@ -245,7 +245,8 @@ void TestRegionPanel::placement()
     QFETCH(bool, detail);
     QFETCH(QRect, panel);
 
-    const RegionPanel::Drawn unzoomed = RegionPanel::DrawnRegion(box.left(), box.top(), box.bottom(), scale, scale, 1, 0, 0);
+    const RegionPanel::Drawn unzoomed =
+        RegionPanel::DrawnRegion(box.left(), box.top(), box.bottom(), scale, scale, 1, 0, 0);
     const RegionPanel::Geometry g = RegionPanel::GeometryFor(screen.width(), screen.height(), unzoomed, detail, 50);
     QCOMPARE(QRect(g.x0, g.y0, g.width, g.row), panel);
     QCOMPARE(g.sens, QRect(g.x0, g.y0, g.width, g.row));
@@ -328,7 +329,8 @@ void TestRegionPanel::zoomedPlacement()
     ClustomRect r;
     r.rect = QRect(unit(drawn.topLeft()), unit(drawn.bottomRight()));
     r.setImageRect();
-    RegionPanel::Drawn region = RegionPanel::DrawnRegion(r.left, r.top, r.bottom, gShowAW, gShowAH, zoom, pan.x(), pan.y());
+    RegionPanel::Drawn region =
+        RegionPanel::DrawnRegion(r.left, r.top, r.bottom, gShowAW, gShowAH, zoom, pan.x(), pan.y());
     const QPoint handle = corner == 1 ? r.rect.bottomRight() : r.rect.topLeft();
     region.handle = (QPointF(pan) + QPointF(handle) * zoom).toPoint();
     const int topEdge = W > 1024 ? 100 : 50;
