@@ -27,6 +27,8 @@
 #include <QMouseEvent>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -110,6 +112,28 @@ QStringList PanelFaults(DaRoRodava* window, CammerWidget* view)
     const auto panel = PanelWidgets(window, view);
     if (panel.isEmpty())
         out << QStringLiteral("the panel is not shown");
+    // Beside the region, below it or above it, as near as its handles let it stand,
+    // wherever the panel has room there: it follows the region, not only keeps off it.
+    QRect whole;
+    for (const auto& [r, name] : panel)
+        whole |= r;
+    const double z = window->state.zoom;
+    const int near = static_cast<int>(10 + 7 * z);
+    const int lowest = gShowH - (gShowW > 1024 ? 70 : 50);
+    const bool roomBelow = region.bottom() + near + whole.height() < lowest;
+    const bool roomAbove = region.top() - near - whole.height() > 0;
+    const int below = whole.top() - region.bottom(), above = region.top() - whole.bottom();
+    const bool beside = (below >= 1 && below <= near) || (above >= 1 && above <= near);
+    if (!panel.isEmpty() && (roomBelow || roomAbove) && !beside)
+        out << QStringLiteral("the panel at %1 is not beside the region %2").arg(Text(whole), Text(region));
+    // On the compact panel its left edge follows the region's, between the pan/zoom
+    // buttons' column and the room it needs before the editor's column.
+    if (!panel.isEmpty() && gShowW <= 1024) {
+        const int left = std::clamp(static_cast<int>(region.left() + 3 * z), 80, gShowW - 760);
+        if (std::abs(whole.left() - left) > 3)
+            out << QStringLiteral("the panel at %1 does not follow the region %2 to the side")
+                       .arg(Text(whole), Text(region));
+    }
     for (const auto& [r, name] : panel) {
         if (r.intersects(region))
             out << QStringLiteral("%1 at %2 over the region %3").arg(name, Text(r), Text(region));
@@ -125,7 +149,7 @@ QStringList PanelFaults(DaRoRodava* window, CammerWidget* view)
 }
 
 // The panel follows the view once the view has painted: waits for it, bounded far above
-// any machine.
+// any machine. A panel that stays where it was fails at the bound.
 void CheckPanel(DaRoRodava* window, CammerWidget* view, const QString& where)
 {
     ++checked;
@@ -158,14 +182,19 @@ int ZoomedPanelChild(int argc, char** argv)
     CammerWidget* view = window->camera_widget[0];
     const bool wide = gShowW > 1024;
 
-    // Change Area: the editor on the template's drawing page; the zoom-in button tapped
-    // once to show all seven buttons, then three times to zoom in three steps.
-    window->roi_widget->Reset(true);
+    // The region editor opened from the button bar's "Area Settings", on the template;
+    // the zoom-in button tapped once to show all seven buttons, then three times to zoom
+    // in three steps; "Change Area" turns to the drawing page.
+    window->SlotAdjustArea();
     QCoreApplication::processEvents();
-    window->MShowHide(1);
+    if (!window->roi_widget->isVisible() || gSource != 0) {
+        Fault(QStringLiteral("the region editor did not open on the template"));
+        return 1;
+    }
     Tap(window->ZoomButton(0), 4);
     if (std::abs(window->state.zoom - 1.728) > 0.01)
         Fault(QStringLiteral("three taps zoomed to %1").arg(window->state.zoom));
+    Tap(window->roi_widget->btn_page);
 
     // Draw Rectangle, and the rectangle dragged open over the middle of the view.
     Tap(window->roi_widget->btn_rect);
