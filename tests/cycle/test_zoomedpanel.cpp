@@ -148,15 +148,36 @@ QStringList PanelFaults(DaRoRodava* window, CammerWidget* view)
     return out;
 }
 
-// The panel follows the view once the view has painted: waits for it, bounded far above
-// any machine. A panel that stays where it was fails at the bound.
+// Counts the paints of a widget.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// The panel follows the view once the view has painted: waits until it stands right, or
+// until the view has painted since and what the paint queued has run; bounded far above
+// any machine. The view is asked for a paint, as each new frame asks on the panel.
 void CheckPanel(DaRoRodava* window, CammerWidget* view, const QString& where)
 {
     ++checked;
+    Paints paints(view);
+    view->update();
     QDeadlineTimer bound(30000);
     QStringList found = PanelFaults(window, view);
-    while (!found.isEmpty() && !bound.hasExpired()) {
+    while (!found.isEmpty() && paints.count < 1 && !bound.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        found = PanelFaults(window, view);
+    }
+    if (!found.isEmpty()) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         found = PanelFaults(window, view);
     }
     for (const QString& f : found)
