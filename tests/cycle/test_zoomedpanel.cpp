@@ -1,7 +1,7 @@
 // The region panel on the zoomed region editor of the whole program: zoomed in three steps
-// by taps on the zoom-in button, "Draw Rectangle" tapped and a rectangle dragged open on
-// the view, the panel stands clear of the new region, its handles and the pan/zoom
-// buttons; it follows the region when the view is zoomed out, moved and taken back to the
+// by taps on the zoom-in button, "Change Area" and "Draw Rectangle" tapped and a rectangle
+// dragged open on the view, the panel stands beside the new region, clear of it, its
+// handles and the pan/zoom buttons; it follows the region when the view is zoomed out, moved and taken back to the
 // origin while the region stays selected. Each panel size runs in a child process whose
 // offscreen screen has that size. With MOULD_VIEW_PICTURES set to a folder, the child
 // leaves its picture there (editor-zoomed-<width>.png).
