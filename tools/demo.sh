@@ -227,14 +227,17 @@ machine() {
   touch_at 904 488
   shot editor-template
   # Zoomed in on the template: the zoom-in button (left edge, above the legend) shows
-  # all seven buttons, four more taps zoom in; "origin" takes the view back before drawing.
+  # all seven buttons, three more taps zoom in three steps. "Change Area", "Draw
+  # Rectangle" and a rectangle dragged open on the zoomed template: its panel stands
+  # beside the drawn rectangle (above it: below there is no room), clear of its handles.
   touch_at 40 228
-  for _ in 1 2 3 4; do touch_at 40 228; done
-  shot editor-zoomed
-  touch_at 40 303
+  for _ in 1 2 3; do touch_at 40 228; done
   touch_at 964 252
   touch_at 964 298
-  drag 300 300 420 400
+  drag 519 519 726 692
+  shot editor-zoomed
+  # "origin": the same rectangle unzoomed, its panel below it.
+  touch_at 40 303
   shot editor-region-drawn
   touch_at 964 206
   touch_at 402 429

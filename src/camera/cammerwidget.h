@@ -271,6 +271,14 @@ private:
     QPoint press_pos;  // view position of the last press on the shown view: where a pan starts
     std::atomic<bool> size_refused{false};
     bool completed = false;
+    // The zoom, pan and size of the view the region panel was last placed by; a paint
+    // with others places it again (the main window zooms and pans without telling).
+    struct PanelPlacedBy {
+        double zoom = 0, pan_x = 0, pan_y = 0;
+        QSize view;
+        bool operator==(const PanelPlacedBy&) const = default;
+    } panel_placed_by;
+    bool panel_place_queued = false;
 
     void BuildFull(bool start);
     // Construction step 7: the panel's widgets, hidden, and their connections.
@@ -279,6 +287,11 @@ private:
     LiveViewState ViewState() const;
     // A view position as a view point in screen units (zoom and pan of the shown view).
     QPoint ViewPoint(QPointF position, const LiveViewState& st) const;
+    // Moves the shown panel beside the selected region as it is drawn now.
+    void PlacePanel();
+    PanelPlacedBy PanelPlacement(const LiveViewState& st) const;
+    // Places the panel again when the view is zoomed or panned since it was placed.
+    void FollowZoom(const LiveViewState& st);
     void Preview();
     void ShowHint(int value);
     void PaintHint(QPainter& p, const LiveViewState& st);

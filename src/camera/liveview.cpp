@@ -234,6 +234,7 @@ void CammerWidget::paintEvent(QPaintEvent*)
     // a layout has the same size, so they are taken from the view itself and cannot lag
     // behind a change of layout.
     const LiveViewState st = ViewState();
+    FollowZoom(st);
     QPainter painter(this);
     PaintView(painter, st);
 }

@@ -1,6 +1,7 @@
 #include "camera/regionpanel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QCoreApplication>
 
@@ -24,6 +25,12 @@ constexpr int kSensitivity = 23;
 constexpr int kArea = 24;
 constexpr int kMinNum = 663;
 constexpr int kMaxNum = 664;
+
+// What a selected region's handles reach beyond its box, in screen units: the control
+// squares 3 past its edges, a polygon's marked vertex 6 with its ring.
+constexpr double kHandleReach = 7;
+// Around a handle, a finger still takes it within this many view pixels at most.
+constexpr int kMostTouchReach = 40;
 
 SliderSpec Whole(Source source, int min, int max, int caption, int value)
 {
@@ -65,22 +72,22 @@ FunctionSpec SpecFor(int f, int p0, int p1, int p2, bool high)
     }
 }
 
-Geometry GeometryFor(int showW, int showH, double aw, double ah, int L, int T, int B, bool detail)
+Drawn DrawnRegion(int L, int T, int B, double aw, double ah, double zoom, double panX, double panY)
+{
+    Drawn d;
+    d.zoom = zoom > 0 ? zoom : 1;
+    d.left = panX + d.zoom * (L * aw);
+    d.top = panY + d.zoom * (T * ah);
+    d.below = panY + d.zoom * ((B + 1) * ah);
+    return d;
+}
+
+Geometry GeometryFor(int showW, int showH, const Drawn& region, bool detail, int topEdge)
 {
     const bool large = showW > 1024;
     Geometry g;
     const int h = large ? 45 : 40;
     g.row = h;
-    const int height = detail ? 4 * h + 24 : 2 * h + 12;
-    const int lowest = showH - (large ? 70 : 50);
-    const int below = static_cast<int>((B + 1) * ah);
-    const int above = static_cast<int>(T * ah);
-    if (below + height < lowest)
-        g.y0 = below + 5;
-    else if (above > height)
-        g.y0 = above - height;
-    else
-        g.y0 = lowest - height;
     if (large) {
         g.width = showW / 2 + 25;
         g.x0 = 400;
@@ -89,9 +96,29 @@ Geometry GeometryFor(int showW, int showH, double aw, double ah, int L, int T, i
         // screen's left edge.
         constexpr int kClearOfZoomColumn = 80;
         g.width = 600;
-        g.x0 = std::max(static_cast<int>(L * aw), kClearOfZoomColumn);
+        g.x0 = std::max(static_cast<int>(std::floor(region.left)), kClearOfZoomColumn);
         if (g.x0 + 600 >= showW - 160)
             g.x0 = showW - 760;
+    }
+    const int height = detail ? 4 * h + 24 : 2 * h + 12;
+    const int lowest = showH - (large ? 70 : 50);
+    const int below = static_cast<int>(std::floor(region.below));
+    const int above = static_cast<int>(std::floor(region.top));
+    // The handles are drawn with the image: zoomed in, they reach further beyond the box,
+    // and the panel keeps off them by as much more. At zoom 1 nothing is added.
+    const int extra = region.zoom > 1 ? static_cast<int>(std::ceil(kHandleReach * (region.zoom - 1))) : 0;
+    if (below + extra + height < lowest) {
+        g.y0 = std::max(below + extra + 5, 0);
+    } else if (above - extra > height) {
+        g.y0 = std::min(above - extra - height, lowest - height);
+    } else {
+        // No room beside the drawn region: at the bottom, unless the handle the step
+        // buttons move lies there (with the reach of a finger on it).
+        g.y0 = lowest - height;
+        const int reach = std::min(static_cast<int>(std::ceil(kHandleReach * region.zoom)), kMostTouchReach);
+        const QRect atBottom(g.x0, g.y0, g.width, height);
+        if (atBottom.adjusted(-reach, -reach, reach, reach).contains(region.handle))
+            g.y0 = topEdge;
     }
     const int x0 = g.x0, y0 = g.y0;
     g.sens = QRect(x0, y0, g.width, h);
@@ -112,6 +139,16 @@ Geometry GeometryFor(int showW, int showH, double aw, double ah, int L, int T, i
     for (int k = 0; k < 10; ++k)
         *targets[k] = QRect(x0 + c[k].at, y, c[k].width, h);
     return g;
+}
+
+QRect Extent(const Geometry& g, bool detail)
+{
+    QRect r = g.sens | g.label | g.func | g.para | g.out | g.next | g.object;
+    for (const QRect& step : g.step)
+        r |= step;
+    if (detail)
+        r |= g.area | g.minwh;
+    return r;
 }
 
 FixedGeometry FixedGeometryFor(int showW, int showH)

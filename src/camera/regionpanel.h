@@ -41,11 +41,32 @@ struct Geometry {
     QRect step[4];
 };
 
-// The panel for a region whose image box has left L, top T and bottom B, on a screen
-// of showW x showH with screen units per image pixel aw, ah; detail: all three sliders.
-// Below the region when it fits above the lowest allowed bottom, else above it, else
-// ending at that bottom.
-Geometry GeometryFor(int showW, int showH, double aw, double ah, int L, int T, int B, bool detail);
+// The selected region as the view draws it, in view pixels: its image box zoomed and
+// panned, and the handle the step buttons move (a rectangle's corner, a circle's centre,
+// a polygon's vertex).
+struct Drawn {
+    double left = 0;
+    double top = 0;
+    double below = 0;  // the first line below the box
+    double zoom = 1;
+    QPoint handle;
+};
+
+// A region whose image box has left L, top T and bottom B, with screen units per image
+// pixel aw, ah, drawn at zoom with the pan (panX, panY). The handle is left to the caller.
+Drawn DrawnRegion(int L, int T, int B, double aw, double ah, double zoom, double panX, double panY);
+
+// The panel for a region drawn where `region` says, on a screen of showW x showH;
+// detail: all three sliders. Below the region when it fits above the lowest allowed
+// bottom, else above it; at zoom 1 exactly so, zoomed with the room the enlarged handles
+// take. When the drawn region leaves room on neither side, the panel ends at the lowest
+// allowed bottom, or starts at topEdge (the line below the view's captions) when at the
+// bottom it would cover the region's handle. The compact panel's left edge follows the
+// drawn region, clear of the pan/zoom buttons' column at the left edge.
+Geometry GeometryFor(int showW, int showH, const Drawn& region, bool detail, int topEdge);
+
+// The panel's whole rectangle: its slider rows and its button row.
+QRect Extent(const Geometry& g, bool detail);
 
 // The move buttons and the cavity boxes, which stay where they are.
 struct FixedGeometry {

@@ -293,24 +293,7 @@ void CammerWidget::ShowHideROIPara()
     } else {
         const int i = select_roi;
         const int type = edit_roi->roi_type[s][i];
-        int L = 0, T = 0, B = 0;
-        if (type == CammerSingleton::kRect || type == CammerSingleton::kCircle || type == CammerSingleton::kPolygon) {
-            const cv::Rect box = RegionBox(*edit_roi, s, i);
-            L = box.x, T = box.y, B = box.y + box.height - 1;
-        }
-        const RegionPanel::Geometry g =
-            RegionPanel::GeometryFor(gShowW, gShowH, gShowAW, gShowAH, L, T, B, para.enable_display_detail);
-        slider_sens->setGeometry(g.sens);
-        slider_area->setGeometry(g.area);
-        slider_minwh->setGeometry(g.minwh);
-        label_func->setGeometry(g.label);
-        btn_func->setGeometry(g.func);
-        btn_para->setGeometry(g.para);
-        combo_out->setGeometry(g.out);
-        btn_next->setGeometry(g.next);
-        btn_object->setGeometry(g.object);
-        for (int k = 0; k < 4; ++k)
-            btn_step[k]->setGeometry(g.step[k]);
+        PlacePanel();
 
         para_switch = false;
         const int function = edit_roi->algorithm[s][i];
@@ -344,6 +327,77 @@ void CammerWidget::ShowHideROIPara()
     }
     btn_move_all->setVisible(shown.moveAll);
     update();
+}
+
+CammerWidget::PanelPlacedBy CammerWidget::PanelPlacement(const LiveViewState& st) const
+{
+    // Only the shown view is zoomed and panned (as its presses are read).
+    if (camera_slot != st.show_camera)
+        return {1, 0, 0, size()};
+    return {st.zoom > 0 ? st.zoom : 1, st.pan_x, st.pan_y, size()};
+}
+
+void CammerWidget::PlacePanel()
+{
+    panel_place_queued = false;
+    if (!label_func || !edit_roi || !HasSelection())
+        return;
+    const LiveViewState st = ViewState();
+    panel_placed_by = PanelPlacement(st);
+    const double zoom = panel_placed_by.zoom;
+    const int s = EditStage(), i = select_roi;
+    const int type = edit_roi->roi_type[s][i];
+    int L = 0, T = 0, B = 0;
+    QPointF handle;  // screen units
+    if (type == CammerSingleton::kRect || type == CammerSingleton::kCircle || type == CammerSingleton::kPolygon) {
+        const cv::Rect box = RegionBox(*edit_roi, s, i);
+        L = box.x, T = box.y, B = box.y + box.height - 1;
+    }
+    if (type == CammerSingleton::kRect) {
+        const QRect r = edit_roi->rect_shape[s][i].rect.normalized();
+        handle = select_point == 1 ? r.bottomRight() : r.topLeft();
+    } else if (type == CammerSingleton::kCircle) {
+        handle = QPointF(edit_roi->circle_shape[s][i].centre_x, edit_roi->circle_shape[s][i].centre_y);
+    } else if (type == CammerSingleton::kPolygon) {
+        const RePolygon& poly = edit_roi->polygon_shape[s][i];
+        if (!poly.points.isEmpty())
+            handle = poly.points[std::clamp(select_point, 0, int(poly.points.size()) - 1)];
+    }
+    RegionPanel::Drawn drawn = RegionPanel::DrawnRegion(L, T, B, gShowAW, gShowAH, zoom, panel_placed_by.pan_x,
+                                                        panel_placed_by.pan_y);
+    drawn.handle = QPoint(static_cast<int>(panel_placed_by.pan_x + zoom * handle.x() * st.screen_scale_x),
+                          static_cast<int>(panel_placed_by.pan_y + zoom * handle.y() * st.screen_scale_y));
+    // The panel's highest place: below the view's caption lines, and below the cavity
+    // boxes where they stand at the top of the view.
+    const ViewGeometry& caption = ViewGeometryFor(gShowW);
+    int topEdge = caption.tempTimeAt.y() + caption.countFont / 3 + 2;
+    for (const CheckBox* box : cavity_box)
+        if (box && box->isVisibleTo(this) && box->geometry().top() < height() / 2)
+            topEdge = std::max(topEdge, box->geometry().bottom() + 6);
+    const WizardPara& para = ParaInForce();
+    const RegionPanel::Geometry g =
+        RegionPanel::GeometryFor(gShowW, gShowH, drawn, para.enable_display_detail, topEdge);
+    slider_sens->setGeometry(g.sens);
+    slider_area->setGeometry(g.area);
+    slider_minwh->setGeometry(g.minwh);
+    label_func->setGeometry(g.label);
+    btn_func->setGeometry(g.func);
+    btn_para->setGeometry(g.para);
+    combo_out->setGeometry(g.out);
+    btn_next->setGeometry(g.next);
+    btn_object->setGeometry(g.object);
+    for (int k = 0; k < 4; ++k)
+        btn_step[k]->setGeometry(g.step[k]);
+}
+
+void CammerWidget::FollowZoom(const LiveViewState& st)
+{
+    // The main window zooms and pans by repainting the views; the panel follows the
+    // region on the first paint that shows it elsewhere, once the paint is over.
+    if (panel_place_queued || !label_func || !HasSelection() || PanelPlacement(st) == panel_placed_by)
+        return;
+    panel_place_queued = true;
+    QMetaObject::invokeMethod(this, [this] { PlacePanel(); }, Qt::QueuedConnection);
 }
 
 void CammerWidget::Preview()

@@ -4,8 +4,11 @@
 
 #include <array>
 
+#include "camera/liveview.h"
 #include "camera/regionpanel.h"
 #include "core/catalogue.h"
+#include "cycle/iostriplayout.h"
+#include "cycle/viewlayout.h"
 #include "support/regioneditrig.h"
 #include "uikit/checkbox.h"
 #include "uikit/colorbutton.h"
@@ -13,6 +16,8 @@
 #include "uikit/slider.h"
 #include "vision/cameraslotdata.h"
 #include "vision/cammersingleton.h"
+#include "vision/imageglobals.h"
+#include "vision/imaging/shapegeometry.h"
 #include "vision/packedparam.h"
 #include "vision/regionfunctions.h"
 
@@ -26,6 +31,31 @@ void Select(RegionEditRig& v)
     v.Run("t 150 90");
     QVERIFY(v.view->select_roi == 0);
 }
+
+// A rectangle (corners in screen units) as the view draws it selected, zoomed and panned:
+// its box and its eight control squares.
+QRect DrawnWithHandles(const QRect& corners, double zoom, QPointF pan)
+{
+    const auto drawn = [&](const QRectF& r) { return QRectF(pan + r.topLeft() * zoom, r.size() * zoom); };
+    QRectF all = drawn(QRectF(ShapeGeometry::Normalised(corners)));
+    for (int k = 0; k < ShapeGeometry::kCtrlCount; ++k) {
+        const QPoint c = ShapeGeometry::CtrlPoint(corners, k);
+        all |= drawn(QRectF(c.x() - 3, c.y() - 3, 7, 7));
+    }
+    return all.toAlignedRect();
+}
+
+QRect DrawnHandle(const QRect& corners, int ctrl, double zoom, QPointF pan)
+{
+    const QPoint c = ShapeGeometry::CtrlPoint(corners, ctrl);
+    return QRectF(pan + QPointF(c.x() - 3, c.y() - 3) * zoom, QSizeF(7, 7) * zoom).toAlignedRect();
+}
+
+// The image and screen sizes for one case, put back afterwards.
+struct ScreenGuard {
+    int imageW = gImageW, imageH = gImageH, showW = gShowW, showH = gShowH;
+    ~ScreenGuard() { SetImageGeometry(imageW, imageH, showW, showH, false); }
+};
 
 }  // namespace
 
@@ -42,6 +72,8 @@ private slots:
     void outputChoice();
     void placement_data();
     void placement();
+    void zoomedPlacement_data();
+    void zoomedPlacement();
     void circleRadiiStaySound_data();
     void circleRadiiStaySound();
     void moveAllStopsAtAPolygonOnTheEdge();
@@ -213,14 +245,127 @@ void TestRegionPanel::placement()
     QFETCH(bool, detail);
     QFETCH(QRect, panel);
 
-    const RegionPanel::Geometry g = RegionPanel::GeometryFor(screen.width(), screen.height(), scale, scale,
-                                                             box.left(), box.top(), box.bottom(), detail);
+    const RegionPanel::Drawn unzoomed =
+        RegionPanel::DrawnRegion(box.left(), box.top(), box.bottom(), scale, scale, 1, 0, 0);
+    const RegionPanel::Geometry g = RegionPanel::GeometryFor(screen.width(), screen.height(), unzoomed, detail, 50);
     QCOMPARE(QRect(g.x0, g.y0, g.width, g.row), panel);
     QCOMPARE(g.sens, QRect(g.x0, g.y0, g.width, g.row));
     const int buttonRow = g.y0 + (detail ? 3 : 1) * (g.row + 5);
     QCOMPARE(g.label.top(), buttonRow);
     QCOMPARE(g.step[3], screen.width() > 1024 ? QRect(g.x0 + 894, buttonRow, 93, 45)
                                               : QRect(g.x0 + 545, buttonRow, 56, 40));
+}
+
+void TestRegionPanel::zoomedPlacement_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("detail");
+    QTest::addColumn<int>("steps");   // taps on the zoom-in button
+    QTest::addColumn<QPoint>("pan");
+    QTest::addColumn<QRect>("drawn");  // the rectangle dragged open on the screen
+    QTest::addColumn<int>("corner");   // the object the step buttons move: 0 top-left, 1 bottom-right
+
+    struct Place {
+        const char* name;
+        double x1, y1, x2, y2;  // fractions of the screen
+        int corner;
+    };
+    const Place places[] = {
+        {"near the top", 0.30, 0.06, 0.50, 0.20, 0},
+        {"in the middle", 0.40, 0.40, 0.55, 0.55, 1},
+        {"near the bottom", 0.35, 0.74, 0.55, 0.86, 0},
+        {"over the whole height, top-left corner", 0.25, 0.10, 0.60, 0.85, 0},
+        {"over the whole height, bottom-right corner", 0.25, 0.10, 0.60, 0.85, 1},
+    };
+    for (const QSize screen : {QSize(1024, 768), QSize(1920, 1080)}) {
+        for (const bool detail : {false, true}) {
+            for (int steps = 0; steps <= 3; ++steps) {
+                double zoom = 1;
+                for (int k = 0; k < steps; ++k)
+                    zoom *= 1.2;
+                const QPoint centre(screen.width() / 2, screen.height() / 2);
+                const QPoint aboutCentre = centre - (QPointF(centre) * zoom).toPoint();
+                QList<QPair<const char*, QPoint>> pans{{"about the top left", QPoint(0, 0)}};
+                if (steps > 0) {
+                    pans.push_back({"about the centre", aboutCentre});
+                    pans.push_back({"about the centre, moved", aboutCentre + (QPointF(-40, 30) * zoom).toPoint()});
+                }
+                for (const auto& [panName, pan] : pans) {
+                    for (const Place& at : places) {
+                        const QRect drawn(QPoint(int(at.x1 * screen.width()), int(at.y1 * screen.height())),
+                                          QPoint(int(at.x2 * screen.width()), int(at.y2 * screen.height())));
+                        QTest::addRow("%dx%d%s, zoom %d steps %s, region %s", screen.width(), screen.height(),
+                                      detail ? " detail" : "", steps, panName, at.name)
+                            << screen << detail << steps << pan << drawn << at.corner;
+                    }
+                }
+            }
+        }
+    }
+    // Seen on both panels: zoomed in three steps, then Draw Rectangle.
+    QTest::newRow("seen: compact, zoom 3 steps, Draw Rectangle")
+        << QSize(1024, 768) << false << 3 << QPoint(0, 0) << QRect(QPoint(300, 330), QPoint(500, 480)) << 1;
+    QTest::newRow("seen: wide, zoom 3 steps, Draw Rectangle")
+        << QSize(1920, 1080) << true << 3 << QPoint(0, 0) << QRect(QPoint(600, 450), QPoint(1000, 750)) << 1;
+}
+
+void TestRegionPanel::zoomedPlacement()
+{
+    QFETCH(QSize, screen);
+    QFETCH(bool, detail);
+    QFETCH(int, steps);
+    QFETCH(QPoint, pan);
+    QFETCH(QRect, drawn);
+    QFETCH(int, corner);
+
+    const ScreenGuard guard;
+    const int W = screen.width(), H = screen.height();
+    SetImageGeometry(1280, 1024, W, H, false);
+    double zoom = 1;
+    for (int k = 0; k < steps; ++k)
+        zoom *= 1.2;
+    // The corners as the view reads the drag (view points in screen units).
+    const auto unit = [&](QPoint p) { return QPoint(int((p.x() - pan.x()) / zoom), int((p.y() - pan.y()) / zoom)); };
+    ClustomRect r;
+    r.rect = QRect(unit(drawn.topLeft()), unit(drawn.bottomRight()));
+    r.setImageRect();
+    RegionPanel::Drawn region =
+        RegionPanel::DrawnRegion(r.left, r.top, r.bottom, gShowAW, gShowAH, zoom, pan.x(), pan.y());
+    const QPoint handle = corner == 1 ? r.rect.bottomRight() : r.rect.topLeft();
+    region.handle = (QPointF(pan) + QPointF(handle) * zoom).toPoint();
+    const int topEdge = W > 1024 ? 100 : 50;
+    const RegionPanel::Geometry g = RegionPanel::GeometryFor(W, H, region, detail, topEdge);
+    const QRect panel = RegionPanel::Extent(g, detail);
+    const auto text = [](const QRect& q) {
+        return QStringLiteral("(%1, %2)-(%3, %4)").arg(q.left()).arg(q.top()).arg(q.right()).arg(q.bottom());
+    };
+
+    // On the screen, above the move buttons' row.
+    const int lowest = H - (W > 1024 ? 70 : 50);
+    QVERIFY2(QRect(0, 0, W, lowest).contains(panel), qPrintable(text(panel)));
+    // Clear of the pan/zoom buttons on either side and of the editor's column at the right.
+    const int band = std::max(StripHeight(W), ViewGeometryFor(W).legendUp);
+    for (const bool right : {false, true}) {
+        const ZoomColumn column = LayOutZoomButtons(W, H, band, right);
+        for (const QRect& button : column.button)
+            QVERIFY2(!panel.intersects(button), qPrintable(text(panel) + QStringLiteral(" covers ") + text(button)));
+    }
+    QVERIFY(!panel.intersects(QRect(W - (W > 1024 ? 230 : 120), 0, W, H)));
+
+    // Clear of the region and its handles where they are on the screen, wherever the
+    // screen leaves room for the panel above or below them.
+    const QRect shown = DrawnWithHandles(r.rect, zoom, pan) & QRect(0, 0, W, H);
+    const int needs = RegionPanel::Extent(RegionPanel::GeometryFor(W, H, {}, detail, 0), detail).height() + 24 +
+                      int(14 * zoom) + 10;
+    const bool room = shown.top() >= needs || lowest - shown.bottom() >= needs;
+    if (room) {
+        QVERIFY2(!panel.intersects(shown),
+                 qPrintable(QStringLiteral("panel %1 over the region %2").arg(text(panel), text(shown))));
+    } else {
+        const QRect selected = DrawnHandle(r.rect, corner == 1 ? 7 : 0, zoom, pan);
+        QVERIFY2(!panel.intersects(selected),
+                 qPrintable(QStringLiteral("panel %1 over the selected handle %2").arg(text(panel), text(selected))));
+    }
 }
 
 void TestRegionPanel::circleRadiiStaySound_data()
