@@ -153,12 +153,8 @@ void TestKeypadRoom::everyEditKeepsItsFieldInSight()
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], kChildArgument) == 0)
-            return KeypadChild(1, argv);
-    QApplication app(argc, argv);
     TestKeypadRoom test;
-    return QTest::qExec(&test, argc, argv);
+    return PanelChildMain(argc, argv, kChildArgument, KeypadChild, test);
 }
 
 #include "test_keypadroom.moc"

@@ -173,23 +173,15 @@ void TestZoomRoom::zoomButtonsOnThePanel()
 {
     QFETCH(QSize, panel);
     const PanelChildRun run = RunAtPanelSize(panel, QString::fromLatin1(kChildArgument));
-    const QStringList faultLines = run.output.split('\n').filter(QStringLiteral("fault: "));
-    QVERIFY2(faultLines.isEmpty(), qPrintable(faultLines.join('\n')));
-    QVERIFY2(run.passed, qPrintable(run.output));
+    QString why;
     // Seven buttons in each of the three places.
-    QVERIFY2(run.output.contains(QStringLiteral("checked 21, faults 0")), qPrintable(run.output));
-    QVERIFY2(run.output.contains(QStringLiteral("screen %1 x %2").arg(panel.width()).arg(panel.height())),
-             qPrintable(run.output));
+    QVERIFY2(ChildChecksPassed(run, panel, QStringLiteral("checked 21, faults 0"), &why), qPrintable(why));
 }
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], kChildArgument) == 0)
-            return ZoomChild(1, argv);
-    QApplication app(argc, argv);
     TestZoomRoom test;
-    return QTest::qExec(&test, argc, argv);
+    return PanelChildMain(argc, argv, kChildArgument, ZoomChild, test);
 }
 
 #include "test_zoomroom.moc"

@@ -1,6 +1,11 @@
 #include "support/panelchild.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QStringList>
+#include <QTest>
+
+#include <cstring>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -34,4 +39,28 @@ PanelChildRun RunAtPanelSize(QSize panel, const QString& argument)
     run.output = QString::fromLocal8Bit(child.readAll());
     run.passed = finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
     return run;
+}
+
+bool ChildChecksPassed(const PanelChildRun& run, QSize panel, const QString& summary, QString* why)
+{
+    const QStringList faults = run.output.split('\n').filter(QStringLiteral("fault: "));
+    if (!faults.isEmpty()) {
+        *why = faults.join('\n');
+        return false;
+    }
+    const bool whole = run.passed && run.output.contains(summary) &&
+                       run.output.contains(QStringLiteral("screen %1 x %2").arg(panel.width()).arg(panel.height()));
+    if (!whole)
+        *why = run.output;
+    return whole;
+}
+
+int PanelChildMain(int argc, char** argv, const char* childArgument, int (*child)(int argc, char** argv),
+                   QObject& test)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], childArgument) == 0)
+            return child(1, argv);
+    QApplication app(argc, argv);
+    return QTest::qExec(&test, argc, argv);
 }
