@@ -8,10 +8,12 @@
 #include "core/catalogue.h"
 #include "core/controlport.h"
 #include "core/globals.h"
+#include "core/iolinkglobals.h"
 #include "core/sysparam.h"
 #include "core/wizardpara.h"
 #include "cycle/darorodava.h"
 #include "support/camerarig.h"
+#include "support/simboardprocess.h"
 #include "vision/cameraslotdata.h"
 
 namespace {
@@ -54,8 +56,15 @@ private slots:
 
 void TestCameraLoss::unplugHoldsTheClampAndReplugRestarts()
 {
-    CameraRig rig(TwoHikvision(), CheckingOn);
+    // A board that answers: without one the link counts as lost once the start has taken
+    // longer than the loss limit (a loaded machine), and a lost link rightly keeps the
+    // clamp forbidden before any camera goes.
+    SimBoardProcess board;
+    bool boardUp = false;
+    CameraRig rig(TwoHikvision(), CheckingOn, 200, [&](const QString&) { boardUp = board.Start("/dev/ttyS0"); });
+    QVERIFY(boardUp);
     QCOMPARE(numCamera, 2);
+    QCOMPARE(gisLostCom.load(), 0);
     rig.window->state.runState = 1;
     gpControlIO->IOSetOut(0, 0);
     gpControlIO->IOFlashOut();
@@ -64,7 +73,7 @@ void TestCameraLoss::unplugHoldsTheClampAndReplugRestarts()
     // The library reports the disconnection on its own thread; the next pass of the
     // main window's camera duties finds the set lost.
     QCOMPARE(rig.sim->Command("unplug 2"), 0);
-    QTRY_VERIFY(gisLost == 1);
+    QTRY_VERIFY_WITH_TIMEOUT(gisLost == 1, LineProcess::kEventWaitMs);
     QCOMPARE(gLost, 1);
     // The loss names the camera that went, not the first one the check asked about.
     QVERIFY2(rig.records.contains(LanStr(332).arg(1).arg(2)), qPrintable(rig.records.join('|')));

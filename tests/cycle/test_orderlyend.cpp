@@ -1,9 +1,9 @@
 // The orderly ends of the program while another program holds its stores: every row
 // still waiting (cycle times, record lines, statistics counts) gets one last try,
 // bounded in time; what still cannot go in is written whole to the log with the count
-// lost. Once by the program itself, ended by its run timer after whole machine cycles,
-// and once through the settings screen's Exit, which ends the process past the event
-// loop (run in a process of its own, since it ends the process it runs in).
+// lost. Through the settings screen's Exit, which ends the process past the event loop
+// (run in a process of its own, since it ends the process it runs in), and before a
+// reboot. The program's own end after whole machine cycles is the stop test's.
 #include <QtTest>
 
 #include <QGuiApplication>
@@ -28,7 +28,6 @@
 #include "support/cycleinstall.h"
 #include "support/glogcapture.h"
 #include "support/lockholder.h"
-#include "support/simboardprocess.h"
 #include "support/simcameras.h"
 #include "support/workdir.h"
 #include "uikit/dialoganswer.h"
@@ -37,20 +36,7 @@
 namespace {
 
 constexpr int kCameras = 2;
-constexpr int kEventWaitMs = 20000;
-// The program's run: long enough for its start and three cycles on a loaded machine or
-// under the sanitizer; the test waits for its end, whenever that comes.
-constexpr int kRunMs = 40000;
 const char* const kChildMode = "MOULD_ORDERLY_END_CHILD";
-
-// The alarm line of the operation record in any of the three languages ends with "Alarm".
-bool isAlarmLine(const QString& line)
-{
-    for (int lan = 0; lan < 3; ++lan)
-        if (line.endsWith(LanStr(152, lan)))
-            return true;
-    return false;
-}
 
 }  // namespace
 
@@ -58,76 +44,11 @@ class TestOrderlyEnd : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { FillLanStr(); }
-    void runTimerEndsWithFilesHeld();
     void settingsExit_data();
     void settingsExit();
     void settingsExitChild();
     void flushAllBeforeAReboot();
 };
-
-void TestOrderlyEnd::runTimerEndsWithFilesHeld()
-{
-    // The program with two simulated cameras and the board: two OK cycles and one NG cycle
-    // (its alarm line) while another program holds DetectCycle.db and RECORD.db, held on
-    // past the program's end by its run timer.
-    WorkDir wd;
-    QVERIFY(wd.isValid());
-    const GridMould mould(cv::Size(1280, 1024), true);
-    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    // The stage is judged 1 s after the edge: the cameras' switch to the NG moulding
-    // comes within that.
-    QVERIFY(CycleInstall::WriteSettings(wd.path(), 10) && CycleInstall::Write(wd.path(), mould, kCameras, screen) &&
-            SimCameras::WriteConfig(wd.file("sandbox/camsim"), CycleInstall::Cameras(mould, kCameras), 10) &&
-            SimCameras::LinkLibraries(wd.file("sandbox/lib")));
-    SimBoardProcess simBoard;
-    QVERIFY(simBoard.Start(QStringLiteral("/dev/ttyS0")));
-    BoardWords board{simBoard};
-    QProcess program;
-    wd.startProgram(program, kRunMs);
-    QVERIFY(program.waitForStarted(kEventWaitMs));
-    // Clamping forbidden while the program starts, allowed once detection runs.
-    QVERIFY2(board.Reaches(0x1) && board.Reaches(0x0), qPrintable(QString::fromUtf8(program.readAll())));
-
-    auto cycles = std::make_unique<LockHolder>(wd.file("DetectCycle.db"));
-    auto records = std::make_unique<LockHolder>(wd.file("RECORD.db"));
-    QVERIFY(cycles->isHolding() && records->isHolding());
-    const auto show = [&](int image) {
-        QFile commands(wd.file("sandbox/camsim/commands"));
-        return commands.open(QIODevice::Append) && commands.write(QByteArray("show all ") + QByteArray::number(image) + '\n') == 11;
-    };
-    QVERIFY(show(1));
-    for (int i = 0; i < 3; ++i) {
-        const bool ng = i == 2;
-        if (ng)
-            QVERIFY(show(2));
-        simBoard.Send(QStringLiteral("in 0x001"));
-        QVERIFY(board.Reaches(0x1));
-        // OK allows clamping again; NG stops the machine with the alarm output.
-        QVERIFY2(board.Reaches(ng ? 0x5 : 0x0), qPrintable(QStringLiteral("cycle %1: the board holds %2").arg(i).arg(board.held)));
-        simBoard.Send(QStringLiteral("in 0x000"));
-        QVERIFY(board.Hold(40));
-    }
-    QVERIFY(program.waitForFinished(kRunMs + 60000));
-    const QString log = GlogMessages(wd.file("cnt_net/cnt_log_app"), "IWE").join('\n');
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 0);
-
-    // Every waiting row is in the log whole, with the count lost; none is in its file.
-    const QStringList cycleRows = LinesWith(log, "cycle time not stored in DetectCycle.db at the end: roundstart ");
-    QCOMPARE(cycleRows.size(), 3);
-    QCOMPARE(LinesWith(log, "3 cycle time(s) still waiting for DetectCycle.db at the end are lost").size(), 1);
-    const QStringList recordRows = LinesWith(log, "record not stored in RECORD.db at the end: recordtime ");
-    QVERIFY(!recordRows.isEmpty());
-    QVERIFY2(std::any_of(recordRows.cbegin(), recordRows.cend(), isAlarmLine), qPrintable(recordRows.join('\n')));
-    QCOMPARE(LinesWith(log, QStringLiteral("%1 record(s) still waiting for RECORD.db at the end are lost")
-                                .arg(recordRows.size()))
-                 .size(),
-             1);
-    cycles.reset();
-    records.reset();
-    QCOMPARE(CountOf(wd.file("DetectCycle.db"), "select count(*) from detect_cycle"), 0);
-    QVERIFY(simBoard.Stop());
-}
 
 void TestOrderlyEnd::settingsExit_data()
 {
