@@ -1,6 +1,8 @@
 #include "core/recordstore.h"
 
+#include "core/busywait.h"
 #include "core/catalogue.h"
+#include "core/databasecheck.h"
 #include "core/wholefile.h"
 
 #include <QFile>
@@ -235,54 +237,162 @@ bool ClearOperationRecord(QSqlDatabase& db)
     return q.exec(QStringLiteral("DELETE FROM RECORD"));
 }
 
+namespace {
+
+// A new day file is made whole beside its name and renamed once it holds the rows.
+QString dayCopyOf(const QString& dayFile)
+{
+    return dayFile + QStringLiteral(".new");
+}
+
+int recordsIn(const QString& file)
+{
+    int n = -1;
+    withDatabase(file, [&](QSqlDatabase& db) {
+        n = recordCount(db, QStringLiteral("main"));
+        return true;
+    });
+    return n;
+}
+
+// A day copy that a kill or a failed rename left: with rows it is the day's file, empty
+// it is dropped (it is the program's own, made from RECORDNULL.db).
+void settleDayCopy(const QString& dayFile)
+{
+    const QString copy = dayCopyOf(dayFile);
+    if (!QFileInfo::exists(copy))
+        return;
+    const int rows = recordsIn(copy);
+    if (rows == 0) {
+        QFile::remove(copy);
+    } else if (!QFileInfo::exists(dayFile)) {
+        if (replaceFile(copy, dayFile))
+            LOG(WARNING) << "record: the day change was cut short; " << dayFile.toStdString() << " put in place";
+    } else {
+        LOG(ERROR) << "record: " << copy.toStdString() << " and " << dayFile.toStdString()
+                   << " both hold records; both are kept";
+    }
+}
+
+RecordDayCheck failedBy(const QSqlError& error)
+{
+    return HeldByAnother(error) ? RecordDayCheck::Held : RecordDayCheck::MoveFailed;
+}
+
+// Copies the records of db's file into dayFile and empties the file, in one
+// transaction that takes both files' write locks at once or not at all: while another
+// program reads or writes either, nothing is done.
+RecordDayCheck moveRecords(QSqlDatabase& db, const QString& dayFile)
+{
+    if (!db.isOpen() && !db.open()) {
+        LOG(ERROR) << "record: " << db.databaseName().toStdString()
+                   << " does not open for the day change: " << db.lastError().text().toStdString();
+        return RecordDayCheck::MoveFailed;
+    }
+    const NoWaitForHeld noWait(db);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("ATTACH DATABASE ? AS day"));
+    q.addBindValue(dayFile);
+    RecordDayCheck outcome = RecordDayCheck::Rotated;
+    QSqlError error;
+    if (!q.exec()) {
+        error = q.lastError();
+        outcome = failedBy(error);
+    } else if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
+        error = q.lastError();
+        outcome = failedBy(error);
+    } else {
+        const bool copied =
+            q.exec(QStringLiteral("INSERT INTO day.RECORD(recordtime, recordpassword, remarks) "
+                                  "SELECT recordtime, recordpassword, remarks FROM main.RECORD ORDER BY rowid")) &&
+            q.exec(QStringLiteral("DELETE FROM main.RECORD"));
+        if (!copied)
+            error = q.lastError();
+        if (!copied || !reached(RecordDayStep::RecordsCopied) || !q.exec(QStringLiteral("COMMIT"))) {
+            if (copied && error.type() == QSqlError::NoError)
+                error = q.lastError();
+            q.exec(QStringLiteral("ROLLBACK"));
+            outcome = error.type() == QSqlError::NoError ? RecordDayCheck::MoveFailed : failedBy(error);
+        }
+    }
+    q.finish();
+    q.exec(QStringLiteral("DETACH DATABASE day"));  // nothing to detach when the attach failed
+    if (outcome == RecordDayCheck::Held)
+        LOG(WARNING) << "record: " << db.databaseName().toStdString() << " or " << dayFile.toStdString()
+                     << " is held by another program (" << error.text().toStdString()
+                     << "); the day change waits for the next check";
+    else if (outcome == RecordDayCheck::MoveFailed && error.type() != QSqlError::NoError)
+        LOG(ERROR) << "record: cannot copy " << db.databaseName().toStdString() << " to " << dayFile.toStdString()
+                   << ": " << error.text().toStdString();
+    return outcome;
+}
+
+}  // namespace
+
 RecordDayCheck CheckRecordDay(QSqlDatabase& db, const QDate& today, QString& recordDate, const QDir& recordDir)
 {
     const QString day = today.toString(QLatin1String(kDateFormat));
     if (day == recordDate)
         return RecordDayCheck::SameDay;
 
-    db.close();
     const QString source = QFileInfo(db.databaseName()).absoluteFilePath();
     const QDir home = QFileInfo(source).absoluteDir();
-    const QString fresh = freshCopyOf(source);
-    // Without a whole empty copy the day's file stays where it is: its records are
-    // safe and the next check tries again.
-    if (!prepareEmptyCopy(home, fresh)) {
-        LOG(ERROR) << "record: " << source.toStdString() << " stays in place until the next check";
-        return RecordDayCheck::MoveFailed;
-    }
-    if (!reached(RecordDayStep::EmptyCopyReady))
-        return RecordDayCheck::MoveFailed;
-
-    QString pending;
-    if (QFile::exists(source)) {
-        const QString target = recordDir.absoluteFilePath(recordDate + QStringLiteral(".db"));
-        QString moveTo = target;
-        if (QFile::exists(target)) {
-            pending = target + QStringLiteral(".pending");
-            moveTo = pending;
-        }
-        const bool folder = QDir().mkpath(recordDir.absolutePath());
-        if (!folder || (QFile::exists(pending) && !mergePending(pending)) || !QFile::rename(source, moveTo)) {
-            LOG(ERROR) << "record: cannot move " << source.toStdString() << " to " << moveTo.toStdString()
-                       << "; it stays in place until the next check";
-            return RecordDayCheck::MoveFailed;
-        }
-        if (!reached(RecordDayStep::FileMoved))
+    // A file someone removed is the empty copy, never a file opening creates bare.
+    if (!QFileInfo::exists(source)) {
+        db.close();
+        const QString fresh = freshCopyOf(source);
+        if (!prepareEmptyCopy(home, fresh) || !replaceFile(fresh, source))
             return RecordDayCheck::MoveFailed;
     }
-    if (!replaceFile(fresh, source))
+    const QString dayFile = recordDir.absoluteFilePath(recordDate + QStringLiteral(".db"));
+    if (!QDir().mkpath(recordDir.absolutePath())) {
+        LOG(ERROR) << "record: no folder " << recordDir.absolutePath().toStdString() << "; "
+                   << source.toStdString() << " keeps its records until the next check";
         return RecordDayCheck::MoveFailed;
-    if (!reached(RecordDayStep::EmptyCopyInPlace))
-        return RecordDayCheck::MoveFailed;
+    }
+    settleDayCopy(dayFile);
+    QString into = dayFile;
+    if (!QFileInfo::exists(dayFile)) {
+        into = dayCopyOf(dayFile);
+        // Without a whole empty copy the day's records stay where they are.
+        if (!prepareEmptyCopy(home, into)) {
+            LOG(ERROR) << "record: " << source.toStdString() << " keeps its records until the next check";
+            return RecordDayCheck::MoveFailed;
+        }
+        if (!reached(RecordDayStep::DayCopyReady))
+            return RecordDayCheck::MoveFailed;
+    }
+    const RecordDayCheck moved = moveRecords(db, into);
+    db.close();
+    if (moved != RecordDayCheck::Rotated) {
+        if (into != dayFile)
+            QFile::remove(into);
+        return moved;
+    }
+    if (!reached(RecordDayStep::Committed))
+        return RecordDayCheck::Rotated;
+    // The records are in the copy already: a rename that fails is finished by the next
+    // check of that day or the next start, and the day has changed all the same.
+    if (into != dayFile && !replaceFile(into, dayFile))
+        LOG(ERROR) << "record: " << into.toStdString() << " is put in place at the next start";
+    if (!reached(RecordDayStep::DayFileInPlace))
+        return RecordDayCheck::Rotated;
 
     recordDate = day;
     WriteRecordDate(home, day);
-    if (!reached(RecordDayStep::DateWritten))
-        return RecordDayCheck::Rotated;
-    if (!pending.isEmpty() && !mergePending(pending))
-        LOG(ERROR) << "record: " << pending.toStdString() << " is added to its day file at the next start";
+    reached(RecordDayStep::DateWritten);
     return RecordDayCheck::Rotated;
+}
+
+RecordDayCheck CheckRecordDay(QSqlDatabase& db, HeldWriteQueue& waiting, const QDate& today, QString& recordDate,
+                              const QDir& recordDir)
+{
+    if (!waiting.Flush(db) && today.toString(QLatin1String(kDateFormat)) != recordDate) {
+        LOG(WARNING) << "record: " << waiting.Waiting() << " line(s) of " << recordDate.toStdString()
+                     << " wait for " << db.databaseName().toStdString() << "; the day change waits for them";
+        return RecordDayCheck::Held;
+    }
+    return CheckRecordDay(db, today, recordDate, recordDir);
 }
 
 void RecoverRecordFiles(const QString& recordFile, const QDir& recordDir)
@@ -290,8 +400,11 @@ void RecoverRecordFiles(const QString& recordFile, const QDir& recordDir)
     const QString fresh = freshCopyOf(recordFile);
     if (!QFileInfo::exists(recordFile) && QFileInfo::exists(fresh) && replaceFile(fresh, recordFile))
         LOG(WARNING) << "record: the day change was cut short; " << recordFile.toStdString() << " put in place";
-    if (recordDir.exists())
-        mergeAllPending(recordDir);
+    if (!recordDir.exists())
+        return;
+    for (const QString& name : recordDir.entryList({QStringLiteral("*.db.new")}, QDir::Files))
+        settleDayCopy(recordDir.absoluteFilePath(name.chopped(int(qstrlen(".new")))));
+    mergeAllPending(recordDir);
 }
 
 QString ReadRecordDate(const QDir& home, const QDate& today)

@@ -32,24 +32,36 @@ bool ClearOperationRecord(QSqlDatabase& db);
 
 enum class RecordDayCheck {
     SameDay,     // the file belongs to today: nothing done
-    Rotated,     // the file went to the RECORD folder under its date, an empty one replaced it
-    MoveFailed,  // the file stays in place with its records; the next check tries again
+    Rotated,     // the day's records went to the RECORD folder under its date; the file is empty for today
+    Held,        // another program holds the file (or the day file), or lines of the day still wait for it:
+                 // nothing changed, the next check tries again
+    MoveFailed,  // the file keeps its records and its date; the next check tries again
 };
 
-// The day change: when today differs from recordDate, closes the connection and moves
-// the file into recordDir as "<recordDate>.db", with an empty copy of RECORDNULL.db in
-// its place, and sets recordDate and time.txt to today.
+// The day change: when today differs from recordDate, the day's records go into
+// recordDir as "<recordDate>.db" (made from RECORDNULL.db, or added to the day file
+// already there when the clock went back over the date), RECORD.db is emptied, and
+// recordDate and time.txt become today.
 //
-// Every step leaves the files so that a kill there loses no record and doubles none:
-// the empty copy is made whole beside the file ("RECORD.db.new") before anything
-// moves; the file is renamed away; the copy is renamed in; then the date is written.
-// A day file already there (the clock went back over the date) gets the day's rows
-// through "<date>.db.pending", which is marked once it holds both sets and only then
-// replaces the day file. RecoverRecordFiles finishes whatever a kill cut short.
+// RECORD.db never moves: another program may have it open, and a file renamed under
+// an open transaction loses that program's commit and leaves its journal beside the
+// new file. The copy and the emptying are one transaction that takes the file's
+// write lock without waiting; a file held by another program is left as it is.
+// A new day file is made whole as "<date>.db.new" and renamed once it holds the
+// rows; RecoverRecordFiles finishes that when a kill cut it short. The connection is
+// closed afterwards, as after any day change.
 RecordDayCheck CheckRecordDay(QSqlDatabase& db, const QDate& today, QString& recordDate, const QDir& recordDir);
 
+// The same with the lines that wait for RECORD.db: they were made on recordDate's day
+// and belong in its file, so they go in first, and while any still waits the day
+// stays and the lines made meanwhile belong to it too.
+RecordDayCheck CheckRecordDay(QSqlDatabase& db, HeldWriteQueue& waiting, const QDate& today, QString& recordDate,
+                              const QDir& recordDir);
+
 // Run at start before the record file is opened: finishes an interrupted day change
-// (puts a prepared empty copy in place of a missing file, merges pending day files).
+// (renames a day file that holds its rows into place, drops an empty one; and, for
+// what earlier versions left, puts a prepared RECORD.db in place of a missing one and
+// merges pending day files).
 void RecoverRecordFiles(const QString& recordFile, const QDir& recordDir);
 
 // The date of the record file from "time.txt" in folder home. Only a valid
@@ -60,7 +72,8 @@ QString ReadRecordDate(const QDir& home, const QDate& today);
 bool WriteRecordDate(const QDir& home, const QString& date);
 
 // Steps of the day change, for tests that stop it there as a kill would.
-enum class RecordDayStep { EmptyCopyReady, FileMoved, EmptyCopyInPlace, DateWritten, MergeBuilt, MergeMarked };
+enum class RecordDayStep { DayCopyReady, RecordsCopied, Committed, DayFileInPlace, DateWritten, MergeBuilt, MergeMarked };
 // The hook is called as each step is done; returning false ends the day change right
-// there, leaving the files as they are. An empty function removes it.
+// there, leaving the files as a kill would (a transaction not committed is rolled
+// back, as its journal would be at the next opening). An empty function removes it.
 void SetRecordDayFault(std::function<bool(RecordDayStep)> hook);

@@ -44,7 +44,11 @@ void DaRoRodava::InsertRecord(QString text)
         if (gpWPara && gpWPara->cnt_net_enable != 0 && gpNet && gpNet->linkOpen)
             gpNet->CNT_SendRecord(now, level, text);
         const QString time = now.time().toString(QStringLiteral("hh.mm.ss"));
-        record_queue.Add(record_db, QStringLiteral("recordtime %1, recordpassword %2, remarks %3").arg(time, level, text),
+        // A line stores only its time of day: the day it belongs to (the record file's
+        // date when it was made) is named with it in the log, should it be lost.
+        record_queue.Add(record_db,
+                         QStringLiteral("recordtime %1 of %2, recordpassword %3, remarks %4")
+                             .arg(time, state.recordDate, level, text),
                          OperationRecordLine(now.time(), level, text));
     });
 }
@@ -69,9 +73,9 @@ void DaRoRodava::ClearRecord()
 
 void DaRoRodava::SlotCheckDate()
 {
-    // The day's records that waited for the file go into the day's file.
-    record_queue.Flush(record_db);
-    CheckRecordDay(record_db, AppNow().date(), state.recordDate, record_dir);
+    // The lines that waited for the file belong to its day and go in first; while the
+    // file is held, the day and the lines made meanwhile stay with it.
+    CheckRecordDay(record_db, record_queue, AppNow().date(), state.recordDate, record_dir);
 }
 
 void DaRoRodava::CountRead()

@@ -8,13 +8,16 @@
 #include "core/wizardpara.h"
 #include "support/filesizelimit.h"
 #include "support/glogcapture.h"
+#include "support/lineprocess.h"
 #include "support/lockholder.h"
 #include "support/logshown.h"
+#include "support/sqlitewaits.h"
 #include "support/workdir.h"
 
 #include <QtTest>
 
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <glog/logging.h>
@@ -43,6 +46,21 @@ QList<Row> rowsOf(const QString& file)
     return rows;
 }
 
+// A day file as the RECORD folder holds one: the empty copy with rows.
+void fileWithRows(const QString& file, const QList<Row>& rows)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QVERIFY(QFile::copy(QStringLiteral("RECORDNULL.db"), file));
+    const QString connection = QStringLiteral("fill");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        for (const Row& row : rows)
+            QVERIFY(InsertOperationRecord(db, QTime::fromString(row[0], "hh.mm.ss"), row[1], row[2]));
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
 }  // namespace
 
 class TestOperationRecord : public QObject {
@@ -52,6 +70,7 @@ private slots:
     void initTestCase()
     {
         FLAGS_minloglevel = google::GLOG_FATAL;
+        QVERIFY(SqliteWaits::Watch());
         // The three login-level texts, in two languages.
         gaLanStr[154][0] = QStringLiteral("高级用户");
         gaLanStr[155][0] = QStringLiteral("初级用户");
@@ -319,9 +338,9 @@ private slots:
         QTest::addColumn<int>("step");
         QTest::addColumn<bool>("dayFileThere");
         const QList<QPair<const char*, RecordDayStep>> steps = {
-            {"empty copy ready", RecordDayStep::EmptyCopyReady}, {"file moved", RecordDayStep::FileMoved},
-            {"empty copy in place", RecordDayStep::EmptyCopyInPlace}, {"date written", RecordDayStep::DateWritten},
-            {"merge built", RecordDayStep::MergeBuilt}, {"merge marked", RecordDayStep::MergeMarked}};
+            {"day copy ready", RecordDayStep::DayCopyReady}, {"records copied", RecordDayStep::RecordsCopied},
+            {"committed", RecordDayStep::Committed}, {"day file in place", RecordDayStep::DayFileInPlace},
+            {"date written", RecordDayStep::DateWritten}};
         for (const auto& [name, step] : steps) {
             QTest::addRow("%s, new day file", name) << int(step) << false;
             QTest::addRow("%s, day file already there", name) << int(step) << true;
@@ -370,6 +389,183 @@ private slots:
         QCOMPARE(rowsOf("RECORD.db").size(), 1);
         QCOMPARE(recordDir.entryList(QDir::Files), QStringList{"2024-05-06.db"});
         QVERIFY(!QFile::exists("RECORD.db.new"));
+    }
+
+    // What a kill left in the RECORD folder in the versions that moved RECORD.db: a
+    // day's rows pending beside its day file. The start merges them once, also when a
+    // kill cuts the merge short.
+    void pendingDayFileOfAnEarlierVersion_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::newRow("no kill") << -1;
+        QTest::newRow("kill, merge built") << int(RecordDayStep::MergeBuilt);
+        QTest::newRow("kill, merge marked") << int(RecordDayStep::MergeMarked);
+    }
+
+    void pendingDayFileOfAnEarlierVersion()
+    {
+        QFETCH(int, step);
+        const QDir recordDir(QStringLiteral("./RECORD"));
+        QVERIFY(recordDir.mkpath("."));
+        fileWithRows("RECORD/2024-05-06.db", {{"09.00.00", "Primary", "earlier visit"}});
+        fileWithRows("RECORD/2024-05-06.db.pending", {{"23.59.00", "Primary", "one"}});
+        if (step >= 0) {
+            SetRecordDayFault([step](RecordDayStep at) { return int(at) != step; });
+            RecoverRecordFiles(QStringLiteral("RECORD.db"), recordDir);
+            SetRecordDayFault({});
+        }
+        RecoverRecordFiles(QStringLiteral("RECORD.db"), recordDir);
+        QCOMPARE(rowsOf("RECORD/2024-05-06.db"),
+                 QList<Row>({{"09.00.00", "Primary", "earlier visit"}, {"23.59.00", "Primary", "one"}}));
+        QCOMPARE(recordDir.entryList(QDir::Files), QStringList{"2024-05-06.db"});
+    }
+
+    // Another program holds RECORD.db across midnight: the file is never moved or
+    // emptied under it, and every line goes into the file of the day that was current
+    // when it was made. Lines made before the day change (also after midnight) belong
+    // to the ended day; the day changes at the first check that finds the file free.
+    void heldAcrossTheDayChange_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("dayFileThere");
+        QTest::newRow("written (BEGIN EXCLUSIVE)") << int(LockHolder::Kind::Exclusive) << false;
+        QTest::newRow("written (BEGIN IMMEDIATE)") << int(LockHolder::Kind::Write) << false;
+        QTest::newRow("read") << int(LockHolder::Kind::Read) << false;
+        QTest::newRow("written, day file already there") << int(LockHolder::Kind::Exclusive) << true;
+    }
+
+    void heldAcrossTheDayChange()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, dayFileThere);
+        const LogShown logged;
+        GlogCapture log;
+        const QDir recordDir(QStringLiteral("./RECORD"));
+        QList<Row> ended;
+        if (dayFileThere) {
+            fileWithRows("RECORD/2024-05-06.db", {{"09.00.00", "Primary", "earlier visit"}});
+            ended << Row{"09.00.00", "Primary", "earlier visit"};
+        }
+        QString date = QStringLiteral("2024-05-06");
+        work->writeText("time.txt", date.toUtf8());
+        HeldWriteQueue queue("record", 100);
+        const auto line = [&](const QTime& at, const QString& text) {
+            return queue.Add(db, text, OperationRecordLine(at, "Primary", text));
+        };
+        QVERIFY(line(QTime(23, 50, 0), "stored"));
+        {
+            LockHolder other(work->file("RECORD.db"), true, LockHolder::Kind(kind));
+            QVERIFY(other.isHolding());
+            QVERIFY(line(QTime(23, 59, 30), "waited"));
+            QCOMPARE(queue.Waiting(), 1);
+            // The day change meets the hold at once: it never waits for the file.
+            const qint64 waitsBefore = SqliteWaits::OnThisThread();
+            QCOMPARE(CheckRecordDay(db, queue, QDate(2024, 5, 7), date, recordDir), RecordDayCheck::Held);
+            QCOMPARE(SqliteWaits::OnThisThread(), waitsBefore);
+            // A line made after midnight but before the day change: still the ended day's.
+            QVERIFY(line(QTime(0, 0, 30), "after midnight, before the change"));
+            // With no line waiting in the call, the held file alone keeps the day.
+            QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 7), date, recordDir), RecordDayCheck::Held);
+            QCOMPARE(date, QStringLiteral("2024-05-06"));
+            QCOMPARE(work->readText("time.txt"), QStringLiteral("2024-05-06"));
+            QCOMPARE(recordDir.entryList(QDir::Files), dayFileThere ? QStringList{"2024-05-06.db"} : QStringList());
+        }
+        QCOMPARE(queue.Lost(), 0);
+        QVERIFY(queue.Flush(db));
+        QCOMPARE(CheckRecordDay(db, queue, QDate(2024, 5, 7), date, recordDir), RecordDayCheck::Rotated);
+        QVERIFY(line(QTime(0, 1, 42), "after the change"));
+        ended << Row{"23.50.00", "Primary", "stored"} << Row{"23.59.30", "Primary", "waited"}
+              << Row{"00.00.30", "Primary", "after midnight, before the change"};
+        QCOMPARE(rowsOf("RECORD/2024-05-06.db"), ended);
+        QCOMPARE(rowsOf("RECORD.db"), QList<Row>({{"00.01.42", "Primary", "after the change"}}));
+        QCOMPARE(date, QStringLiteral("2024-05-07"));
+        QCOMPARE(work->readText("time.txt"), QStringLiteral("2024-05-07"));
+        QCOMPARE(recordDir.entryList(QDir::Files), QStringList{"2024-05-06.db"});
+        QCOMPARE(queue.Lost(), 0);
+        QCOMPARE(log.Matching({"E "}), QStringList());
+    }
+
+    // The other program lets go between the flush of the waiting line and the day
+    // change: the line still waits, so the day stays until it is in its file.
+    void lineStillWaitingKeepsTheDay()
+    {
+        QString date = QStringLiteral("2024-05-06");
+        const QDir recordDir(QStringLiteral("./RECORD"));
+        HeldWriteQueue queue("record", 100);
+        int heldTries = 2;  // the line's first write and the day check's flush meet the hold
+        const HeldWriteQueue::Writer line = OperationRecordLine(QTime(23, 59, 30), "Primary", "waited");
+        queue.Add(db, "waited", [&heldTries, line](QSqlDatabase& to, QString* why) {
+            return heldTries-- > 0 ? HeldWriteQueue::Write::Held : line(to, why);
+        });
+        QCOMPARE(queue.Waiting(), 1);
+        QCOMPARE(CheckRecordDay(db, queue, QDate(2024, 5, 7), date, recordDir), RecordDayCheck::Held);
+        QCOMPARE(date, QStringLiteral("2024-05-06"));
+        QVERIFY(queue.Flush(db));
+        QCOMPARE(CheckRecordDay(db, queue, QDate(2024, 5, 7), date, recordDir), RecordDayCheck::Rotated);
+        QCOMPARE(rowsOf("RECORD/2024-05-06.db"), QList<Row>({{"23.59.30", "Primary", "waited"}}));
+        QVERIFY(rowsOf("RECORD.db").isEmpty());
+    }
+
+    // The ended day's file held by another program (a viewer of the day the clock went
+    // back over): nothing changes until it is free.
+    void heldDayFileKeepsTheDay()
+    {
+        fileWithRows("RECORD/2024-05-06.db", {{"09.00.00", "Primary", "earlier visit"}});
+        QString date = QStringLiteral("2024-05-06");
+        QVERIFY(InsertOperationRecord(db, QTime(23, 59, 0), "Primary", "kept"));
+        {
+            LockHolder viewer(work->file("RECORD/2024-05-06.db"), true, LockHolder::Kind::Read);
+            QVERIFY(viewer.isHolding());
+            QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 7), date, QDir("./RECORD")), RecordDayCheck::Held);
+            QCOMPARE(date, QStringLiteral("2024-05-06"));
+            QCOMPARE(rowsOf("RECORD.db").size(), 1);
+        }
+        QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 7), date, QDir("./RECORD")), RecordDayCheck::Rotated);
+        QCOMPARE(rowsOf("RECORD/2024-05-06.db"),
+                 QList<Row>({{"09.00.00", "Primary", "earlier visit"}, {"23.59.00", "Primary", "kept"}}));
+    }
+
+    // Another program (the sqlite3 shell, a process of its own) writes RECORD.db in a
+    // transaction open across the check: its COMMIT succeeds, its row is in the ended
+    // day's file, and no journal of it is left beside the file or played into it.
+    void scriptWritingAcrossTheCheck()
+    {
+        const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        if (shell.isEmpty())
+            QSKIP("the sqlite3 shell is not installed (tools/setup.sh installs it)");
+        QString date = QStringLiteral("2024-05-06");
+        const QDir recordDir(QStringLiteral("./RECORD"));
+        QVERIFY(InsertOperationRecord(db, QTime(23, 59, 42), "Primary", "start"));
+        db.close();
+        LineProcess script;
+        QVERIFY(script.Start(shell, {QStringLiteral("-bail"), work->file("RECORD.db")}));
+        script.Send(QStringLiteral("BEGIN IMMEDIATE;"));
+        script.Send(QStringLiteral("INSERT INTO RECORD VALUES('23.59.50', 'script', 'its own line');"));
+        script.Send(QStringLiteral(".print holding"));
+        QCOMPARE(script.WaitForLine(QStringLiteral("holding"), LineProcess::kEventWaitMs), QStringLiteral("holding"));
+        QVERIFY(QFile::exists("RECORD.db-journal"));
+
+        QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 7), date, recordDir), RecordDayCheck::Held);
+        QVERIFY(!QFile::exists("RECORD/2024-05-06.db"));
+        QCOMPARE(date, QStringLiteral("2024-05-06"));
+
+        script.Send(QStringLiteral("COMMIT;"));
+        script.Send(QStringLiteral(".print committed"));
+        // -bail: an error in the COMMIT ends the shell before it prints.
+        QCOMPARE(script.WaitForLine(QStringLiteral("committed"), LineProcess::kEventWaitMs),
+                 QStringLiteral("committed"));
+        script.Send(QStringLiteral(".quit"));
+        QVERIFY(script.Stop());
+        QVERIFY(!QFile::exists("RECORD.db-journal"));
+
+        QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 7), date, recordDir), RecordDayCheck::Rotated);
+        QCOMPARE(rowsOf("RECORD/2024-05-06.db"),
+                 QList<Row>({{"23.59.42", "Primary", "start"}, {"23.59.50", "script", "its own line"}}));
+        QVERIFY(rowsOf("RECORD.db").isEmpty());
+        QCOMPARE(CountOf(work->file("RECORD.db"), "select count(*) from pragma_integrity_check where "
+                                                  "integrity_check = 'ok'"),
+                 1);
+        QVERIFY(!QFile::exists("RECORD.db-journal"));
     }
 
     // Without its empty copy (missing RECORDNULL.db, or no room to write it) the day's
