@@ -4,6 +4,7 @@
 #include "core/appclock.h"
 #include "records/rescounts.h"
 #include "records/resstatisticsarchive.h"
+#include "records/resstatisticsparam.h"
 #include "records/statisticstexts.h"
 #include "records/xlsxbook.h"
 
@@ -38,6 +39,19 @@ int hourOfColumn(int column)
     return (column - 1 + 8) % kCountHours;
 }
 
+// The production date of the day the day file holds, by "restime.txt" (08:00 of that
+// date); by the clock when it cannot be read.
+QString dayOfDayFile()
+{
+    QFile file(QStringLiteral("restime.txt"));
+    bool read = false;
+    const qint64 start = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong(&read) : 0;
+    const QDateTime now = AppNow();
+    const QDate day = read ? QDateTime::fromSecsSinceEpoch(start).date()
+                           : (now.time().hour() < 8 ? now.date().addDays(-1) : now.date());
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 }  // namespace
 
 Myxls::Myxls()
@@ -60,13 +74,29 @@ bool Myxls::ImportRes(const std::string& fileName)
     setSheet(fileName);
     insertHead();
 
+    // Every row carries the date of the counts it holds. The store's day check comes
+    // first: an ended day whose file is free goes into the archive under its own date
+    // and the new day gets its own row, also before its first result. The current day's
+    // counts are those the screen shows, from the store: the day file may still hold an
+    // ended day that waits for its archive, or lack results that wait for the file. A
+    // waiting day is left out until it is archived.
+    QStringList days;
+    if (ResStatisticsParam* store = gpResStatisticsParam) {
+        store->checkDate();
+        takeDay(store->m_countAll);
+        writeDay(1, store->m_date);
+        days = store->ArchivedDaysShown();
+    } else {
+        // Statistics off: the day file is nobody's, and holds the day "restime.txt" names.
+        readDay(kStatisticsDayFile);
+        writeDay(1, dayOfDayFile());
+        days = ArchivedStatisticsDays();
+    }
     // Day by day, each file read once for all cameras.
-    const QDateTime now = AppNow();
-    const QDate today = now.time().hour() < 8 ? now.date().addDays(-1) : now.date();
-    writeDay(1, today.toString(QStringLiteral("yyyy-MM-dd")), kStatisticsDayFile);
-    const QStringList days = ArchivedStatisticsDays();
-    for (int j = 0; j < days.size(); ++j)
-        writeDay(2 * j + 3, days.at(j), ArchivedStatisticsFile(days.at(j)));
+    for (int j = 0; j < days.size(); ++j) {
+        readDay(ArchivedStatisticsFile(days.at(j)));
+        writeDay(2 * j + 3, days.at(j));
+    }
     readPath.clear();
     readRows.clear();
 
@@ -78,15 +108,25 @@ bool Myxls::ImportRes(const std::string& fileName)
     return saved;
 }
 
-void Myxls::writeDay(int row, const QString& label, const QString& path)
+void Myxls::writeDay(int row, const QString& label)
 {
-    const std::string file = path.toStdString();
     for (int c = 0; c < camerasInUse(); ++c) {
-        const std::vector<QList<int>> stage0 = laodRecord(file, c, 0);
+        const std::vector<QList<int>> stage0 = heldRow(c, 0);
         ngStage0 = stage0[0];
         okStage0 = stage0[1];
-        insertRes(row, label.toStdString(), laodRecord(file, c, 1), c);
+        insertRes(row, label.toStdString(), heldRow(c, 1), c);
     }
+}
+
+void Myxls::takeDay(const CountAllCamera& counts)
+{
+    readPath.clear();
+    readRows.clear();
+    for (int c = 0; c < camerasInUse(); ++c)
+        for (int s = 0; s < kSummedStages; ++s) {
+            const CountDetect* count = CountOf(counts, c, s);
+            readRows.insert(CountRowName(c, s), DayRow{count->ok, count->ng});
+        }
 }
 
 void Myxls::setSheet(const std::string&)
@@ -145,6 +185,11 @@ void Myxls::readDay(const QString& path)
 std::vector<QList<int>> Myxls::laodRecord(const std::string& path, int camera, int stage)
 {
     readDay(QString::fromStdString(path));
+    return heldRow(camera, stage);
+}
+
+std::vector<QList<int>> Myxls::heldRow(int camera, int stage) const
+{
     const auto found = readRows.constFind(CountRowName(camera, stage));
     if (found == readRows.constEnd())
         return {QList<int>(kCountHours, 0), QList<int>(kCountHours, 0)};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+struct CountAllCamera;
 class XlsxBook;
 
 // The statistics workbook: one sheet per camera in use ("Camera0", ...), a header row of
@@ -45,8 +46,12 @@ private:
         QList<int> ok;
         QList<int> ng;
     };
+    // The day's rows to write: read from a day file, or taken from the store's counts.
     void readDay(const QString& path);
-    void writeDay(int row, const QString& label, const QString& path);
+    void takeDay(const CountAllCamera& counts);
+    std::vector<QList<int>> heldRow(int camera, int stage) const;
+    // The day held, as the camera sheets' rows row and row + 1.
+    void writeDay(int row, const QString& label);
 
     std::unique_ptr<XlsxBook> book;
     int sheet[8] = {};

@@ -251,6 +251,11 @@ void ResStatisticsParam::writeTime(quint32 dayStart)
 
 void ResStatisticsParam::checkDate()
 {
+    rollOver(true);
+}
+
+bool ResStatisticsParam::rollOver(bool archiveNow)
+{
     const QDateTime now = AppNow();
     const qint64 seconds = now.toSecsSinceEpoch();
     // The day ends at 08:00 of the next date, local time: 23 or 25 hours after its start
@@ -260,9 +265,26 @@ void ResStatisticsParam::checkDate()
     const bool ends = seconds < qint64(m_dayStart) || seconds >= nextStart;
     if (ends)
         endDay(productionDate(now));
-    const int archived = archiveWaitingDays();
+    // While a day waits for a held file, a result does not try the move again (each try
+    // closes and reopens the file on the cycle's path): the retry does, and so does the
+    // result that ends a day.
+    int archived = 0;
+    if (archiveNow || ends)
+        archived = archiveWaitingDays();
+    else if (!ended.empty())
+        startRetry();
     if ((ends || archived > 0) && dayChanged)
         dayChanged();
+    return ends;
+}
+
+QStringList ResStatisticsParam::ArchivedDaysShown() const
+{
+    QStringList days = ArchivedStatisticsDays();
+    days.removeAll(m_date);
+    for (const EndedDay& day : ended)
+        days.removeAll(day.date);
+    return days;
 }
 
 void ResStatisticsParam::endDay(const QDate& production)
@@ -304,6 +326,7 @@ bool ResStatisticsParam::NextDay()
 {
     // The roll-over runs on the cycle's path too: a day file another program holds is
     // not waited for. The ended day then waits and the retry archives it once it is free.
+    ++archiveAttempts;
     const EndedDay& day = ended.front();
     const QString archive = ArchivedStatisticsFile(day.date);
     const auto waits = [&](const std::string& why) {
@@ -353,7 +376,7 @@ bool ResStatisticsParam::NextDay()
 
 bool ResStatisticsParam::Add(int hour, bool ok, int camera, int stage)
 {
-    checkDate();
+    rollOver(false);
     CountDetect* count = CountOf(m_countAll, camera, stage);
     if (!count || hour < 0 || hour >= kCountHours) {
         LOG(ERROR) << "statistics: no count for hour " << hour << ", camera " << camera << ", stage " << stage;

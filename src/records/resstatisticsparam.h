@@ -90,8 +90,18 @@ public:
     void clcCount();
     void updateCountAllCamera(int stage);
 
-    // Rolls the day over when the clock has left the production day (also backwards).
+    // Rolls the day over when the clock has left the production day (also backwards),
+    // and tries to archive the ended days that wait. The retry, the start, the screen's
+    // opening and the export run it; a result runs the lighter check of Add.
     void checkDate();
+    // The archived days the statistics screen lists and the export writes, oldest first:
+    // those of the archive that are neither the current day (its counts are in memory;
+    // a clock set back over 08:00 can bring an archived date round again) nor a day that
+    // waits for its archive (its counts are not all there yet). Every day is shown once
+    // and under its own date.
+    QStringList ArchivedDaysShown() const;
+    // Archive attempts made so far (each try to move the day file into the archive).
+    int ArchiveAttempts() const { return archiveAttempts; }
 
     CountAllCamera m_countAll;   // the current day's counts; totals as loaded, never derived
     CountAllCamera m_countShow;  // what the statistics screen shows, totals derived
@@ -118,6 +128,9 @@ private:
     // else the current day.
     CountAllCamera& fileCounts() { return ended.empty() ? m_countAll : ended.front().counts; }
     int& fileUnsaved() { return ended.empty() ? unsaved : ended.front().unsaved; }
+    // Ends the day when the clock has left it; archives the waiting days when
+    // archiveNow, or when the day has just ended. True when the day ended.
+    bool rollOver(bool archiveNow);
     // The current day ends; the next one begins, on the production date given.
     void endDay(const QDate& production);
     // Archives the ended days in order while that goes; the number archived.
@@ -157,6 +170,7 @@ private:
     bool saveFailing = false;
     bool heldSpell = false;        // the failing saves found the file held
     bool rollOverFailing = false;  // the ended day could not be archived yet (logged)
+    int archiveAttempts = 0;
     int unsaved = 0;               // results of the current day that no file holds yet
     std::deque<EndedDay> ended;    // ended days waiting for their archive, oldest first
     // What the file holds of its day's rows, as far as it has been read or written;

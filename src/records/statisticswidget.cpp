@@ -115,6 +115,10 @@ void StatisticsWidget::Open()
 
 void StatisticsWidget::showEvent(QShowEvent* event)
 {
+    // The day is checked as the export checks it, so that after 08:00 the screen shows
+    // the new day even before its first result, and the ended day among the archived.
+    if (gpResStatisticsParam)
+        gpResStatisticsParam->checkDate();
     updateList();
     QWidget::showEvent(event);
 }
@@ -123,7 +127,7 @@ void StatisticsWidget::updateList()
 {
     list->clear();
     list->addItem(gpResStatisticsParam ? gpResStatisticsParam->m_date : QString());
-    const QStringList days = ArchivedStatisticsDays();
+    const QStringList days = gpResStatisticsParam ? gpResStatisticsParam->ArchivedDaysShown() : ArchivedStatisticsDays();
     for (auto day = days.crbegin(); day != days.crend(); ++day)
         list->addItem(*day);
     list->setCurrentRow(0);

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSqlDatabase>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -211,6 +212,14 @@ void TestSystemStop::stopWithRowsWaiting()
     QCOMPARE(cycleRows.size(), 3);
     QCOMPARE(LinesWith(log, "3 cycle time(s) still waiting for DetectCycle.db at the end are lost").size(), 1);
     QVERIFY(!recordRows.isEmpty());
+    // The NG cycle's alarm line is among them, in whichever language the record took.
+    const auto isAlarmLine = [](const QString& line) {
+        for (int lan = 0; lan < 3; ++lan)
+            if (line.endsWith(LanStr(152, lan)))
+                return true;
+        return false;
+    };
+    QVERIFY2(std::any_of(recordRows.cbegin(), recordRows.cend(), isAlarmLine), qPrintable(recordRows.join('\n')));
     QCOMPARE(LinesWith(log, QStringLiteral("%1 record(s) still waiting for RECORD.db at the end are lost")
                                 .arg(recordRows.size()))
                  .size(),

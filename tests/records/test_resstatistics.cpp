@@ -11,19 +11,18 @@
 #include "support/filesizelimit.h"
 #include "support/glogcapture.h"
 #include "support/lockholder.h"
+#include "support/sqlitewaits.h"
 #include "support/logshown.h"
 #include "support/workdir.h"
 #include "support/zoneguard.h"
 
 #include <QtTest>
 
-#include <QElapsedTimer>
 #include <QSqlQuery>
 
 #include <glog/logging.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 #include <unistd.h>
@@ -116,20 +115,6 @@ QByteArray secondsOf(const char* time)
     return QByteArray::number(At(time).toSecsSinceEpoch());
 }
 
-qint64 medianOf(QList<qint64> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return ms.isEmpty() ? -1 : ms[ms.size() / 2];
-}
-
-QString textOf(const QList<qint64>& ms)
-{
-    QStringList t;
-    for (qint64 m : ms)
-        t << QString::number(m);
-    return t.join(' ');
-}
-
 QList<int> hoursWith(std::initializer_list<std::pair<int, int>> counts)
 {
     QList<int> hours(kCountHours, 0);
@@ -151,7 +136,12 @@ class TestResStatistics : public QObject {
     }
 
 private slots:
-    void initTestCase() { FLAGS_minloglevel = google::GLOG_FATAL; }
+    void initTestCase()
+    {
+        FLAGS_minloglevel = google::GLOG_FATAL;
+        // Whether a path waited for a held file is told by SQLite's sleeps, not by time.
+        QVERIFY(SqliteWaits::Watch());
+    }
 
     void init()
     {
@@ -307,7 +297,8 @@ private slots:
 
     // Without the empty file for the next day the ended day stays where it is with its
     // own counts; the results from 08:00 on count in the new day all the same and go into
-    // its file once the ended day is archived, with the first result after the file is back.
+    // its file once the retry has archived the ended day after the file is back (a result
+    // makes no archive attempt while a day waits).
     void rollOverWaitsForEmptyFile()
     {
         StoreRig rig(2, 2, At("2024-01-04 10:00:00"));
@@ -323,7 +314,9 @@ private slots:
         QCOMPARE(work->readText("restime.txt").toLatin1(), secondsOf("2024-01-04 08:00:00"));
 
         QVERIFY(QFile::rename("kept.db", "ResStatisticsNULL.db"));
-        QVERIFY(store->Add(8, false, 0, 0));
+        QVERIFY(!store->Add(8, false, 0, 0));
+        QCOMPARE(store->WaitingDays(), QStringList{"2024-01-04"});
+        QVERIFY(store->storeWaiting());
         QCOMPARE(store->m_date, QStringLiteral("2024-01-05"));
         QVERIFY(store->WaitingDays().isEmpty());
         QCOMPARE(hoursOf("ResStatistics/2024-01-04.db", "C0_D0").ok, hoursWith({{10, 1}}));
@@ -345,35 +338,26 @@ private slots:
         auto store = makeStore();
         QVERIFY(store->Add(10, true, 0, 0));
         constexpr int kResults = 11;
-        const auto timedAdd = [&](int i) {
-            QElapsedTimer clock;
-            clock.start();
-            store->Add(10 + i % 3, i % 2 == 0, i % 2, (i / 2) % 2);
-            return clock.elapsed();
-        };
-        QList<qint64> free, held;
+        const auto add = [&](int i) { store->Add(10 + i % 3, i % 2 == 0, i % 2, (i / 2) % 2); };
         for (int i = 0; i < kResults; ++i)
-            free << timedAdd(i);
+            add(i);
         {
             LockHolder other("ResStatistics.db");
             QVERIFY(other.isHolding());
+            // A statement that waited for the file would have slept between its tries.
+            const qint64 waitsBefore = SqliteWaits::OnThisThread();
             for (int i = 0; i < kResults; ++i)
-                held << timedAdd(i);
+                add(i);
             QCOMPARE(store->WaitingResults(), kResults);
             QVERIFY(!store->storeWaiting());
             // The day ends while the file is held: the roll-over does not wait either.
             rig.set(At("2024-01-05 08:10:00"));
-            held << timedAdd(0);
+            add(0);
+            QCOMPARE(SqliteWaits::OnThisThread() - waitsBefore, 0);
             QVERIFY(!QFile::exists("ResStatistics/2024-01-04.db"));
             QCOMPARE(countsIn("ResStatistics.db"), 1 + kResults);
             QCOMPARE(store->WaitingResults(), kResults + 1);
         }
-        std::fprintf(stderr, "Add, ms: file free %s (median %lld); held %s (median %lld)\n", qPrintable(textOf(free)),
-                     medianOf(free), qPrintable(textOf(held)), medianOf(held));
-        // One wait for the file would take 5 s. The bounds tell that from a loaded machine.
-        for (qint64 ms : held)
-            QVERIFY2(ms < 1000, qPrintable(textOf(held)));
-        QVERIFY2(medianOf(held) < std::max<qint64>(50, 2 * medianOf(free)), qPrintable(textOf(held)));
 
         // Free again: the retry archives the day with every count of its own, and the
         // result from 08:00 on goes into the new day's file.
@@ -455,11 +439,6 @@ private slots:
                 for (int i = 0; i < 10; ++i)
                     QVERIFY(before->Add(9, i < 7, camera, 0));
         }
-        QElapsedTimer clock;
-        clock.start();
-        makeStore().reset();
-        const qint64 freeMs = clock.elapsed();
-
         if (dayEnded)
             rig.set(At("2024-01-05 08:10:00"));
         const int hour = dayEnded ? 8 : 10;
@@ -467,11 +446,9 @@ private slots:
         GlogCapture log;
         auto other = std::make_unique<LockHolder>("ResStatistics.db", true, kind);
         QVERIFY(other->isHolding());
-        clock.restart();
+        const qint64 waitsBefore = SqliteWaits::OnThisThread();
         auto store = makeStore();
-        const qint64 heldMs = clock.elapsed();
-        std::fprintf(stderr, "start, ms: file free %lld, held %lld\n", freeMs, heldMs);
-        QVERIFY2(heldMs < freeMs + 1000, qPrintable(QStringLiteral("%1 ms, free %2 ms").arg(heldMs).arg(freeMs)));
+        QCOMPARE(SqliteWaits::OnThisThread() - waitsBefore, 0);
         QVERIFY(!store->StoredCountsRead());
         int told = 0;
         store->resultAdded = [&] { ++told; };
@@ -632,6 +609,74 @@ private slots:
         QCOMPARE(work->readText("restime.txt").toLatin1(), secondsOf("2024-01-07 08:00:00"));
         QVERIFY(store->WaitingDays().isEmpty());
         QCOMPARE(store->WaitingResults(), 0);
+    }
+
+    // While an ended day waits for its archive, results make no archive attempt (each
+    // one saves the day, copies the empty file and closes the connection on the cycle's
+    // path): only the result that ends a day may try once, and the retry timer tries on.
+    // Before 08:00 nothing waits and nothing is tried. Counted, not timed.
+    void archiveAttemptsWhileADayWaits_data()
+    {
+        QTest::addColumn<int>("hold");  // a LockHolder::Kind, or -1: no empty day file
+        QTest::newRow("a reader holds the day file") << int(LockHolder::Kind::Read);
+        QTest::newRow("a writer holds the day file") << int(LockHolder::Kind::Write);
+        QTest::newRow("held exclusively") << int(LockHolder::Kind::Exclusive);
+        QTest::newRow("ResStatisticsNULL.db missing") << -1;
+    }
+
+    void archiveAttemptsWhileADayWaits()
+    {
+        QFETCH(int, hold);
+        StoreRig rig(2, 1, At("2024-01-04 09:00:00"));
+        auto store = makeStore();
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(store->Add(9, true, 0, 0));
+        std::unique_ptr<LockHolder> other;
+        if (hold >= 0) {
+            other = std::make_unique<LockHolder>("ResStatistics.db", true, LockHolder::Kind(hold));
+            QVERIFY(other->isHolding());
+        } else {
+            QVERIFY(QFile::rename("ResStatisticsNULL.db", "empty.keep"));
+        }
+        const int atStart = store->ArchiveAttempts();
+        rig.set(At("2024-01-05 07:59:00"));
+        store->Add(7, false, 1, 0);
+        QCOMPARE(store->ArchiveAttempts(), atStart);
+
+        rig.set(At("2024-01-05 08:10:00"));
+        store->Add(8, true, 0, 0);
+        QCOMPARE(store->WaitingDays(), QStringList{"2024-01-04"});
+        const int atTheEnd = store->ArchiveAttempts();
+        QVERIFY2(atTheEnd - atStart <= 1, qPrintable(QString::number(atTheEnd - atStart)));
+        for (int i = 0; i < 50; ++i)
+            store->Add(8, i % 3 != 0, i % 2, 0);
+        QCOMPARE(store->ArchiveAttempts(), atTheEnd);
+        // The retry tries, on its timer, with no result coming.
+        QTRY_VERIFY_WITH_TIMEOUT(store->ArchiveAttempts() > atTheEnd, 30000);
+        QCOMPARE(store->WaitingDays(), QStringList{"2024-01-04"});
+
+        // A second 08:00 while the first day waits: its first result may try once.
+        rig.set(At("2024-01-06 08:05:00"));
+        const int beforeSecond = store->ArchiveAttempts();
+        store->Add(8, false, 1, 0);
+        QCOMPARE(store->WaitingDays(), QStringList({"2024-01-04", "2024-01-05"}));
+        const int atSecond = store->ArchiveAttempts();
+        QVERIFY(atSecond - beforeSecond <= 1);
+        for (int i = 0; i < 10; ++i)
+            store->Add(9, true, 0, 0);
+        QCOMPARE(store->ArchiveAttempts(), atSecond);
+
+        // Freed: the retry archives each day with its own results.
+        other.reset();
+        if (hold < 0)
+            QVERIFY(QFile::rename("empty.keep", "ResStatisticsNULL.db"));
+        QTRY_VERIFY_WITH_TIMEOUT(store->WaitingDays().isEmpty(), 30000);
+        QCOMPARE(store->WaitingResults(), 0);
+        QCOMPARE(countsIn("ResStatistics/2024-01-04.db"), 21);
+        QCOMPARE(hoursOf("ResStatistics/2024-01-04.db", "C1_D0").ng, hoursWith({{7, 1}}));
+        QCOMPARE(countsIn("ResStatistics/2024-01-05.db"), 51);
+        QCOMPARE(countsIn("ResStatistics.db"), 11);
+        QCOMPARE(hoursOf("ResStatistics.db", "C1_D0").ng, hoursWith({{8, 1}}));
     }
 
     // Memory keeps a bounded number of ended days: held for longer, the oldest day

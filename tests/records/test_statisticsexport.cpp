@@ -5,6 +5,7 @@
 #include "records/myxls.h"
 #include "records/statisticswidget.h"
 #include "statisticsrig.h"
+#include "support/lockholder.h"
 #include "support/workdir.h"
 #include "uikit/colorbutton.h"
 #include "uikit/dialoganswer.h"
@@ -12,6 +13,8 @@
 #include "xlsxread.h"
 
 #include <QtTest>
+
+#include <QListWidget>
 
 #include <glog/logging.h>
 
@@ -68,6 +71,28 @@ QStringList FilesOnDisk(const WorkDir& wd)
     return QDir(wd.file("sandbox/mnt")).entryList({"*.xlsx"}, QDir::Files, QDir::Name);
 }
 
+// The dates of a sheet's day rows, in the workbook's order ("-ok" rows).
+QStringList DaysOf(const QJsonObject& book, const QString& sheet)
+{
+    QStringList days;
+    for (const QString& label : Column0(book, sheet))
+        if (label.endsWith(QLatin1String("-ok")))
+            days << label.chopped(3);
+    return days;
+}
+
+// The screen's current day as the workbook lays it out: stages 0 and 1 of the camera,
+// column k the hour (k - 1 + 8) mod 24.
+QList<int> ScreenColumns(bool ok, int camera)
+{
+    const QList<int> s0 = gpResStatisticsParam->getRes(WholeDay, ok, camera, 0);
+    const QList<int> s1 = gpResStatisticsParam->getRes(WholeDay, ok, camera, 1);
+    QList<int> values(24, 0);
+    for (int k = 1; k <= 24; ++k)
+        values[k - 1] = s0.value((k + 7) % 24) + s1.value((k + 7) % 24);
+    return values;
+}
+
 }  // namespace
 
 class TestStatisticsExport : public QObject {
@@ -82,6 +107,8 @@ private slots:
     void workbookOfEveryDay();
     void brokenDaysCountZero();
     void beforeEightLabelsThePreviousDate();
+    void rowsUnderTheirOwnDates_data();
+    void rowsUnderTheirOwnDates();
     void exportFlow();
     void refusedWriteAsksAgain();
 };
@@ -179,6 +206,118 @@ void TestStatisticsExport::beforeEightLabelsThePreviousDate()
     const QJsonObject book = ReadWorkbook(wd.file("book.xlsx"));
     QCOMPARE(Column0(book, "Camera0"), (QStringList{"日期", "2024-01-04-ok", "2024-01-04-ng"}));
     QCOMPARE(Numbers(book, "Camera0", 2), Columns({{24, 1}}));
+}
+
+// Every row of the workbook under the date of the counts it holds, no day twice; the
+// export runs the store's day check first. 20 OK at 09:00 on the 4th, 2 OK at 07:59 next
+// morning, then 08:00 passes, with the day file free or held across it by another program
+// (or no empty file to follow it). An ended day that waits for its archive is left out;
+// once it is archived, it comes under its own date. The current day's row is what the
+// screen shows for it, and the screen lists the same days.
+void TestStatisticsExport::rowsUnderTheirOwnDates_data()
+{
+    QTest::addColumn<int>("hold");           // a LockHolder::Kind; -1 free; -2 no empty day file
+    QTest::addColumn<QString>("exportAt");
+    QTest::addColumn<bool>("resultsAfterEight");  // 2 OK at 08:10
+    QTest::addColumn<bool>("screenFirst");   // the screen opened before the export
+    const int kFree = -1, kNoEmptyFile = -2;
+    QTest::newRow("free, before 08:00") << kFree << "2024-01-05 07:59:30" << false << false;
+    QTest::newRow("free, 08:10 with no result since 08:00") << kFree << "2024-01-05 08:10:00" << false << false;
+    QTest::newRow("free, no result since 08:00, screen opened first")
+        << kFree << "2024-01-05 08:10:00" << false << true;
+    QTest::newRow("free, results after 08:00") << kFree << "2024-01-05 08:20:00" << true << false;
+    QTest::newRow("a reader holds it") << int(LockHolder::Kind::Read) << "2024-01-05 08:20:00" << true << false;
+    QTest::newRow("a reader holds it, no result since 08:00")
+        << int(LockHolder::Kind::Read) << "2024-01-05 08:10:00" << false << false;
+    QTest::newRow("a writer holds it") << int(LockHolder::Kind::Write) << "2024-01-05 08:20:00" << true << false;
+    QTest::newRow("held exclusively") << int(LockHolder::Kind::Exclusive) << "2024-01-05 08:20:00" << true << false;
+    QTest::newRow("held exclusively, no result since 08:00")
+        << int(LockHolder::Kind::Exclusive) << "2024-01-05 08:10:00" << false << true;
+    QTest::newRow("ResStatisticsNULL.db missing") << kNoEmptyFile << "2024-01-05 08:20:00" << true << false;
+}
+
+void TestStatisticsExport::rowsUnderTheirOwnDates()
+{
+    QFETCH(int, hold);
+    QFETCH(QString, exportAt);
+    QFETCH(bool, resultsAfterEight);
+    QFETCH(bool, screenFirst);
+    WorkDir wd;
+    StatisticsRig rig(1, 2, At("2024-01-04 09:00:00"));
+    WriterGuard writer;
+    QVERIFY(WriteArchivedDay("2024-01-02", {{"C0_D0", {StoredHours({{12, 5}}), StoredHours({})}}}));
+    for (int i = 0; i < 20; ++i)
+        rig->Add(9, true, 0, 0);
+    rig.set(At("2024-01-05 07:59:00"));
+    rig->Add(7, true, 0, 1);
+    rig->Add(7, true, 0, 1);
+    std::unique_ptr<LockHolder> other;
+    if (hold >= 0) {
+        other = std::make_unique<LockHolder>("ResStatistics.db", true, LockHolder::Kind(hold));
+        QVERIFY(other->isHolding());
+    } else if (hold == -2) {
+        QVERIFY(QFile::rename("ResStatisticsNULL.db", "empty.keep"));
+    }
+    if (resultsAfterEight) {
+        rig.set(At("2024-01-05 08:10:00"));
+        rig->Add(8, true, 0, 0);
+        rig->Add(8, true, 0, 0);
+    }
+    const QDateTime at = QDateTime::fromString(exportAt, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    rig.set(at);
+    StatisticsWidget screen(nullptr);
+    if (screenFirst)
+        screen.show();
+
+    const bool ended = at.time().hour() >= 8;
+    const bool waits = ended && hold != -1;
+    const QList<int> endedDay = Columns({{2, 20}, {24, 2}});
+    const QList<int> newDay = resultsAfterEight ? Columns({{1, 2}}) : Columns({});
+    const QList<int> older = Columns({{5, 5}});
+    const auto check = [&](bool archived, const char* name) {
+        QVERIFY(writer.writer.ImportRes(name));
+        const QJsonObject book = ReadWorkbook(wd.file(name));
+        QStringList days;
+        QList<QList<int>> counts;
+        if (!ended) {
+            days = QStringList{"2024-01-04", "2024-01-02"};
+            counts = {endedDay, older};
+        } else if (archived) {
+            days = QStringList{"2024-01-05", "2024-01-02", "2024-01-04"};
+            counts = {newDay, older, endedDay};
+        } else {
+            days = QStringList{"2024-01-05", "2024-01-02"};
+            counts = {newDay, older};
+        }
+        QCOMPARE(DaysOf(book, "Camera0"), days);
+        for (int d = 0; d < days.size(); ++d) {
+            QCOMPARE(Numbers(book, "Camera0", 2 * d + 1), counts.at(d));
+            QCOMPARE(Numbers(book, "Camera0", 2 * d + 2), Columns({}));
+        }
+        // The screen: the same days (its archived ones newest first), and its current
+        // day's figures those of the workbook's current day.
+        screen.show();
+        QStringList listed;
+        for (int row = 0; row < screen.dayList()->count(); ++row)
+            listed << screen.dayList()->item(row)->text();
+        QStringList expected{days.first()};
+        for (int d = days.size() - 1; d > 0; --d)
+            expected << days.at(d);
+        QCOMPARE(listed, expected);
+        QCOMPARE(screen.dayList()->currentRow(), 0);
+        QCOMPARE(ScreenColumns(true, 0), Numbers(book, "Camera0", 1));
+        QCOMPARE(ScreenColumns(false, 0), Numbers(book, "Camera0", 2));
+    };
+    check(!waits, "book.xlsx");
+    if (QTest::currentTestFailed() || !waits)
+        return;
+
+    // Free again: the retry archives the ended day, which then comes under its own date.
+    other.reset();
+    if (hold == -2)
+        QVERIFY(QFile::rename("empty.keep", "ResStatisticsNULL.db"));
+    QVERIFY(rig->storeWaiting());
+    check(true, "again.xlsx");
 }
 
 void TestStatisticsExport::exportFlow()
