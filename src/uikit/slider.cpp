@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -68,6 +69,19 @@ void Slider::SetText(const QString& text)
 QString Slider::ShownText() const
 {
     return entry.Open() && entry.Typed() ? entry.Text() : QString::number(value());
+}
+
+QFont Slider::ValueFont(const QString& text) const
+{
+    // Every digit of a typed number shows inside the box: smaller where the kit's size
+    // would run past its edges.
+    QFont font(QStringLiteral("wqy-microhei"));
+    int px = Kit().sliderFont;
+    font.setPixelSize(px);
+    const int room = ValueBox().width() - 4;
+    while (px > 6 && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPixelSize(--px);
+    return font;
 }
 
 QRect Slider::ValueBox() const
@@ -173,7 +187,10 @@ void Slider::paintEvent(QPaintEvent*)
     const QRect box = ValueBox();
     if (gpPixmapEdit)
         p.drawPixmap(box, *gpPixmapEdit);
-    p.drawText(box, Qt::AlignCenter, ShownText());
+    const QString shown = ShownText();
+    p.setFont(ValueFont(shown));
+    p.drawText(box, Qt::AlignCenter, shown);
+    p.setFont(font);
 
     const int trackX = TrackX();
     if (gpPixmapSliderd && trackWidth > 0)

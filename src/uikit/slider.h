@@ -27,6 +27,8 @@ public:
     Edit* ValueEdit() const { return valueEdit; }
     // What the value box shows.
     QString ShownText() const;
+    // The font the value box shows a text in.
+    QFont ValueFont(const QString& text) const;
     QRect ValueBox() const;
 
     // Keypad entry (the numeric keypad calls these for the value box).

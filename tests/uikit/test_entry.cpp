@@ -81,6 +81,8 @@ private slots:
     void numberBoxKeySequences();
     void sliderKeypadOpensAtItsValueBox_data();
     void sliderKeypadOpensAtItsValueBox();
+    void sliderValueShowsWhole_data();
+    void sliderValueShowsWhole();
     void keypadPlacement_data();
     void keypadPlacement();
     void keypadOverItsFieldShowsWhatIsTyped_data();
@@ -393,6 +395,38 @@ void TestEntry::sliderKeypadOpensAtItsValueBox()
     QCOMPARE(pad.y(), low ? below - pad.height() - 45 : below);
     Keys(QStringLiteral("7c"), screen);
     QCOMPARE(slider->value(), 7);
+}
+
+void TestEntry::sliderValueShowsWhole_data()
+{
+    QTest::addColumn<int>("screenWidth");
+    QTest::addColumn<int>("max");
+    for (const int width : {1024, 1920}) {
+        const QByteArray panel = width == 1024 ? "compact" : "wide";
+        for (const int max : {255, 1000, 5000, 99999})
+            QTest::addRow("%s, 0..%d", panel.constData(), max) << width << max;
+    }
+}
+
+// The widest entry a slider takes (every digit an 8, as many as it takes) is painted
+// inside its value box.
+void TestEntry::sliderValueShowsWhole()
+{
+    QFETCH(int, screenWidth);
+    QFETCH(int, max);
+    KitRig rig(screenWidth, screenWidth == 1024 ? 768 : 1080, 1);
+    Screen screen;
+    auto* slider = new Slider(0, max, 1, 0, &screen.window, QStringLiteral("Min Area"));
+    slider->setGeometry(10, 100, screenWidth == 1024 ? 600 : screenWidth / 2 + 25, screenWidth == 1024 ? 40 : 45);
+    QVERIFY(screen.Show());
+    QTest::mouseClick(slider, Qt::LeftButton, {}, slider->ValueBox().center());
+    QVERIFY(gpNumPad->isVisible());
+    Keys(QStringLiteral("88888888"), screen);
+    const QString shown = slider->ShownText();
+    QCOMPARE(shown.size(), QString::number(max).size() + 1);
+    const int px = QFontMetrics(slider->ValueFont(shown)).horizontalAdvance(shown);
+    QVERIFY2(px <= slider->ValueBox().width() - 2,
+             qPrintable(QStringLiteral("\"%1\" needs %2 px in a box %3 px wide").arg(shown).arg(px).arg(slider->ValueBox().width())));
 }
 
 void TestEntry::keypadPlacement_data()
