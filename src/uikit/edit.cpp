@@ -142,6 +142,8 @@ QRect Edit::VisibleRectIn(const QWidget* container) const
     // Clipped by every widget between the field and the container: a field in a scrolled
     // area counts only with the part its viewport shows.
     QRect visible(mapTo(container, QPoint(0, 0)), size());
+    if (shownAt.isValid() && parentWidget())
+        visible = QRect(parentWidget()->mapTo(container, shownAt.topLeft()), shownAt.size());
     for (const QWidget* w = parentWidget(); w && w != container; w = w->parentWidget())
         visible &= QRect(w->mapTo(container, QPoint(0, 0)), w->size());
     return visible;
@@ -202,6 +204,11 @@ bool Edit::event(QEvent* e)
             gpNumCharPad->hide();
         break;
     case QEvent::MouseButtonRelease:
+        // The tapped field is the one the keypad types into also when its window was not
+        // active at the press (X without a window manager activates it only after the
+        // click): the press made it the window's focus field without a focus-in.
+        if (window()->focusWidget() == this && KitWindow::CurEdit() != this)
+            KitWindow::SetCurEdit(this);
         if (KitWindow::CurEdit())
             OpenKeypad();
         break;
@@ -305,7 +312,7 @@ void EditParam::focusOutEvent(QFocusEvent* event)
 
 EditBox::EditBox(int lo, int hi, QWidget* parent, const QString& labelString, const QString& unit, int boxType,
                  int boxScale)
-    : QWidget(parent), rule(lo, hi, boxType, boxScale), labelText(labelString)
+    : QWidget(parent), entry(TypedNumber(lo, hi, boxType, boxScale)), labelText(labelString)
 {
     const KitMetrics& m = Kit();
     const QFont font = KitFont(m.boxFont);
@@ -322,7 +329,7 @@ EditBox::EditBox(int lo, int hi, QWidget* parent, const QString& labelString, co
     label->setWordWrap(!LargeScreen());
 
     auto caption = [this](const char* sign, int step) {
-        const double shown = double(step) / rule.Scale();
+        const double shown = double(step) / Rule().Scale();
         return QStringLiteral("%1 %2").arg(QLatin1String(sign)).arg(QString::number(shown, 'g', 6));
     };
     subFive = new ColorButton(caption("-", 5), this, 3);
@@ -344,7 +351,8 @@ EditBox::EditBox(int lo, int hi, QWidget* parent, const QString& labelString, co
     // Wider than the kit's field where the range holds a value, or typing an entry, the
     // field could not show whole (the box grows with it).
     const QFontMetrics metrics(editField->font());
-    editField->FitWidest(rule.Widest([&](const QString& text) { return metrics.horizontalAdvance(text); }));
+    editField->FitWidest(Rule().Widest([&](const QString& text) { return metrics.horizontalAdvance(text); }));
+    editField->setNumberField(this);
     connect(editField, &EditParam::focusOut, this, &EditBox::CheckRange);
 
     layout = new QHBoxLayout(this);
@@ -361,7 +369,7 @@ EditBox::EditBox(int lo, int hi, QWidget* parent, const QString& labelString, co
 
 void EditBox::setUse0(bool use)
 {
-    rule.setUse0(use);
+    entry.Rule().setUse0(use);
 }
 
 void EditBox::setCaptionRoom(int boxWidth, int least)
@@ -408,26 +416,38 @@ void EditBox::FitCaption()
 
 void EditBox::Show(qint64 v)
 {
-    if (rule.Type() == 0 || rule.Type() == 2)
-        editField->setText(rule.Text(v));
+    if (Rule().Type() == 0 || Rule().Type() == 2)
+        editField->setText(Rule().Text(v));
 }
 
 void EditBox::BeginEntry()
 {
-    entering = false;
-    entry = boxValue;
+    entry.Begin(boxValue);
 }
 
-void EditBox::TypeDigit(int digit, bool startsNumber)
+void EditBox::TypeDigit(int digit)
 {
-    if (!rule.Take(&entry, digit, startsNumber || !entering))
-        return;
-    entering = true;
-    Show(entry);
+    if (!entry.Open())
+        entry.Begin(boxValue);
+    if (entry.Type(digit))
+        Keyed();
+}
+
+void EditBox::EraseDigit()
+{
+    if (entry.Erase())
+        Keyed();
+}
+
+void EditBox::Keyed()
+{
+    if (Rule().Type() == 0 || Rule().Type() == 2)
+        editField->setText(entry.Text());
     // A value on its way to the range (5 of 50 in 10..100) is not passed on: the
     // settings behind the box only ever see values of their range.
-    if (rule.InRange(entry)) {
-        boxValue = int(entry);
+    int settled = 0;
+    if (entry.Settled(&settled)) {
+        boxValue = settled;
         emit valueChanged(boxValue);
     }
 }
@@ -458,7 +478,7 @@ void EditBox::SubFive()
 
 void EditBox::setValue(int v)
 {
-    entering = false;
+    entry.Cancel();
     boxValue = v;
     CheckRange();
 }
@@ -470,11 +490,9 @@ void EditBox::setValue()
 
 void EditBox::CheckRange()
 {
-    if (entering) {
-        entering = false;
-        boxValue = rule.Clamp(entry);
-    }
-    boxValue = rule.Clamp(boxValue);
+    if (entry.Open())
+        boxValue = entry.End(boxValue);
+    boxValue = Rule().Clamp(boxValue);
     setValue();
     emit valueChanged(boxValue);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uikit/typednumber.h"
+#include "uikit/numberentry.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -10,6 +10,16 @@ class EditBox;
 class QHBoxLayout;
 class QIntValidator;
 class QLabel;
+
+// The owner of a field that stands for a number the owner keeps (an EditBox's value, a
+// Slider's): the numeric keypad types into the owner's entry, not into the text.
+class NumberField {
+public:
+    virtual ~NumberField() = default;
+    virtual void BeginEntry() = 0;
+    virtual void TypeDigit(int digit) = 0;
+    virtual void EraseDigit() = 0;
+};
 
 // The panel's input field: a tap opens an on-screen keypad next to it, and while it has
 // the focus it is the edit the keypads type into (KitWindow::CurEdit).
@@ -27,6 +37,12 @@ public:
     void setValue(double v);
     void setRange(int min, int max);
     int flags() const { return editFlags; }
+    // The owner that keeps this field's number (nullptr: the text is what the field holds).
+    NumberField* Number() const { return numberField; }
+    void setNumberField(NumberField* owner) { numberField = owner; }
+    // Where the field is seen, in its parent's coordinates, when another widget paints
+    // it (the slider's value box): the keypad opens beside that rectangle.
+    void setShownAt(const QRect& rect) { shownAt = rect; }
 
     // Where a keypad of the given size opens in a container of the given size for a field
     // whose visible rectangle in the container is `field`: under the field, pushed left to
@@ -55,6 +71,8 @@ private:
     void OpenKeypad();
 
     int editFlags;
+    NumberField* numberField = nullptr;
+    QRect shownAt;
     QIntValidator* validator;
     int min = -1;
     int max = -1;
@@ -95,8 +113,8 @@ private:
 // A labelled numeric setting: label, -5, -1, value field, +1, +5. The value lives in
 // the box; the field shows it. Digits typed on the keypad form an entry that becomes
 // the value as soon as it lies in the range; the range is enforced when the entry ends
-// (the typing rules are TypedNumber's).
-class EditBox : public QWidget {
+// (the typing rules are NumberEntry's).
+class EditBox : public QWidget, public NumberField {
     Q_OBJECT
 public:
     EditBox(int min, int max, QWidget* parent, const QString& label, const QString& unit, int type, int scale);
@@ -111,18 +129,18 @@ public:
     void setCaptionTwoLines();
     // The caption width a text needs in this box.
     int CaptionNeed(const QString& text) const;
-    int getType() const { return rule.Type(); }
+    int getType() const { return Rule().Type(); }
     EditParam* edit() const { return editField; }
-    int Min() const { return rule.Min(); }
-    int Max() const { return rule.Max(); }
-    bool Use0() const { return rule.Use0(); }
+    int Min() const { return Rule().Min(); }
+    int Max() const { return Rule().Max(); }
+    bool Use0() const { return Rule().Use0(); }
     // The field's text for a value.
-    QString DisplayText(qint64 v) const { return rule.Text(v); }
+    QString DisplayText(qint64 v) const { return Rule().Text(v); }
 
     // Keypad entry (the numeric keypad calls these for the box's field).
-    void BeginEntry();
-    void TypeDigit(int digit, bool startsNumber);
-    bool Entering() const { return entering; }
+    void BeginEntry() override;
+    void TypeDigit(int digit) override;
+    void EraseDigit() override;
 
 signals:
     void valueChanged(int value);
@@ -145,7 +163,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const TypedNumber& Rule() const { return entry.Rule(); }
     void Show(qint64 v);
+    // After a key: the field shows the entry and the box stores what it settles at.
+    void Keyed();
     void FitCaption();
 
     EditParam* editField;
@@ -155,11 +176,9 @@ private:
     ColorButton* subFive;
     QLabel* label;
     QHBoxLayout* layout;
-    TypedNumber rule;
+    NumberEntry entry;
     int boxValue = 0;
     int captionRoom = 0;  // the widest the box may become; 0: the kit's size
     int captionLeast = 0;
     QString labelText;
-    qint64 entry = 0;
-    bool entering = false;
 };

@@ -97,8 +97,8 @@ void NumberInput::StartEntry()
     newNumber = true;
     if (Edit* edit = KitWindow::CurEdit()) {
         edit->setCursorPosition(edit->text().size());
-        if (auto* param = qobject_cast<EditParam*>(edit))
-            param->Box()->BeginEntry();
+        if (NumberField* owner = edit->Number())
+            owner->BeginEntry();
     }
 }
 
@@ -109,8 +109,8 @@ void NumberInput::setContent(int id)
         return;
     const QString caption = digitKey[id]->text();
     const int digit = caption.toInt();
-    if (auto* param = qobject_cast<EditParam*>(edit)) {
-        param->Box()->TypeDigit(digit, newNumber);
+    if (NumberField* owner = edit->Number()) {
+        owner->TypeDigit(digit);
         newNumber = false;
     } else {
         const QChar c = caption.isEmpty() ? QChar('0') : QChar(caption.at(0).toLatin1());
@@ -129,8 +129,13 @@ void NumberInput::eraseContent()
     Edit* edit = KitWindow::CurEdit();
     if (!edit)
         return;
-    if (EraseLast(edit))
+    // A number kept by the field's owner loses the digit itself, not only its text.
+    if (NumberField* owner = edit->Number()) {
+        owner->EraseDigit();
+        edit->setCursorPosition(edit->text().size());
+    } else if (EraseLast(edit)) {
         newNumber = true;
+    }
 }
 
 void NumberInput::HideUpdate()

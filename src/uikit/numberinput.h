@@ -8,8 +8,8 @@ class QButtonGroup;
 class TypedEcho;
 
 // The shared numeric keypad. Its keys never take the focus: they write straight into
-// the edit that has it (KitWindow::CurEdit); for the value field of an EditBox they
-// work on the box's entry instead of the text.
+// the edit that has it (KitWindow::CurEdit); for a field whose number its owner keeps
+// (an EditBox, a Slider) they work on the owner's entry instead of the text.
 class NumberInput : public QWidget {
     Q_OBJECT
 public:

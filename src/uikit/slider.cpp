@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -28,8 +29,8 @@ Slider::Slider(int min, int max, int pageStep, int value, QWidget* parent, const
     connect(minusButton, &QPushButton::clicked, this, &Slider::Sub);
     valueEdit = new Edit(9, this, 1);
     valueEdit->setGeometry(0, 0, 0, m.sliderEditHeight);
+    valueEdit->setNumberField(this);
     valueEdit->installEventFilter(this);
-    connect(valueEdit, &QLineEdit::textChanged, this, &Slider::SetText);
     Reset(min, max, pageStep, value, name);
 }
 
@@ -38,9 +39,9 @@ void Slider::Reset(int min, int max, int pageStep, int value, const QString& nam
     setObjectName(name);
     setRange(min, max);
     setPageStep(pageStep);
+    entry.Cancel();
     setValue(value);
     dragX = dragY = -1;
-    entryPending = false;
     update();
 }
 
@@ -58,28 +59,74 @@ void Slider::Sub()
 
 void Slider::SetText(const QString& text)
 {
-    // Nothing typed yet (the backspace emptied the box): the value stays.
-    if (text.isEmpty())
-        return;
     bool ok = false;
-    const qint64 typed = text.toLongLong(&ok);
-    const qint64 n = ok && typed >= 0 ? typed : 0;
-    if (n >= minimum() && n <= maximum()) {
-        entryPending = false;
-        setValue(int(n));
-    } else {
-        entryPending = true;
-        pendingValue = n;
-    }
+    const qint64 n = text.toLongLong(&ok);
+    entry.Cancel();
+    setValue(int(std::clamp<qint64>(ok && n >= 0 ? n : 0, minimum(), maximum())));
+    update();
+}
+
+QString Slider::ShownText() const
+{
+    return entry.Open() && entry.Typed() ? entry.Text() : QString::number(value());
+}
+
+QFont Slider::ValueFont(const QString& text) const
+{
+    // Every digit of a typed number shows inside the box: smaller where the kit's size
+    // would run past its edges.
+    QFont font(QStringLiteral("wqy-microhei"));
+    int px = Kit().sliderFont;
+    font.setPixelSize(px);
+    const int room = ValueBox().width() - 4;
+    while (px > 6 && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPixelSize(--px);
+    return font;
+}
+
+QRect Slider::ValueBox() const
+{
+    const KitMetrics& m = Kit();
+    return {m.sliderBoxX, m.sliderBoxY, m.sliderBoxW, height() - m.sliderBoxHLess};
+}
+
+void Slider::BeginEntry()
+{
+    entry.Rule() = TypedNumber(minimum(), maximum(), 0, 1);
+    entry.Begin(value());
+    valueEdit->setText(ShownText());
+}
+
+void Slider::TypeDigit(int digit)
+{
+    if (!entry.Open())
+        BeginEntry();
+    if (entry.Type(digit))
+        Keyed();
+}
+
+void Slider::EraseDigit()
+{
+    if (entry.Erase())
+        Keyed();
+}
+
+void Slider::Keyed()
+{
+    // The value box's edit holds what the box shows, for the keypad's echo line.
+    valueEdit->setText(ShownText());
+    int settled = 0;
+    if (entry.Settled(&settled))
+        setValue(settled);
     update();
 }
 
 void Slider::EndEntry()
 {
-    if (!entryPending)
+    if (!entry.Open())
         return;
-    entryPending = false;
-    setValue(int(std::clamp<qint64>(pendingValue, minimum(), maximum())));
+    setValue(entry.End(value()));
+    valueEdit->setText(ShownText());
     update();
 }
 
@@ -118,6 +165,8 @@ void Slider::resizeEvent(QResizeEvent* event)
     const int y = (h - 28) / 2 + m.sliderPlusDy;
     plusButton->move(w - m.sliderPlusFromRight, y);
     minusButton->move(m.sliderMinusX, y);
+    // The value edit has no width of its own: its keypad opens at the box it stands for.
+    valueEdit->setShownAt(ValueBox());
     handleX = TrackX() + fillOffset + FillWidth();
     handleY = 3;
     handleW = 10;
@@ -135,10 +184,13 @@ void Slider::paintEvent(QPaintEvent*)
     p.setFont(font);
     p.drawText(QRect(0, 0, m.sliderCaption, height()), Qt::AlignLeft | Qt::AlignVCenter, objectName());
 
-    const QRect box(m.sliderBoxX, m.sliderBoxY, m.sliderBoxW, height() - m.sliderBoxHLess);
+    const QRect box = ValueBox();
     if (gpPixmapEdit)
         p.drawPixmap(box, *gpPixmapEdit);
-    p.drawText(box, Qt::AlignCenter, QString::number(value()));
+    const QString shown = ShownText();
+    p.setFont(ValueFont(shown));
+    p.drawText(box, Qt::AlignCenter, shown);
+    p.setFont(font);
 
     const int trackX = TrackX();
     if (gpPixmapSliderd && trackWidth > 0)

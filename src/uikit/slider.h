@@ -1,14 +1,16 @@
 #pragma once
 
+#include "uikit/edit.h"
+
 #include <QAbstractSlider>
 
 class ColorButton;
-class Edit;
 
 // The region parameter panel's slider: a painted track with a fill and a handle, a
 // value box that opens the numeric keypad, and +1/-1 buttons. The caption is the
-// object name.
-class Slider : public QAbstractSlider {
+// object name. A number typed on the keypad shows in the value box as typed and becomes
+// the value as EditBox's does.
+class Slider : public QAbstractSlider, public NumberField {
     Q_OBJECT
 public:
     Slider(int min, int max, int pageStep, int value, QWidget* parent, const QString& objectName);
@@ -23,6 +25,16 @@ public:
     QRect HandleRect() const;
     int TrackX() const;
     Edit* ValueEdit() const { return valueEdit; }
+    // What the value box shows.
+    QString ShownText() const;
+    // The font the value box shows a text in.
+    QFont ValueFont(const QString& text) const;
+    QRect ValueBox() const;
+
+    // Keypad entry (the numeric keypad calls these for the value box).
+    void BeginEntry() override;
+    void TypeDigit(int digit) override;
+    void EraseDigit() override;
 
 public slots:
     void Add();
@@ -38,6 +50,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Keyed();
     void EndEntry();
 
     ColorButton* plusButton;
@@ -48,7 +61,5 @@ private:
     int fillSpan = 0;
     int handleX = 0, handleY = 0, handleW = 0, handleH = 0;
     int dragX = -1, dragY = -1;
-    // A typed number outside the range waits for the end of the entry.
-    bool entryPending = false;
-    qint64 pendingValue = 0;
+    NumberEntry entry{TypedNumber(0, 0, 0, 1)};
 };

@@ -666,7 +666,7 @@ void CheckNumberFields(QSize display, int language, int function)
         for (int digit = 0; digit <= 9; ++digit) {
             box->BeginEntry();
             for (int i = 0; i < most + 2; ++i)
-                box->TypeDigit(digit, i == 0);
+                box->TypeDigit(digit);
             const QString typed = field->text();
             const QString what = QStringLiteral("function %1, %2 typing %3s").arg(function).arg(label).arg(digit);
             const int digits = int(typed.count(QRegularExpression(QStringLiteral("[0-9]"))));

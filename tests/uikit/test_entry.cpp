@@ -7,10 +7,12 @@
 #include "uikit/editip.h"
 #include "uikit/kitglobals.h"
 #include "uikit/numberinput.h"
+#include "uikit/passwordbox.h"
 #include "uikit/slider.h"
 #include "uikit/typedecho.h"
 #include "vision/imageglobals.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -75,12 +77,19 @@ private slots:
     void editBoxEntry();
     void typedPastTheRangeShowsAsTyped_data();
     void typedPastTheRangeShowsAsTyped();
+    void numberBoxKeySequences_data();
+    void numberBoxKeySequences();
+    void sliderKeypadOpensAtItsValueBox_data();
+    void sliderKeypadOpensAtItsValueBox();
+    void sliderValueShowsWhole_data();
+    void sliderValueShowsWhole();
     void keypadPlacement_data();
     void keypadPlacement();
     void keypadOverItsFieldShowsWhatIsTyped_data();
     void keypadOverItsFieldShowsWhatIsTyped();
     void returnKeyOpensAndClosesTheKeypad();
     void passwordFieldIsEmptiedOnTap();
+    void focusedFieldOpensItsKeypadAfterThePasswordBox();
     void fullKeyboardPages();
     void ipOctets_data();
     void ipOctets();
@@ -120,7 +129,7 @@ void TestEntry::editBoxEntry_data()
     QTest::newRow("first digit replaces, leaving ends the entry")
         << 0 << 1000 << false << 0 << 1 << 20 << "7l" << 7 << "7" << QList<int>{7, 7};
     QTest::newRow("emptied by backspace, the next digit starts anew")
-        << 0 << 1000 << false << 0 << 1 << 20 << "45bb8c" << 8 << "8" << QList<int>{4, 45, 8, 8};
+        << 0 << 1000 << false << 0 << 1 << 20 << "45bb8c" << 8 << "8" << QList<int>{4, 45, 4, 20, 8, 8};
     QTest::newRow("endless digits never overflow")
         << 0 << 1000 << false << 0 << 1 << 20 << "99999999999999c" << 1000 << "1000" << QList<int>{9, 99, 999, 1000};
 }
@@ -235,6 +244,189 @@ void TestEntry::typedPastTheRangeShowsAsTyped()
     Keys(QStringLiteral("c"), screen);
     QCOMPARE(box->value(), value);
     QCOMPARE(box->edit()->text(), text);
+}
+
+// Each kind of number box, tapped and keyed on the keypad (digits, 'b' backspace, 'c'
+// confirm): what the box shows and what it stores after every key. Backspace takes the
+// digit out of the number, not only out of the text, and what is stored at the end is
+// the number shown, clamped into the range.
+void TestEntry::numberBoxKeySequences_data()
+{
+    QTest::addColumn<int>("screenWidth");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("min");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QList<int>>("stored");
+
+    for (const int width : {1024, 1920}) {
+        const QByteArray panel = width == 1024 ? "compact" : "wide";
+        auto row = [&](const char* kind, const char* what) -> QTestData& {
+            return QTest::addRow("%s, %s: %s", panel.constData(), kind, what) << width << QString::fromLatin1(kind);
+        };
+        // "Area" 0..1000.
+        row("integer", "1 2 3, backspace, 4 is 124")
+            << 0 << 1000 << 20 << "123b4c" << QStringList{"1", "12", "123", "12", "124", "124"}
+            << QList<int>{1, 12, 123, 12, 124, 124};
+        row("integer", "5 6, backspace is 5")
+            << 0 << 1000 << 20 << "56bc" << QStringList{"5", "56", "5", "5"} << QList<int>{5, 56, 5, 5};
+        // "prod Times" 0..10000: the backspace makes room for another digit.
+        row("integer", "1..6, backspace, 8 ends at the maximum")
+            << 0 << 10000 << 20 << "123456b8c"
+            << QStringList{"1", "12", "123", "1234", "12345", "123456", "12345", "123458", "10000"}
+            << QList<int>{1, 12, 123, 1234, 1234, 1234, 1234, 1234, 10000};
+        row("integer", "emptied by backspace: the value held before, the next digit anew")
+            << 0 << 1000 << 20 << "5bb7c" << QStringList{"5", "", "", "7", "7"} << QList<int>{5, 20, 20, 7, 7};
+        row("integer", "emptied and confirmed keeps the value held before")
+            << 0 << 1000 << 20 << "5bc" << QStringList{"5", "", "20"} << QList<int>{5, 20, 20};
+        row("integer", "backspace before a digit takes one off the value shown")
+            << 0 << 1000 << 20 << "b3c" << QStringList{"2", "23", "23"} << QList<int>{2, 23, 23};
+        row("integer", "10..100: backspace back below the range, raised at the end")
+            << 10 << 100 << 20 << "50bc" << QStringList{"5", "50", "5", "10"} << QList<int>{20, 50, 50, 10};
+        row("tenths", "1 2 5, backspace, 7 is 12.7")
+            << 0 << 10000 << 20 << "125b7c" << QStringList{"0.1", "1.2", "12.5", "1.2", "12.7", "12.7"}
+            << QList<int>{1, 12, 125, 12, 127, 127};
+        row("tenths", "backspace after the sixth digit leaves no trailing point")
+            << 0 << 10000 << 20 << "125993bc"
+            << QStringList{"0.1", "1.2", "12.5", "125.9", "1259.9", "12599.3", "1259.9", "1000"}
+            << QList<int>{1, 12, 125, 1259, 1259, 1259, 1259, 10000};
+        row("tenths", "backspace before a digit")
+            << 0 << 10000 << 20 << "b5c" << QStringList{"0.2", "2.5", "2.5"} << QList<int>{2, 25, 25};
+        // The region panel's sensitivity 0..255.
+        row("slider", "3 0 0 ends at the maximum")
+            << 0 << 255 << 40 << "300c" << QStringList{"3", "30", "300", "255"} << QList<int>{3, 30, 30, 255};
+        row("slider", "1..9: four digits taken, the maximum at the end")
+            << 0 << 255 << 40 << "123456789c"
+            << QStringList{"1", "12", "123", "1234", "1234", "1234", "1234", "1234", "1234", "255"}
+            << QList<int>{1, 12, 123, 123, 123, 123, 123, 123, 123, 255};
+        row("slider", "3 0 0, backspace is 30")
+            << 0 << 255 << 40 << "300bc" << QStringList{"3", "30", "300", "30", "30"} << QList<int>{3, 30, 30, 30, 30};
+        row("slider", "1 2, backspace, 5 is 15")
+            << 0 << 255 << 40 << "12b5c" << QStringList{"1", "12", "1", "15", "15"} << QList<int>{1, 12, 1, 15, 15};
+        row("slider", "emptied and confirmed keeps the value held before")
+            << 0 << 255 << 40 << "5bc" << QStringList{"5", "", "40"} << QList<int>{5, 40, 40};
+    }
+}
+
+void TestEntry::numberBoxKeySequences()
+{
+    QFETCH(int, screenWidth);
+    QFETCH(QString, kind);
+    QFETCH(int, min);
+    QFETCH(int, max);
+    QFETCH(int, held);
+    QFETCH(QString, keys);
+    QFETCH(QStringList, shown);
+    QFETCH(QList<int>, stored);
+
+    KitRig rig(screenWidth, screenWidth == 1024 ? 768 : 1080, 1);
+    Screen screen;
+    EditBox* box = nullptr;
+    Slider* slider = nullptr;
+    if (kind == QLatin1String("slider")) {
+        slider = new Slider(min, max, 1, held, &screen.window, QStringLiteral("Sensitivity"));
+        slider->setGeometry(10, 100, screenWidth == 1024 ? 600 : screenWidth / 2 + 25, screenWidth == 1024 ? 40 : 45);
+    } else {
+        const bool tenths = kind == QLatin1String("tenths");
+        box = new EditBox(min, max, &screen.window, QStringLiteral("Area"), QString(), tenths ? 2 : 0, tenths ? 10 : 1);
+        box->move(20, 20);
+        box->setValue(held);
+    }
+    QVERIFY(screen.Show());
+    auto shows = [&] { return slider ? slider->ShownText() : box->edit()->text(); };
+    auto value = [&] { return slider ? slider->value() : box->value(); };
+
+    if (slider)
+        QTest::mouseClick(slider, Qt::LeftButton, {}, slider->ValueBox().center());
+    else
+        Tap(box->edit());
+    QVERIFY(gpNumPad->isVisible());
+    QStringList texts;
+    QList<int> values;
+    for (const QChar key : keys) {
+        Keys(QString(key), screen);
+        texts << shows();
+        values << value();
+    }
+    QCOMPARE(texts, shown);
+    QCOMPARE(values, stored);
+    QVERIFY(!gpNumPad->isVisible());
+    QVERIFY(!KitWindow::CurEdit());
+}
+
+// The slider's value box is painted by the slider; its keypad opens at that box as at a
+// field: below it, above it near the screen's bottom, in the slider's parent.
+void TestEntry::sliderKeypadOpensAtItsValueBox_data()
+{
+    QTest::addColumn<int>("screenWidth");
+    QTest::addColumn<bool>("low");
+    for (const int width : {1024, 1920}) {
+        const QByteArray panel = width == 1024 ? "compact" : "wide";
+        QTest::addRow("%s, high on the view: below", panel.constData()) << width << false;
+        QTest::addRow("%s, near the bottom: above", panel.constData()) << width << true;
+    }
+}
+
+void TestEntry::sliderKeypadOpensAtItsValueBox()
+{
+    QFETCH(int, screenWidth);
+    QFETCH(bool, low);
+    const int screenHeight = screenWidth == 1024 ? 768 : 1080;
+    KitRig rig(screenWidth, screenHeight, 1);
+    Screen screen;
+    auto* view = new QWidget(&screen.window);
+    view->setGeometry(0, 0, screenWidth, screenHeight);
+    const int h = screenWidth == 1024 ? 40 : 45;
+    auto* slider = new Slider(0, 255, 1, 40, view, QStringLiteral("Sensitivity"));
+    slider->setGeometry(300, low ? screenHeight - 2 * h : 150, screenWidth == 1024 ? 600 : screenWidth / 2 + 25, h);
+    QVERIFY(screen.Show());
+
+    QTest::mouseClick(slider, Qt::LeftButton, {}, slider->ValueBox().center());
+    QVERIFY(gpNumPad->isVisible());
+    QCOMPARE(gpNumPad->parentWidget(), view);
+    const QRect box = slider->ValueBox().translated(slider->pos());
+    const QRect pad = gpNumPad->geometry();
+    QVERIFY2(!pad.intersects(box), qPrintable(QStringLiteral("keypad %1,%2 over the box %3,%4")
+                                                  .arg(pad.x()).arg(pad.y()).arg(box.x()).arg(box.y())));
+    QCOMPARE(pad.x(), box.x());
+    const int below = box.y() + box.height() + 5;
+    QCOMPARE(pad.y(), low ? below - pad.height() - 45 : below);
+    Keys(QStringLiteral("7c"), screen);
+    QCOMPARE(slider->value(), 7);
+}
+
+void TestEntry::sliderValueShowsWhole_data()
+{
+    QTest::addColumn<int>("screenWidth");
+    QTest::addColumn<int>("max");
+    for (const int width : {1024, 1920}) {
+        const QByteArray panel = width == 1024 ? "compact" : "wide";
+        for (const int max : {255, 1000, 5000, 99999})
+            QTest::addRow("%s, 0..%d", panel.constData(), max) << width << max;
+    }
+}
+
+// The widest entry a slider takes (every digit an 8, as many as it takes) is painted
+// inside its value box.
+void TestEntry::sliderValueShowsWhole()
+{
+    QFETCH(int, screenWidth);
+    QFETCH(int, max);
+    KitRig rig(screenWidth, screenWidth == 1024 ? 768 : 1080, 1);
+    Screen screen;
+    auto* slider = new Slider(0, max, 1, 0, &screen.window, QStringLiteral("Min Area"));
+    slider->setGeometry(10, 100, screenWidth == 1024 ? 600 : screenWidth / 2 + 25, screenWidth == 1024 ? 40 : 45);
+    QVERIFY(screen.Show());
+    QTest::mouseClick(slider, Qt::LeftButton, {}, slider->ValueBox().center());
+    QVERIFY(gpNumPad->isVisible());
+    Keys(QStringLiteral("88888888"), screen);
+    const QString shown = slider->ShownText();
+    QCOMPARE(shown.size(), QString::number(max).size() + 1);
+    const int px = QFontMetrics(slider->ValueFont(shown)).horizontalAdvance(shown);
+    QVERIFY2(px <= slider->ValueBox().width() - 2,
+             qPrintable(QStringLiteral("\"%1\" needs %2 px in a box %3 px wide").arg(shown).arg(px).arg(slider->ValueBox().width())));
 }
 
 void TestEntry::keypadPlacement_data()
@@ -361,6 +553,42 @@ void TestEntry::passwordFieldIsEmptiedOnTap()
     QVERIFY(gpNumPad->isVisible());
     Keys(QStringLiteral("27"), screen);
     QCOMPARE(edit->text(), QStringLiteral("27"));
+}
+
+// The password box closed over a screen with a number field (the I/O page behind the
+// service code). Where nothing activates the screen again when the box goes (X without
+// a window manager: the first tap does), the first tap on the field gives it the focus
+// only in its window and no focus-in: that tap opens its keypad all the same.
+void TestEntry::focusedFieldOpensItsKeypadAfterThePasswordBox()
+{
+    KitRig rig(1024, 768);
+    Screen screen;
+    auto* box = new EditBox(0, 10000, &screen.window, QStringLiteral("I-Time"), QStringLiteral("s"), 2, 1);
+    box->move(20, 20);
+    QVERIFY(screen.Show());
+
+    gpPasswordBox->show();
+    QVERIFY(QTest::qWaitForWindowActive(gpPasswordBox));
+    Tap(gpPasswordBox->PasswordEdit());
+    QVERIFY(gpNumPad->isVisible());
+    Keys(QStringLiteral("2716c"), screen);
+    QTRY_VERIFY(!gpPasswordBox->isVisible());
+    // Where this platform gave the screen its activation back, another window takes it.
+    QWidget other;
+    if (QApplication::activeWindow() == &screen.window) {
+        other.setGeometry(gShowW - 50, gShowH - 50, 40, 40);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    }
+    QVERIFY(QApplication::activeWindow() != &screen.window);
+
+    Tap(box->edit());
+    QVERIFY(gpNumPad->isVisible());
+    QCOMPARE(gpNumPad->parentWidget(), &screen.window);
+    Keys(QStringLiteral("7"), screen);
+    QCOMPARE(box->edit()->text(), QStringLiteral("7"));
+    QCOMPARE(box->value(), 7);
 }
 
 void TestEntry::fullKeyboardPages()
