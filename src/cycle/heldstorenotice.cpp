@@ -8,6 +8,19 @@
 
 #include <glog/logging.h>
 
+namespace {
+
+// Runs the event loop for ms without the operator's input: the box is drawn, and what
+// was asked of the window system (a box shown or taken away) reaches the screen.
+void PaintedPause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
+
+}  // namespace
+
 void InstallHeldStoreNotice(StoreWait& wait)
 {
     if (wait.held)
@@ -19,8 +32,11 @@ void InstallHeldStoreNotice(StoreWait& wait)
             // A store the start gives up on says so itself, with what becomes of it.
             if (spell == StoreWait::Spell::Free)
                 LOG(WARNING) << file.toStdString() << " is free again; the start goes on";
-            if (box)
+            if (box && box->isVisible()) {
+                // Gone from the screen now, not when the rest of the start is done.
                 box->hide();
+                PaintedPause(1);
+            }
             return;
         }
         LOG(ERROR) << file.toStdString()
@@ -33,9 +49,5 @@ void InstallHeldStoreNotice(StoreWait& wait)
         box->show();
         box->raise();
     };
-    wait.heldPause = [](int ms) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
-    };
+    wait.heldPause = PaintedPause;
 }

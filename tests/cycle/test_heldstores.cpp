@@ -473,7 +473,7 @@ void TestHeldStores::heldPastTheBoundTheStartWaitsOnWithItsBox()
 void TestHeldStores::theRealProgramNamesAHeldStoreAtOnce()
 {
     // The program itself on an X display of its own, as on the panel: PARAM.db held by
-    // another program from before the start, the start's bound a minute. Before the bound
+    // another program from before the start, the start's bound long. Before the bound
     // runs out the box naming the file is on screen and drawn, and drawn again when
     // something lay over it (the start's pauses run the event loop); its log line is
     // written. At the release the box goes and the start goes on.
@@ -486,7 +486,9 @@ void TestHeldStores::theRealProgramNamesAHeldStoreAtOnce()
     LockHolder holder(wd.file("PARAM.db"));
     QVERIFY(holder.isHolding());
     QProcessEnvironment env;
-    env.insert(QStringLiteral("MOULD_STORE_WAIT_MS"), QStringLiteral("60000"));
+    // Longer than any of the test's waits for an event: a box that comes only at the
+    // bound's end is never seen.
+    env.insert(QStringLiteral("MOULD_STORE_WAIT_MS"), QStringLiteral("120000"));
     display.Into(env);
     QProcess program;
     wd.startProgram(program, 0, env);
@@ -511,6 +513,7 @@ void TestHeldStores::theRealProgramNamesAHeldStoreAtOnce()
     };
     QTRY_VERIFY_WITH_TIMEOUT(boxDrawn() || program.state() != QProcess::Running, kEventWaitMs);
     QCOMPARE(program.state(), QProcess::Running);
+    QCOMPARE(logged("E", "is still held by another program after"), 0);
     QTRY_COMPARE_WITH_TIMEOUT(logged("E", "PARAM.db is held by another program: the panel names it in a box"), 1,
                               kEventWaitMs);
     // Kept drawn through the start's pauses.
