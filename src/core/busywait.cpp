@@ -15,7 +15,7 @@ namespace {
 struct StartWait {
     QString file;
     StoreWait* wait = nullptr;
-    // The running statement waited in the busy end / gave up waiting.
+    // The running statement waited for the file / gave up waiting.
     bool waited = false;
     bool gaveUp = false;
 };
@@ -43,8 +43,10 @@ int waitWithinStart(void* context, int)
 {
     StartWait& start = *static_cast<StartWait*>(context);
     StoreWait& wait = *start.wait;
-    if (wait.WaitAgain(start.file, QStringLiteral("database is locked")))
+    if (wait.WaitAgain(start.file, QStringLiteral("database is locked"))) {
+        start.waited = true;
         return 1;
+    }
     if (!wait.WaitHeld(start.file)) {
         start.gaveUp = true;
         return 0;
@@ -56,8 +58,8 @@ int waitWithinStart(void* context, int)
     return 1;
 }
 
-// SQLite's report of a statement that ended: one that waited in the busy end and went
-// through ends the spell.
+// SQLite's report of a statement that ended: one that waited and went through ends the
+// spell, and the box that named the file goes.
 int statementEnded(unsigned type, void* context, void*, void*)
 {
     if (type != SQLITE_TRACE_PROFILE)

@@ -104,32 +104,74 @@ bool StoreWait::WaitAgain(const QString& file, const QString& reason)
         told << file;
     }
     const qint64 before = nowMs();
-    pause(static_cast<int>(std::min<qint64>(kRetryMs, left)));
+    const int ms = static_cast<int>(std::min<qint64>(kRetryMs, left));
+    // The panel names the file from the first try on: a start that waits in silence looks
+    // like a dead panel, and nothing forbids clamping meanwhile.
+    if (Announce(file))
+        PauseShown(ms);
+    else
+        pause(ms);
     spentMs += std::max<qint64>(nowMs() - before, 0);
     return true;
 }
 
 bool StoreWait::WaitHeld(const QString& file)
 {
+    if (!Announce(file))
+        return false;
+    if (!waitedOn) {
+        waitedOn = true;
+        LOG(ERROR) << file.toStdString() << " is still held by another program after " << (spentMs + 500) / 1000
+                   << " s; the start waits for it, trying again every " << kRetryMs
+                   << " ms, and changes no file meanwhile (the mould is not monitored)";
+        google::FlushLogFiles(google::GLOG_INFO);
+    }
+    PauseShown(kRetryMs);
+    return true;
+}
+
+bool StoreWait::Announce(const QString& file)
+{
+    // A wait within one already waiting (a timer of the pause's event loop) is never
+    // named over the first: the box keeps naming the file the start waits for.
     if (!held || inHeldPause)
         return false;
     if (heldFile != file) {
         heldFile = file;
-        held(file, true);
+        waitedOn = false;
+        held(file, Spell::Waiting);
     }
+    return true;
+}
+
+bool StoreWait::PauseShown(int ms)
+{
+    if (inHeldPause)
+        return false;
     inHeldPause = true;
-    (heldPause ? heldPause : pause)(kRetryMs);
+    (heldPause ? heldPause : pause)(ms);
     inHeldPause = false;
     return true;
 }
 
 void StoreWait::Free()
 {
+    End(Spell::Free);
+}
+
+void StoreWait::GiveUp()
+{
+    End(Spell::GivenUp);
+}
+
+void StoreWait::End(Spell spell)
+{
     if (heldFile.isEmpty())
         return;
     const QString file = std::exchange(heldFile, QString());
+    waitedOn = false;
     if (held)
-        held(file, false);
+        held(file, spell);
 }
 
 // SQLITE_BUSY and SQLITE_LOCKED, with or without their extended codes. The driver
@@ -174,6 +216,14 @@ QString SetAsideBrokenStore(const QString& file, StoreWait* wait, const QDateTim
 {
     // The tables are the store's own business: it makes what is missing of them.
     const DatabaseCheck check = CheckDatabaseFile(file, {}, wait);
+    // Reached or still held past the bound: this wait is over either way, and the box
+    // that named the file goes.
+    if (wait && wait->HeldFile() == file) {
+        if (check.state == DatabaseState::Busy)
+            wait->GiveUp();
+        else
+            wait->Free();
+    }
     switch (check.state) {
     case DatabaseState::Good:
     case DatabaseState::Missing:

@@ -31,7 +31,8 @@ struct DatabaseCheck {
 // How long the start waits for a file that another program holds locked. The checks
 // and reads of the program's start share one wait, so that together they wait at most
 // boundMs. Past the bound, a file the start cannot go without is waited for on end
-// (the busy end): `held` is told, and the file is tried again as before. A try every
+// (the busy end), and the file is tried again as before. `held` is told from the first
+// try on, so that the panel names the file for as long as the wait lasts. A try every
 // kRetryMs finds the file even when its holder lets go only for a moment between holds.
 // A stop from outside (SystemStop) is never waited out: the next try ends the process.
 struct StoreWait {
@@ -46,22 +47,30 @@ struct StoreWait {
     // clock of their own in both.
     std::function<qint64()> nowMs;
     std::function<void(int ms)> pause;
-    // The busy end: told with true when the bound is spent and the start waits on for
-    // file, with false when file is free again. Without it a wait ends at the bound.
-    std::function<void(const QString& file, bool held)> held;
-    // The pause between two tries of the busy end; pause when not set.
+    // What `held` is told of a file: the start waits for it (from the first try on), it
+    // is free again, or the start goes on without it (its user gave up at the bound).
+    enum class Spell { Waiting, Free, GivenUp };
+    // Told of each spell of a wait, so that the panel names the file for as long as the
+    // wait lasts. It is also the busy end: without it a wait ends at the bound.
+    std::function<void(const QString& file, Spell spell)> held;
+    // The pause between two tries once `held` was told (it keeps the panel drawn);
+    // pause when not set.
     std::function<void(int ms)> heldPause;
 
-    // One more try at file, which reason says is held: pauses and returns true while
-    // the bound is not spent, false once it is. Logs the first wait for each file.
+    // One more try at file, which reason says is held: tells `held` at the first try,
+    // pauses and returns true while the bound is not spent, false once it is. Logs the
+    // first wait for each file.
     bool WaitAgain(const QString& file, const QString& reason);
-    // The busy end for file: tells `held` (once while the file stays held), pauses
-    // kRetryMs and returns true. False without a busy end, or within one already
-    // waiting (a second wait is never nested in the first).
+    // The busy end for file: tells `held` (once while the file stays held), logs that
+    // the bound is spent (once while it stays held), pauses kRetryMs and returns true.
+    // False without a busy end, or within one already waiting (a second wait is never
+    // nested in the first).
     bool WaitHeld(const QString& file);
-    // The file of the busy end can be read again: `held` is told so.
+    // The file `held` was told of is free again: `held` is told so.
     void Free();
-    // The file the busy end waits for; empty when none.
+    // The start goes on without the file it waited for: `held` is told so.
+    void GiveUp();
+    // The file the wait names; empty when none.
     QString HeldFile() const { return heldFile; }
 
     // The wait of the program's start, made on first use; its bound is
@@ -69,8 +78,16 @@ struct StoreWait {
     static StoreWait& Startup();
 
 private:
+    // Tells `held` of file unless it named it already; false without `held`, or within
+    // a pause of a wait already named.
+    bool Announce(const QString& file);
+    // The pause of a wait named on the panel; false (no pause) within one already.
+    bool PauseShown(int ms);
+    void End(Spell spell);
+
     QStringList told;  // files whose wait was logged
     QString heldFile;
+    bool waitedOn = false;  // the busy end for heldFile was logged
     bool inHeldPause = false;
 };
 

@@ -534,7 +534,10 @@ bool DaRoRodava::OpenDatabase(QSqlDatabase& db, const QString& connection, const
     DatabaseCheck check = CheckDatabaseFile(file, {table}, &wait);
     while (check.state == DatabaseState::Busy && wait.WaitHeld(file))
         check = CheckDatabaseFile(file, {table}, &wait);
-    wait.Free();
+    if (check.state == DatabaseState::Busy)
+        wait.GiveUp();
+    else
+        wait.Free();
     if (check.state == DatabaseState::Busy) {
         // Only a wait without a busy end (none in the program) comes here.
         LOG(ERROR) << file.toStdString() << " is " << check.reason.toStdString()

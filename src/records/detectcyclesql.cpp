@@ -123,6 +123,7 @@ void DetectCycleSQL::createTable()
 {
     db.close();
     db.setDatabaseName(kDayFile);
+    tableMade = false;
     openForRecording();
 }
 
@@ -133,9 +134,31 @@ bool DetectCycleSQL::openForRecording()
     if (!db.open())
         return false;
     UseWriteAhead(db);
-    QSqlQuery q(db);
-    q.exec(kCreateTable);
+    QSqlError unused;
+    makeTable(&unused);
     return true;
+}
+
+// The table as the file must hold it, made when it went. Until that went through once,
+// each cycle's write makes it first, and its outcome is the write's: a table another
+// program dropped and then a hold met by the making is a hold, not a missing table.
+bool DetectCycleSQL::makeTable(QSqlError* error)
+{
+    if (tableMade)
+        return true;
+    QSqlQuery q(db);
+    tableMade = q.exec(kCreateTable);
+    if (!tableMade)
+        *error = q.lastError();
+    return tableMade;
+}
+
+// A write that did not go in may have been rolled back with the table it made, or have
+// met a table dropped since: the next write makes the table again first.
+void DetectCycleSQL::afterWrite(bool kept)
+{
+    if (!kept || waiting.Waiting() > 0)
+        tableMade = false;
 }
 
 bool DetectCycleSQL::insertDate(detectCycleInfo info)
@@ -145,7 +168,12 @@ bool DetectCycleSQL::insertDate(detectCycleInfo info)
     const QString length = QString::number(info.duration, 'g', 6);
     // The row as the log names it: whole, so that a lost one can be put back.
     const QString row = QStringLiteral("roundstart %1, roundtime %2").arg(info.start, length);
-    const bool kept = waiting.Add(db, row, [info, length](QSqlDatabase& db, QString* why) {
+    const bool kept = waiting.Add(db, row, [this, info, length](QSqlDatabase& db, QString* why) {
+        QSqlError made;
+        if (db.isOpen() && !makeTable(&made)) {
+            *why = made.text();
+            return HeldWriteQueue::Failed(made);
+        }
         // A hold met by the prepare (a connection that has not read the schema yet) is a
         // hold like one met by the insert.
         QSqlQuery q(db);
@@ -158,6 +186,7 @@ bool DetectCycleSQL::insertDate(detectCycleInfo info)
         *why = db.isOpen() ? q.lastError().text() : QStringLiteral("the file does not open: ") + db.lastError().text();
         return HeldWriteQueue::Failed(q.lastError());
     });
+    afterWrite(kept);
     if (!kept && waiting.Waiting() == 0) {
         // Opened afresh for the next cycle, with its table made again if it went.
         db.close();
@@ -173,7 +202,9 @@ bool DetectCycleSQL::storeWaiting()
         return true;
     if (!db.isOpen())
         openForRecording();
+    const int lostBefore = waiting.Lost();
     const bool done = waiting.Flush(db);
+    afterWrite(waiting.Lost() == lostBefore);
     if (!done && retry && !retry->isActive())
         retry->start(kRetryMs);
     return done;

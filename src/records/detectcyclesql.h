@@ -8,6 +8,7 @@
 
 #include "core/heldwritequeue.h"
 
+class QSqlError;
 class QTimer;
 
 // One moulding cycle as handed to the cycle-time store.
@@ -81,9 +82,12 @@ public:
 private:
     void writeTime();
     bool openForRecording();
+    bool makeTable(QSqlError* error);
+    void afterWrite(bool kept);
 
     QSqlDatabase db;      // "dbDetectCycle": recording
     QSqlDatabase viewDb;  // "dbDetectCycleView": the day the viewer shows
     HeldWriteQueue waiting{"cycle time", kWaiting};
     QTimer* retry = nullptr;
+    bool tableMade = false;  // the recording connection made (or found) the table
 };

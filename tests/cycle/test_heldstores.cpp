@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -42,6 +43,8 @@
 #include "support/lockholder.h"
 #include "support/simboardprocess.h"
 #include "support/sqlitewaits.h"
+#include "support/workdir.h"
+#include "support/xvfbdisplay.h"
 #include "uikit/heldstorebox.h"
 #include "vision/cameraslotdata.h"
 #include "vision/cammersingleton.h"
@@ -63,8 +66,9 @@ constexpr qint64 kHeldMs = 8000;
 // process had comes back afterwards.
 struct StartClock {
     qint64 now = 0;
-    // Called after every pause with the time and whether it was a pause of the busy end.
-    std::function<void(qint64 now, bool busyEnd)> at;
+    // Called after every pause with the time and whether it was a pause with the event
+    // loop running (once the wait is named on the panel).
+    std::function<void(qint64 now, bool shown)> at;
     StoreWait saved;
 
     StartClock() : saved(StoreWait::Startup())
@@ -78,11 +82,11 @@ struct StartClock {
     }
     ~StartClock() { StoreWait::Startup() = saved; }
 
-    void step(int ms, bool busyEnd)
+    void step(int ms, bool shown)
     {
         now += ms;
         if (at)
-            at(now, busyEnd);
+            at(now, shown);
     }
 };
 
@@ -226,6 +230,7 @@ private slots:
     void recordFileHeldBeforeTheFirstRecord();
     void heldPastTheBoundTheStartWaitsOnWithItsBox_data();
     void heldPastTheBoundTheStartWaitsOnWithItsBox();
+    void theRealProgramNamesAHeldStoreAtOnce();
     void linkSwitchIsReadWithinTheWait();
     void cycleStartsNeverWaitForStores();
     void statisticsNeverHoldTheDecision();
@@ -361,20 +366,25 @@ struct HideCounter : QObject {
 
 void TestHeldStores::heldPastTheBoundTheStartWaitsOnWithItsBox_data()
 {
+    QTest::addColumn<QString>("file");
     QTest::addColumn<LockHolder::Kind>("kind");
     QTest::addColumn<bool>("firstStart");
     // Nobody reads the file while it is held.
-    QTest::newRow("held whole") << LockHolder::Kind::Exclusive << false;
+    QTest::newRow("settings held whole") << "PARAM.db" << LockHolder::Kind::Exclusive << false;
     // A first start (setting rows still to create) while another program keeps a write
     // transaction open: the file reads all along, the start's step writes.
-    QTest::newRow("write transaction at a first start") << LockHolder::Kind::Write << true;
+    QTest::newRow("settings, write transaction at a first start") << "PARAM.db" << LockHolder::Kind::Write << true;
+    QTest::newRow("serials held whole") << "SN.db" << LockHolder::Kind::Exclusive << false;
+    QTest::newRow("record held whole") << "RECORD.db" << LockHolder::Kind::Exclusive << false;
 }
 
 void TestHeldStores::heldPastTheBoundTheStartWaitsOnWithItsBox()
 {
-    // PARAM.db held from before the start for 45 s: 30 s within the bound, then the
-    // busy end, which tries on until the holder lets go. One spell: the box goes up at the
-    // bound's end and stays up until the start's own step went through.
+    // A store held from before the start for 45 s: 30 s within the bound, then the busy
+    // end, which tries on until the holder lets go. One spell: the box goes up at the
+    // first try, is drawn through every pause (the event loop runs in each) and stays up
+    // until the start's own step went through.
+    QFETCH(QString, file);
     QFETCH(LockHolder::Kind, kind);
     QFETCH(bool, firstStart);
     constexpr qint64 kHeldLongMs = 45000;
@@ -386,15 +396,21 @@ void TestHeldStores::heldPastTheBoundTheStartWaitsOnWithItsBox()
     HideCounter hidden;
     HeldStoreBox* watched = nullptr;
     int boxChecks = 0;
+    int unpainted = 0;  // pauses while held in which nothing could be drawn
+    qint64 firstBoxAt = -1;
     QStringList faults;
-    clock.at = [&](qint64 now, bool busyEnd) {
-        if (busyEnd && holder && holder->isHolding()) {
-            // While the start waits on: the box names the file in all three languages,
-            // the board is not opened, no store has changed.
+    clock.at = [&](qint64 now, bool shown) {
+        if (holder && holder->isHolding()) {
+            if (!shown)
+                ++unpainted;
+            // While the start waits: the box names the file in all three languages, the
+            // board is not opened, no store has changed.
             ++boxChecks;
             HeldStoreBox* box = heldBox();
-            if (!box || !box->isVisible() || box->text() != HeldStoreBox::TextFor("PARAM.db"))
-                faults << QStringLiteral("no box naming PARAM.db at %1 ms").arg(now);
+            if (!box || !box->isVisible() || box->text() != HeldStoreBox::TextFor(file))
+                faults << QStringLiteral("no box naming %1 at %2 ms").arg(file).arg(now);
+            else if (firstBoxAt < 0)
+                firstBoxAt = now;
             if (box && !watched) {
                 watched = box;
                 box->installEventFilter(&hidden);
@@ -424,21 +440,25 @@ void TestHeldStores::heldPastTheBoundTheStartWaitsOnWithItsBox()
                         });
         for (const char* f : {"PARAM.db", "SN.db", "RECORD.db"})
             before[f] = bytesOf(d + "/" + f);
-        holder = std::make_unique<LockHolder>(d + "/PARAM.db", true, kind);
+        holder = std::make_unique<LockHolder>(d + "/" + file, true, kind);
     });
     if (watched)
         watched->removeEventFilter(&hidden);
     QVERIFY(installed);
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    QVERIFY2(faults.mid(0, 5).isEmpty(), qPrintable(faults.mid(0, 5).join('\n')));
+    // Named from the first try on, not only once the bound was spent.
+    QCOMPARE(firstBoxAt, qint64(StoreWait::kRetryMs));
+    QCOMPARE(unpainted, 0);
     QVERIFY(boxChecks >= 100);
     QVERIFY(clock.now >= kHeldLongMs && clock.now < kHeldLongMs + StoreWait::kRetryMs);
 
     // The box said so and went; then the normal start, on the stored settings.
-    QCOMPARE(log.Matching({"W ", "PARAM.db is held by another program"}).size(), 1);
-    const QStringList busyEnd = log.Matching({"E ", "PARAM.db is still held by another program after 30 s",
+    QCOMPARE(log.Matching({"W ", file + " is held by another program"}).size(), 1);
+    QCOMPARE(log.Matching({"E ", file + " is held by another program: the panel names it in a box"}).size(), 1);
+    const QStringList busyEnd = log.Matching({"E ", file + " is still held by another program after 30 s",
                                               "the start waits for it"});
     QCOMPARE(busyEnd.size(), 1);
-    QCOMPARE(log.Matching({"W ", "PARAM.db is free again; the start goes on"}).size(), 1);
+    QCOMPARE(log.Matching({"W ", file + " is free again; the start goes on"}).size(), 1);
     QVERIFY(!heldBox()->isVisible());
     QCOMPARE(hidden.hides, 1);
     QVERIFY(!rig.window->StartFailed());
@@ -448,6 +468,80 @@ void TestHeldStores::heldPastTheBoundTheStartWaitsOnWithItsBox()
     QVERIFY(QDir(dir).entryList({"*.broken-*"}, QDir::AllEntries).isEmpty());
     if (firstStart)
         QCOMPARE(rowsOf(dir + "/PARAM.db", "sysparam where name = 'system11'"), 1);
+}
+
+void TestHeldStores::theRealProgramNamesAHeldStoreAtOnce()
+{
+    // The program itself on an X display of its own, as on the panel: PARAM.db held by
+    // another program from before the start, the start's bound long. Before the bound
+    // runs out the box naming the file is on screen and drawn, and drawn again when
+    // something lay over it (the start's pauses run the event loop); its log line is
+    // written. At the release the box goes and the start goes on.
+    if (!XvfbDisplay::Available())
+        QSKIP("Xvfb is not installed");
+    const XvfbDisplay display;
+    QVERIFY2(display.isValid(), "Xvfb did not start");
+    WorkDir wd;
+    QVERIFY(wd.isValid());
+    LockHolder holder(wd.file("PARAM.db"));
+    QVERIFY(holder.isHolding());
+    QProcessEnvironment env;
+    // Longer than any of the test's waits for an event: a box that comes only at the
+    // bound's end is never seen.
+    env.insert(QStringLiteral("MOULD_STORE_WAIT_MS"), QStringLiteral("120000"));
+    display.Into(env);
+    QProcess program;
+    wd.startProgram(program, 0, env);
+    QVERIFY(program.waitForStarted(kEventWaitMs));
+    auto endProgram = qScopeGuard([&] {
+        program.kill();
+        program.waitForFinished(kEventWaitMs);
+    });
+    const QString logDir = wd.file("cnt_net/cnt_log_app");
+    auto logged = [&](const char* severities, const QString& piece) {
+        return GlogMessages(logDir, QString::fromLatin1(severities)).filter(piece).size();
+    };
+
+    // The box: the one window on the screen, drawn.
+    XvfbDisplay::Window box;
+    auto boxDrawn = [&] {
+        const QList<XvfbDisplay::Window> shown = display.Shown();
+        if (shown.size() != 1 || !display.DrawnWithin(shown.first().rect))
+            return false;
+        box = shown.first();
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(boxDrawn() || program.state() != QProcess::Running, kEventWaitMs);
+    QCOMPARE(program.state(), QProcess::Running);
+    QCOMPARE(logged("E", "is still held by another program after"), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(logged("E", "PARAM.db is held by another program: the panel names it in a box"), 1,
+                              kEventWaitMs);
+    // Kept drawn through the start's pauses.
+    display.Cover(box.rect);
+    QTRY_VERIFY_WITH_TIMEOUT(display.DrawnWithin(box.rect), kEventWaitMs);
+    // All of it within the bound.
+    QCOMPARE(logged("E", "is still held by another program after"), 0);
+    QCOMPARE(program.state(), QProcess::Running);
+
+    holder.release();
+    QTRY_COMPARE_WITH_TIMEOUT(logged("W", "PARAM.db is free again; the start goes on"), 1, kEventWaitMs);
+    auto boxShown = [&] {
+        for (const XvfbDisplay::Window& w : display.Shown())
+            if (w.id == box.id)
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!boxShown(), kEventWaitMs);
+    QCOMPARE(program.state(), QProcess::Running);
+    QCOMPARE(logged("E", "is still held by another program after"), 0);
+    QCOMPARE(logged("E", "is held by another program: the panel names it in a box"), 1);
+
+    // The start went on past the stores (it opened the board), and the program ends
+    // when asked to.
+    QTRY_VERIFY_WITH_TIMEOUT(logged("W", "I/O board port") > 0, kEventWaitMs);
+    QVERIFY(::kill(pid_t(program.processId()), SIGTERM) == 0);
+    QVERIFY(program.waitForFinished(kEventWaitMs));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
 }
 
 void TestHeldStores::linkSwitchIsReadWithinTheWait()

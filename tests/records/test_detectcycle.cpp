@@ -226,19 +226,25 @@ private slots:
     }
 
     // A refused cycle closes the recording connection; the next cycle meets the file
-    // cold. Held then by another program (in write-ahead mode, exclusively), that cycle
-    // waits and goes in at the release: a hold met by the first statement is a hold.
+    // cold. Held then by another program, that cycle waits and goes in at the release: a
+    // hold met by the first statement is a hold, the table's making included. A file in
+    // write-ahead mode held for writing still reads: a table left dropped is then missing
+    // to the insert, but the making met the hold first.
     void heldAfterARefusalWaits_data()
     {
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("table dropped by another program") << "drop";
-        QTest::newRow("aborting trigger") << "trigger";
-        QTest::newRow("full disk") << "full";
+        QTest::addColumn<LockHolder::Kind>("hold");
+        QTest::newRow("table dropped and made again by another program") << "drop" << LockHolder::Kind::WalExclusive;
+        QTest::newRow("table dropped, held whole") << "drop left" << LockHolder::Kind::WalExclusive;
+        QTest::newRow("table dropped, held for writing") << "drop left" << LockHolder::Kind::Exclusive;
+        QTest::newRow("aborting trigger") << "trigger" << LockHolder::Kind::WalExclusive;
+        QTest::newRow("full disk") << "full" << LockHolder::Kind::WalExclusive;
     }
 
     void heldAfterARefusalWaits()
     {
         QFETCH(QString, refusal);
+        QFETCH(LockHolder::Kind, hold);
         StoreRig rig(1, 2, At("2024-01-05 10:00:00"));
         const LogShown logged;
         GlogCapture log;
@@ -255,7 +261,7 @@ private slots:
             QSqlDatabase::removeDatabase(QStringLiteral("other"));
             return ok;
         };
-        if (refusal == "drop") {
+        if (refusal.startsWith("drop")) {
             QVERIFY(other("DROP TABLE detect_cycle"));
         } else if (refusal == "trigger") {
             QVERIFY(other("CREATE TRIGGER refuse BEFORE INSERT ON detect_cycle BEGIN SELECT RAISE(ABORT, 'refused'); "
@@ -277,7 +283,7 @@ private slots:
             QVERIFY(other("DROP TRIGGER refuse"));
         }
         {
-            LockHolder holder(work->file("DetectCycle.db"), true, LockHolder::Kind::WalExclusive);
+            LockHolder holder(work->file("DetectCycle.db"), true, hold);
             QVERIFY(holder.isHolding());
             QVERIFY(store->insertDate(cycle("2024-01-05 10:00:20.000", 10.0)));
             QVERIFY(store->insertDate(cycle("2024-01-05 10:00:30.000", 10.0)));
@@ -289,7 +295,7 @@ private slots:
         QStringList starts;
         for (const Row& row : cyclesIn(work->file("DetectCycle.db")))
             starts << row.value(1).mid(11);
-        const QStringList expected = refusal == "drop" ? QStringList{"10:00:20.000", "10:00:30.000"}
+        const QStringList expected = refusal.startsWith("drop") ? QStringList{"10:00:20.000", "10:00:30.000"}
                                                        : QStringList{"10:00:00.000", "10:00:20.000", "10:00:30.000"};
         QCOMPARE(starts, expected);
         QCOMPARE(log.Matching({"held by another program"}).size(), 1);

@@ -5,6 +5,7 @@
 // xcb platform, as the demo runs the program; the stacking order is read from the X
 // server itself.
 #include "support/kitrig.h"
+#include "support/xvfbdisplay.h"
 #include "uikit/dialoganswer.h"
 #include "uikit/kitglobals.h"
 #include "uikit/messagebox.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 
@@ -112,39 +112,15 @@ private slots:
 
 void TestBoxesOnTop::boxesShownAgainLieAboveTheMainWindow()
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
+    if (!XvfbDisplay::Available())
         QSKIP("Xvfb is not installed");
-    // The display number Xvfb picks itself among the free ones, written once it is ready.
-    QProcess server;
-    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-    auto stopServer = qScopeGuard([&] {
-        server.terminate();
-        if (!server.waitForFinished(5000))
-            server.kill();
-        server.waitForFinished(5000);
-    });
-    QByteArray number;
-    QDeadlineTimer ready(30000);
-    while (!number.contains('\n') && server.state() != QProcess::NotRunning && !ready.hasExpired()) {
-        server.waitForReadyRead(100);
-        number += server.readAllStandardOutput();
-    }
-    QVERIFY2(number.contains('\n'), "Xvfb did not report its display");
+    const XvfbDisplay display;
+    QVERIFY2(display.isValid(), "Xvfb did not start");
 
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(number.trimmed()));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("XAUTHORITY"));
-    // Under AddressSanitizer: the keyboard library the xcb platform loads reads a string
-    // past its end in a way the strict string checks report (a library's, not ours).
-    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
+    display.Into(env);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildArgument)});
     QVERIFY(child.waitForFinished(60000));
