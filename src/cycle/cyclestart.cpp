@@ -225,15 +225,28 @@ void DetectionCycle::WatchTriggerFrames(const bool edge[8])
         io.takeFrames();
     if (!s.extWatching)
         return;
+    int missing = 0;
+    for (int c = 0; c < CameraCount(); ++c)
+        if (io.cameras->HasCamera(c) && !(s.extDelivered & (1 << c)))
+            missing |= 1 << c;
+    // Its trigger frame never came: the camera is lost, the loss naming it; not before
+    // the time for its first frame has run out when it was reopened and delivered
+    // nothing since.
+    const int overdue = Overdue(missing, now);
+    if (missing && overdue < 0)
+        return;
     s.extWatching = 0;
-    for (int c = 0; c < CameraCount(); ++c) {
-        if (io.cameras->HasCamera(c) && !(s.extDelivered & (1 << c))) {
-            // Its trigger frame never came: the camera is lost, the loss naming it.
-            io.cameras->DeclareLost(c);
-            Publish();
-            return;
-        }
+    if (overdue >= 0) {
+        io.cameras->DeclareLost(overdue);
+        Publish();
     }
+}
+
+void DetectionCycle::CamerasReopened()
+{
+    const qint64 now = AppSteadyMs();
+    for (int c = 0; c < 8; ++c)
+        intervals.Reopened(c, now);
 }
 
 int DetectionCycle::SecondTick()

@@ -53,6 +53,9 @@ public:
     // judging looks for fresh frames): counted, its interval kept, and with the external
     // trigger marked as delivered for the trigger.
     void FrameTaken(int camera);
+    // The polling pass that brought the lost camera set back reopened every camera: each
+    // is given FrameIntervals::kFirstFrameMs for its first frame.
+    void CamerasReopened();
     // The once-a-second frame count: every camera's rate is measured, and the cameras in
     // continuous acquisition that delivered nothing for more than 5 s in a row are
     // returned (one bit each) for the lost-camera check.
@@ -132,6 +135,9 @@ private:
     // what a camera NG of the judged stage forbids is switched on, and put back as it
     // was when the wait ends (an OK pulse it cut stays cut).
     void WaitForbids(int mark, int judged);
+    // The first of cameras (one bit each) a wait may declare lost at now, -1 none: one
+    // still within the time for its first frame after a reopen is not.
+    int Overdue(int cameras, qint64 now) const;
     void EndWait(int mark);
     // A judging moment is now: the waiting frames are taken and frameCount of every
     // camera noted under mark (with the external trigger the cycle's trigger frame).

@@ -32,6 +32,7 @@ void FrameIntervals::Note(int camera, qint64 ms)
     }
     c.lastMs = ms;
     c.seen = true;
+    c.firstFrameDueBy = -1;
 }
 
 qint64 FrameIntervals::Longest(int camera, qint64 nowMs) const
@@ -86,6 +87,17 @@ void FrameIntervals::Forget(int camera)
 {
     if (camera >= 0 && camera <= 7)
         cameras[camera] = Camera{};
+}
+
+void FrameIntervals::Reopened(int camera, qint64 ms)
+{
+    if (camera >= 0 && camera <= 7)
+        cameras[camera].firstFrameDueBy = ms + kFirstFrameMs;
+}
+
+qint64 FrameIntervals::FirstFrameDueBy(int camera) const
+{
+    return camera >= 0 && camera <= 7 ? cameras[camera].firstFrameDueBy : -1;
 }
 
 qint64 FrameIntervals::WaitBoundMs(qint64 longest)

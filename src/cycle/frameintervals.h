@@ -21,6 +21,10 @@ public:
     static constexpr qint64 kGapMs = 1000;
     static constexpr int kGapFactor = 3;
     static constexpr int kPaceSpan = 3;
+    // A camera reopened after a loss may take this long for its first frame (a long
+    // exposure, a slow camera, a network camera slow to stream): no wait declares it lost
+    // before, however short its bound.
+    static constexpr qint64 kFirstFrameMs = 3000;
 
     // Camera delivered a frame at ms (a clock that only goes forward).
     void Note(int camera, qint64 ms);
@@ -32,6 +36,11 @@ public:
     qint64 Usual(int camera, qint64 nowMs) const;
     // Forgets the camera's frames (its acquisition was restarted).
     void Forget(int camera);
+    // The camera was reopened at ms: its first frame is awaited until kFirstFrameMs later.
+    void Reopened(int camera, qint64 ms);
+    // Until when a wait must not declare the camera lost: the end of the time for its
+    // first frame while it has delivered none since its reopen, else -1.
+    qint64 FirstFrameDueBy(int camera) const;
 
     // How long a stage waits for a frame of a camera whose longest recent interval is
     // longest: three intervals, at least 1 s and at most 3 s.
@@ -54,6 +63,7 @@ private:
     struct Camera {
         qint64 lastMs = 0;
         bool seen = false;
+        qint64 firstFrameDueBy = -1;  // reopened, no frame since: its first is due by then
         Second seconds[kSeconds];
         Interval recent[kRecent];
         int next = 0;   // ring position of the next interval

@@ -70,6 +70,7 @@ int PollingLoop::Pass()
         // Not all back, or lost again while being reopened: the next try in 3 s.
         if (io.cameras->Lost())
             return kLostPassMs;
+        cycle.CamerasReopened();
         // Back: what the inputs did during the loss is forgotten at this moment, what
         // they do from now on is read by the next pass, at the usual pace. A stage it
         // starts waits for frames of its own moment, as every stage does.

@@ -142,15 +142,23 @@ bool DetectionCycle::FramesReady(int mark, int timerId, int judged, int cameraMa
         WaitForbids(mark, judged);
     if (waited < s.frameWaitBoundMs[mark])
         return false;
+    // No frame came in time: the camera is taken as lost (once, naming it). A camera
+    // reopened after a loss that has delivered nothing since is still given the time
+    // for its first frame; the wait goes on meanwhile, its forbids standing.
+    const int overdue = Overdue(missing, now);
+    if (overdue < 0)
+        return false;
     s.frameWaiting[mark] = 0;
-    // No frame came in time: the camera is taken as lost (once, naming it).
-    for (int c = 0; c < CameraCount(); ++c) {
-        if (missing & (1 << c)) {
-            io.cameras->DeclareLost(c);
-            break;
-        }
-    }
+    io.cameras->DeclareLost(overdue);
     return true;
+}
+
+int DetectionCycle::Overdue(int cameras, qint64 now) const
+{
+    for (int c = 0; c < CameraCount(); ++c)
+        if ((cameras & (1 << c)) && now >= intervals.FirstFrameDueBy(c))
+            return c;
+    return -1;
 }
 
 void DetectionCycle::WaitForbids(int mark, int judged)

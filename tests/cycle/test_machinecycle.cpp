@@ -88,6 +88,19 @@ struct InterlockOutputs {
     }
 };
 
+// Sets the board's inputs and waits until the program's I/O thread has read them: a
+// change it never saw makes no edge (after a fall it missed, the next rise is none).
+bool SetInputs(SimBoardProcess& board, int word)
+{
+    board.Send(QStringLiteral("in 0x%1").arg(word, 3, 16, QLatin1Char('0')));
+    return QTest::qWaitFor(
+        [word] {
+            QMutexLocker lock(pMutexIO);
+            return (gDataIn & 0xFF) == word;
+        },
+        kEventWaitMs);
+}
+
 QStringList RecordTexts()
 {
     QStringList texts;
@@ -197,7 +210,7 @@ void TestMachineCycle::okCycleAlarmAndRecovery()
 
     // OK cycle: the edge forbids clamping, the judged mould stage allows it again.
     out.words.clear();
-    board.Send(QStringLiteral("in 0x001"));
+    QVERIFY(SetInputs(board, 0x001));
     QTRY_VERIFY_WITH_TIMEOUT(out.Holds(0) && !out.words.isEmpty(), kEventWaitMs);
     QCOMPARE(out.words, (QList<int>{0x001, 0x000}));
     for (int c = 0; c < kCameras; ++c) {
@@ -208,13 +221,13 @@ void TestMachineCycle::okCycleAlarmAndRecovery()
     }
     QCOMPARE(w.state.runState, 1);
     QVERIFY(w.state.displayState != 2);
-    board.Send(QStringLiteral("in 0x000"));
+    QVERIFY(SetInputs(board, 0x000));
 
     // Alarm: a foreign object in the first region of both cameras.
     QCOMPARE(rig.sim->Command(QStringLiteral("show all 2")), 0);
     QTRY_VERIFY_WITH_TIMEOUT(WorkFramesShow(w, mould.defect, object), kEventWaitMs);
     out.words.clear();
-    board.Send(QStringLiteral("in 0x001"));
+    QVERIFY(SetInputs(board, 0x001));
     QTRY_VERIFY_WITH_TIMEOUT(out.Holds(0x005), kEventWaitMs);
     QCOMPARE(out.words, (QList<int>{0x001, 0x005}));
     QCOMPARE(w.state.runState, 3);
@@ -255,7 +268,7 @@ void TestMachineCycle::okCycleAlarmAndRecovery()
     QCOMPARE(rig.sim->Command(QStringLiteral("show all 1")), 0);
     QTRY_VERIFY_WITH_TIMEOUT(WorkFramesShow(w, mould.clean, object), kEventWaitMs);
     out.words.clear();
-    board.Send(QStringLiteral("in 0x002"));
+    QVERIFY(SetInputs(board, 0x002));
     QTRY_VERIFY_WITH_TIMEOUT(out.Holds(0x000), kEventWaitMs);
     QCOMPARE(w.state.displayState, 1);  // the re-detected stage's result display
     QCOMPARE(w.state.runState, 1);
@@ -266,7 +279,7 @@ void TestMachineCycle::okCycleAlarmAndRecovery()
         // NG and OK image both went to the saver.
         QCOMPARE(w.state.imageState[c][kStage], 0);
     }
-    board.Send(QStringLiteral("in 0x000"));
+    QVERIFY(SetInputs(board, 0x000));
     QVERIFY(board.Stop());
 }
 
@@ -464,7 +477,7 @@ void TestMachineCycle::cameraUnpluggedMidDelay()
     out.words.clear();
     QElapsedTimer sinceEdge;
     const int passesBefore = int(w.Polling()->passes);
-    board.Send(QStringLiteral("in 0x001"));
+    QVERIFY(SetInputs(board, 0x001));
     QTRY_VERIFY_WITH_TIMEOUT(w.state.countdownState == 1 || w.Polling()->passes > passesBefore + 400, kEventWaitMs);
     sinceEdge.start();
     QCOMPARE(w.state.countdownState, 1);
@@ -483,7 +496,7 @@ void TestMachineCycle::cameraUnpluggedMidDelay()
     // Without the camera check the stage found the set whole and waited camera 2 out;
     // with it the library's report closed the set before the stage looked.
     QCOMPARE(w.state.closedAtLoss[kStage], cameraCheck ? 1 : 0);
-    board.Send(QStringLiteral("in 0x000"));
+    QVERIFY(SetInputs(board, 0x000));
     QTRY_VERIFY_WITH_TIMEOUT(out.Holds(pulse ? 0x004 : 0x005), kEventWaitMs);
     // The window's message handler takes qInfo; the figures go to the test's output.
     std::fprintf(stderr, "camera 2 unplugged %lld ms after the edge was seen, lost at %lld ms; board words %s\n",
@@ -506,14 +519,8 @@ void TestMachineCycle::cameraUnpluggedMidDelay()
         // return; a door pulse after it does.
         GlogCapture log;
         const auto doorPulse = [&] {
-            const auto door = [] {
-                QMutexLocker lock(pMutexIO);
-                return (gDataIn & 0x002) != 0;
-            };
-            board.Send(QStringLiteral("in 0x002"));
-            QTRY_VERIFY_WITH_TIMEOUT(door(), kEventWaitMs);
-            board.Send(QStringLiteral("in 0x000"));
-            QTRY_VERIFY_WITH_TIMEOUT(!door(), kEventWaitMs);
+            QVERIFY(SetInputs(board, 0x002));
+            QVERIFY(SetInputs(board, 0x000));
         };
         doorPulse();
         QVERIFY(gisLost != 0);
@@ -579,18 +586,12 @@ void TestMachineCycle::inputRightAfterTheCameraIsBack()
 
     if (door) {
         const int passesBefore = int(w.Polling()->passes);
-        board.Send(QStringLiteral("in 0x001"));
+        QVERIFY(SetInputs(board, 0x001));
         QTRY_VERIFY_WITH_TIMEOUT(w.state.countdownState == 1 || w.Polling()->passes > passesBefore + 400,
                                  kEventWaitMs);
         QCOMPARE(w.state.countdownState, 1);
         // The input falls before the loss: nothing the inputs do during it is dropped.
-        board.Send(QStringLiteral("in 0x000"));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [] {
-                QMutexLocker lock(pMutexIO);
-                return (gDataIn & 0x001) == 0;
-            }(),
-            kEventWaitMs);
+        QVERIFY(SetInputs(board, 0x000));
         const int framesAtEdge = w.state.frameCount[1];
         QTRY_VERIFY_WITH_TIMEOUT(w.state.frameCount[1] >= framesAtEdge + 3, kEventWaitMs);
     }
@@ -609,17 +610,8 @@ void TestMachineCycle::inputRightAfterTheCameraIsBack()
     // The pass that brought the set back re-armed the loop at its usual pace.
     QCOMPARE(w.run_timer->interval(), PollingLoop::kPassMs);
     out.words.clear();
-    const auto input = [&](int bit) {
-        const auto on = [bit] {
-            QMutexLocker lock(pMutexIO);
-            return (gDataIn & bit) != 0;
-        };
-        board.Send(QStringLiteral("in 0x%1").arg(bit, 3, 16, QLatin1Char('0')));
-        QTRY_VERIFY_WITH_TIMEOUT(on(), kEventWaitMs);
-        board.Send(QStringLiteral("in 0x000"));
-        QTRY_VERIFY_WITH_TIMEOUT(!on(), kEventWaitMs);
-    };
-    input(door ? 0x002 : 0x001);
+    QVERIFY(SetInputs(board, door ? 0x002 : 0x001));
+    QVERIFY(SetInputs(board, 0x000));
     if (door && !pulse) {
         QTRY_VERIFY_WITH_TIMEOUT(w.state.displayState != 2, kEventWaitMs);
     } else if (!door) {

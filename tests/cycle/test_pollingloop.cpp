@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "core/catalogue.h"
+#include "cycle/frameintervals.h"
 #include "cycle/pollingloop.h"
 #include "core/cycleglobals.h"
 #include "support/boardcyclerig.h"
@@ -114,6 +115,8 @@ public:
     void Check(int) override {}
     void Restart() override
     {
+        // Every try starts the silent cameras' count afresh (CameraRestart).
+        std::fill(std::begin(rig.state.noFrameSeconds), std::end(rig.state.noFrameSeconds), 0);
         if (!replugged)
             return;
         replugged = false;
@@ -123,6 +126,10 @@ public:
             rig.RestartAcquisition(c);
             rig.Deliver(c, true);
         }
+        if (lateCamera >= 0 && firstFrameMs >= 0)
+            rig.NextFrameIn(lateCamera, firstFrameMs);
+        else if (lateCamera >= 0)
+            rig.Deliver(lateCamera, false);
     }
     void WhiteBalance(int) override {}
     bool TakeFrame(int camera) override { return rig.FrameDue(camera); }
@@ -131,6 +138,9 @@ public:
     CycleRig& rig;
     bool replugged = false;
     qint64 backAt = -1;  // when the restart brought the set back
+    // A reopened camera whose first frame comes firstFrameMs after the return (-1 none).
+    int lateCamera = -1;
+    int firstFrameMs = 0;
 };
 
 // The polling loop itself on the cycle's stepped clock, over the real machine I/O words
@@ -208,6 +218,8 @@ private slots:
     void noInputReadWhileTheSetIsStillLost();
     void inputsRightAfterTheReturnAct_data();
     void inputsRightAfterTheReturnAct();
+    void firstFrameAfterTheReturnGetsItsTime_data();
+    void firstFrameAfterTheReturnGetsItsTime();
 };
 
 void TestPollingLoop::ioLinkWarning_data()
@@ -533,6 +545,121 @@ void TestPollingLoop::inputsRightAfterTheReturnAct()
     }
     // Judged OK on frames after the return: no alarm, and in the level mode clamping
     // allowed again.
+    QVERIFY(rig.state.displayState != 2);
+    QCOMPARE(rig.BoardWord() & (pulse ? 0b100 : 0b101), 0);
+}
+
+void TestPollingLoop::firstFrameAfterTheReturnGetsItsTime_data()
+{
+    QTest::addColumn<bool>("pulse");
+    QTest::addColumn<QString>("flow");
+    QTest::addColumn<int>("inputMs");       // the input, after the return
+    QTest::addColumn<int>("firstFrameMs");  // camera 2's first frame after the return, -1 none
+    QTest::addColumn<bool>("thenStops");    // it delivers that one frame only
+    QTest::addColumn<int>("lostMs");        // camera 2 lost again, after the return; -1 never
+    for (bool pulse : {false, true}) {
+        const char* mode = pulse ? "pulse" : "level";
+        for (const char* flow : {"door", "cycle", "trigger", "alarm"}) {
+            if (pulse && QLatin1String(flow) == QLatin1String("alarm"))
+                continue;  // a loss in the pulse mode's delay ends in no alarm the door would clear
+            for (int late : {1500, 2500})
+                QTest::addRow("%s, %s, first frame %d ms after the return", mode, flow, late)
+                    << pulse << flow << 200 << late << false << -1;
+            // However short the stage's own wait, the camera is given its first frame's time.
+            QTest::addRow("%s, %s, no frame after the return", mode, flow) << pulse << flow << 200 << -1 << false
+                                                                           << int(FrameIntervals::kFirstFrameMs);
+        }
+        // Past the first frame's time, or once the camera has delivered, the stage's own
+        // wait bound (1 s) holds: neither longer nor shorter.
+        for (int input : {2900, 3100})
+            QTest::addRow("%s, door %d ms after the return, no frame", mode, input)
+                << pulse << "door" << input << -1 << false << input + 1000;
+        QTest::addRow("%s, door, one frame after the return, then none", mode)
+            << pulse << "door" << 200 << 100 << true << 1200;
+    }
+}
+
+void TestPollingLoop::firstFrameAfterTheReturnGetsItsTime()
+{
+    // Camera 2 is lost and plugged back; its first frame after the reopen comes late (a
+    // long exposure, a camera slow to stream). A stage whose moment falls before it waits
+    // for it instead of declaring the camera lost again after its own bound of 1 s: the
+    // clamp stays forbidden (no OK pulse) until the stage is judged on that frame, and then
+    // is allowed. A camera that delivers nothing is lost again 3 s after its reopen.
+    QFETCH(bool, pulse);
+    QFETCH(QString, flow);
+    QFETCH(int, inputMs);
+    QFETCH(int, firstFrameMs);
+    QFETCH(bool, thenStops);
+    QFETCH(int, lostMs);
+    const bool trigger = flow == "trigger";
+    BoardLoopRig loop(pulse, trigger);
+    BoardCycleRig& rig = loop.rig;
+    rig.Step(1000);
+    rig.LoseCamera(1, flow == "alarm");
+    QVERIFY(rig.cameras.Lost());
+    rig.Step(2500);
+    loop.cameras.lateCamera = 1;
+    loop.cameras.firstFrameMs = firstFrameMs;
+    loop.cameras.replugged = true;
+    while (loop.cameras.backAt < 0 && rig.Now() < 10000)
+        rig.Step(1);
+    const qint64 back = loop.cameras.backAt;
+    QVERIFY(back >= 0);
+    const int losses = rig.cameras.declaredLost.size();
+    const int judgings = rig.cameras.judgings.size();
+    rig.ForgetWords();
+
+    // The input, and the run on 1 ms steps: the hardware trigger gives camera 1 its frame
+    // with the input and camera 2 its first one late.
+    const int input = (flow == "door" || flow == "alarm") ? 1 : 0;
+    const qint64 end = back + std::max(inputMs, 2500) + 2500;
+    qint64 lostAt = -1;
+    bool inputOn = false;
+    while (rig.Now() < end) {
+        const qint64 t = rig.Now() - back;
+        if (t == inputMs) {
+            rig.SetInput(input, true);
+            inputOn = true;
+            if (trigger)
+                rig.TriggerFrames(0b01);
+        } else if (inputOn && t == inputMs + 150) {
+            rig.SetInput(input, false);
+            inputOn = false;
+        }
+        if (trigger && t == firstFrameMs)
+            rig.TriggerFrames(0b10);
+        if (thenStops && t == firstFrameMs + 50)
+            rig.Deliver(1, false);
+        rig.Step(1);
+        if (lostAt < 0 && rig.cameras.declaredLost.size() > losses)
+            lostAt = rig.Now() - back;
+    }
+
+    const QList<int>& words = rig.BoardWords();
+    const QList<qint64>& times = rig.BoardWordTimes();
+    // The words the board held up to ms after the return: the clamp forbidden in each.
+    const auto forbiddenUntil = [&](qint64 ms) {
+        for (int i = 0; i < words.size() && times[i] - back <= ms; ++i)
+            if (pulse ? (words[i] & 0b11) != 0 : (words[i] & 0b1) == 0)
+                return QString("word %1 at %2 ms").arg(words[i], 0, 16).arg(times[i] - back);
+        return QString();
+    };
+    if (lostMs >= 0) {
+        QVERIFY2(lostAt >= lostMs && lostAt <= lostMs + 10,
+                 qPrintable(QString("lost again %1 ms after the return").arg(lostAt)));
+        QCOMPARE(rig.cameras.declaredLost.last(), 1);
+        QCOMPARE(forbiddenUntil(end - back), QString());
+        return;
+    }
+    QVERIFY2(lostAt < 0, qPrintable(QString("lost again %1 ms after the return").arg(lostAt)));
+    QVERIFY(rig.cameras.judgings.size() > judgings);
+    // Judged on camera 2's first frame, and the clamp forbidden until then.
+    const qint64 judged = rig.cameras.judgings[judgings].ms - back;
+    QVERIFY2(judged >= firstFrameMs && judged <= firstFrameMs + 10, qPrintable(QString::number(judged)));
+    QCOMPARE(forbiddenUntil(judged - 1), QString());
+    if (flow == "cycle" || trigger)
+        QCOMPARE(rig.JudgedAt(1).size(), 1);
     QVERIFY(rig.state.displayState != 2);
     QCOMPARE(rig.BoardWord() & (pulse ? 0b100 : 0b101), 0);
 }

@@ -214,11 +214,16 @@ void CycleRig::SetFramePeriod(int camera, int periodMs)
         nextFrameMs[camera] += periodMs;
 }
 
-void CycleRig::TriggerFrames()
+void CycleRig::TriggerFrames(int cameraMask)
 {
     for (int c = 0; c < 8; ++c)
-        if (cameras.hasCamera[c] && delivering[c])
+        if ((cameraMask & (1 << c)) && cameras.hasCamera[c] && delivering[c])
             triggered[c] = true;
+}
+
+void CycleRig::NextFrameIn(int camera, int ms)
+{
+    nextFrameMs[camera] = nowMs + ms;
 }
 
 bool CycleRig::FrameDue(int c)

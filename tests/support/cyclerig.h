@@ -224,9 +224,12 @@ public:
     // last. The measured rate follows once a second, from the frames counted.
     void SetFramePeriod(int camera, int periodMs);
     // Hardware trigger: the cameras deliver no frames by themselves (true), one frame each
-    // per TriggerFrames.
+    // (of the cameras in cameraMask) per TriggerFrames.
     void FramesPerTrigger(bool on) { perTrigger = on; }
-    void TriggerFrames();
+    void TriggerFrames(int cameraMask = 0xFF);
+    // The camera's next frame comes ms from now, and its period goes on from there (a
+    // first frame after a start that comes late).
+    void NextFrameIn(int camera, int ms);
     // The GUI thread is busy for ms: nothing runs meanwhile, and the cycle's timers that
     // fell due come before the next polling pass (frames wait in the capture buffers).
     void Freeze(qint64 ms);

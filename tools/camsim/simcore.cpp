@@ -25,6 +25,11 @@ std::chrono::milliseconds Period()
     return std::chrono::milliseconds(1000 / std::max(State().fps, 1));
 }
 
+std::chrono::steady_clock::time_point FirstFrameDue(const Camera& camera)
+{
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(camera.firstFrameLateMs);
+}
+
 namespace {
 
 std::string ConfigDir()
@@ -207,7 +212,7 @@ void StartGrabbing(Camera& camera, std::unique_lock<std::mutex>&)
     if (camera.grabbing)
         return;
     camera.grabbing = true;
-    camera.nextDue = std::chrono::steady_clock::now();
+    camera.nextDue = FirstFrameDue(camera);
     Camera* c = &camera;
     camera.grabber = std::thread([c] {
         Sim& sim = State();
@@ -307,6 +312,14 @@ int Command(const std::string& line)
     }
     if (verb == "replug") {
         camera->plugged = true;
+        return 0;
+    }
+    if (verb == "late") {
+        std::string ms;
+        words >> ms;
+        if (ms.empty())
+            return -1;
+        camera->firstFrameLateMs = std::clamp(std::atoi(ms.c_str()), 0, 600000);
         return 0;
     }
     if (verb == "stall" || verb == "resume") {

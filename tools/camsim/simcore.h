@@ -17,6 +17,8 @@
 //   count N | count all                        the device list shows the first N cameras
 //   show N K | show all K                      camera N (or every camera) serves only its
 //                                              K-th stored image (from 1); K 0: all in a loop
+//   late N MS                                  camera N's first frame after each start of
+//                                              its acquisition comes MS ms late (0 on time)
 //   fps F                                      another frame rate
 //   reset                                      stops everything, reads the configuration again
 //   stop                                       stops everything; the next call reads it again
@@ -51,6 +53,7 @@ struct Camera {
 
     bool plugged = true;
     bool stalled = false;
+    int firstFrameLateMs = 0;  // added to the first frame's time after each start
     int shownImage = -1;  // the one stored image served, -1 every one in turn
     bool open = false;
 
@@ -92,6 +95,8 @@ std::vector<Camera*> Listed(int family);
 // The camera's next frame as read out now: grey, or BGR when colour is wanted.
 cv::Mat NextFrame(Camera& camera, bool colour);
 std::chrono::milliseconds Period();
+// When the first frame of an acquisition started now is due.
+std::chrono::steady_clock::time_point FirstFrameDue(const Camera& camera);
 
 // Starts a thread that calls camera.deliver at the frame rate until StopGrabbing.
 void StartGrabbing(Camera& camera, std::unique_lock<std::mutex>& lock);

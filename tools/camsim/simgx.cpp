@@ -161,7 +161,7 @@ CAMSIM_EXPORT int32_t GXSendCommand(void* device, int32_t feature)
         return kError;
     if (feature == GxFeature::kAcquisitionStart) {
         camera->grabbing = true;
-        camera->nextDue = std::chrono::steady_clock::now();
+        camera->nextDue = FirstFrameDue(*camera);
     } else if (feature == GxFeature::kAcquisitionStop) {
         camera->grabbing = false;
     }
