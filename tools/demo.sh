@@ -285,7 +285,7 @@ cameras_show() {
   cameras "$1"
   drawn "the camera views after \"$1\"" 20
 }
-# The program's own windows on the screen: the main window and any box or keypad it shows.
+# The program's own windows on the screen: the main window and any box it shows.
 windows() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l; }
 more_windows() { [ "$(windows)" -gt "$1" ]; }
 fewer_windows() { [ "$(windows)" -lt "$1" ]; }
@@ -309,7 +309,16 @@ touch_at() {
   click "$1" "$2"
   drawn "${3:-the touch at $1,$2}"
 }
-# touch_box_at <x> <y> <what>: a touch that opens a box (a question, a keypad).
+# touch_maybe_at <x> <y>: a touch that may find done what it asks for (the button bar
+# already shown): a change is waited for a short while only, and not missed.
+touch_maybe_at() {
+  before
+  click "$1" "$2"
+  until_seen 5 "" differs_from "$work/before.png"
+  cp -f "$work/now.png" "$work/last.png" 2>/dev/null || true
+  until_seen 10 "" steady
+}
+# touch_box_at <x> <y> <what>: a touch that opens a box (a question).
 touch_box_at() {
   local had
   had=$(windows)
@@ -375,7 +384,7 @@ machine() {
   shot cycle-recovered
   # Region editing from the button bar's "Area Settings": the template of camera 1, the
   # drawing page, a rectangle dragged open, "End Set" saves it (answered yes).
-  touch_at 200 200 "the button bar"
+  touch_maybe_at 200 200
   touch_at 904 488 "the region editor"
   shot editor-template
   # Zoomed in on the template: the zoom-in button (left edge, above the legend) shows
@@ -413,10 +422,11 @@ machine() {
   until_seen 60 "the loss of camera 2 recorded" more_records "$had"
   settled
   shot camera-lost-mid-delay
-  # Plugged back: the box that tells camera 2 is back, then the safety door.
-  had=$(windows)
+  # Plugged back: the loss's box turns into the one that tells camera 2 is back (the
+  # same box, so no window more), then the safety door.
+  before
   cameras "replug 2"
-  until_seen 60 "the box that tells camera 2 is back" more_windows "$had"
+  drawn "the box that tells camera 2 is back" 60
   outs=$(count_of '^out ')
   set_inputs 0x002
   set_inputs 0x000
@@ -435,10 +445,10 @@ machine() {
   shot settings-running-common
   # The filter-size field tapped: the keypad opens above it, the typed 5 stays in sight;
   # the keypad's Confirm closes it.
-  touch_box_at 376 486 "the keypad of the filter size"
+  touch_at 376 486 "the keypad of the filter size"  # a panel of the window, no window of its own
   touch_at 397 395 "the typed 5"
   shot settings-running-keypad
-  touch_closing_at 655 441 "the keypad of the filter size"
+  touch_at 655 441 "the keypad of the filter size closed"
   touch_at 342 609 "the camera page"
   shot settings-running-camera
   # One step more exposure, then Confirm: the question comes on top of the main window;
