@@ -205,7 +205,8 @@ until_seen() {
 
 # The screen as a picture; prints "blank" and "differs <n>" as screengrab does.
 grab() { "$top/build/tools/screengrab" "$@" 2>/dev/null || true; }
-# Pixels that may change by themselves (a counter's digits) stay below this.
+# Pixels that may change by themselves (a counter's digits) stay below this; a step that
+# changes less gives its own.
 changed_px=150
 differs_from() {  # differs_from <earlier.png>: true when the screen is not as it was there
   local n
@@ -446,7 +447,7 @@ machine() {
   # The filter-size field tapped: the keypad opens above it, the typed 5 stays in sight;
   # the keypad's Confirm closes it.
   touch_at 376 486 "the keypad of the filter size"  # a panel of the window, no window of its own
-  touch_at 397 395 "the typed 5"
+  changed_px=20 touch_at 397 395 "the typed 5"  # a digit: a few pixels
   shot settings-running-keypad
   touch_at 655 441 "the keypad of the filter size closed"
   touch_at 342 609 "the camera page"
@@ -484,13 +485,13 @@ start_wait() {  # start_wait <what> <command...>
   shift
   until "$@"; do
     alive || { echo "the program ended before $what"; return 1; }
-    [ "$SECONDS" -lt "$start_end" ] || { echo "no $what within $start_bound s"; return 1; }
+    [ "$SECONDS" -lt "$start_end" ] || { echo "$what not seen within $start_bound s"; return 1; }
     sleep 0.2
   done
 }
 start_end=$((SECONDS + start_bound))
-if why=$(start_wait "its start-up line" started_line && start_wait "its window" main_window &&
-  start_wait "its window drawn" window_drawn); then
+if why=$(start_wait "the start-up line" started_line && start_wait "the window" main_window &&
+  start_wait "the window drawn" window_drawn); then
   appeared=$SECONDS
   echo "the program's window appeared $((SECONDS - launched)) s after its start; the demo runs $seconds s from here"
 else
@@ -548,13 +549,13 @@ echo "board output words: $(grep -c '^out ' "$run_dir/sandbox/iosim.log" || true
   echo "operation record, the newest eight lines (the region editor's among them):"
   sqlite3 "$run_dir/RECORD.db" "select remarks from RECORD order by rowid desc limit 8" 2>/dev/null || true
   echo "statistics (ResStatistics.db, hourly OK | NG counts of the mould stage):"
-  sqlite3 "$run_dir/ResStatistics.db" "select name, value1, '|', value2 from resstatistics where name in ('C0_D1', 'C1_D1')" 2>/dev/null
+  sqlite3 "$run_dir/ResStatistics.db" "select name, value1, '|', value2 from resstatistics where name in ('C0_D1', 'C1_D1')" 2>/dev/null || true
   echo "cycle times (DetectCycle.db, the newest five; start | seconds):"
-  sqlite3 "$run_dir/DetectCycle.db" "select roundstart, roundtime from detect_cycle order by rowid desc limit 5" 2>/dev/null
+  sqlite3 "$run_dir/DetectCycle.db" "select roundstart, roundtime from detect_cycle order by rowid desc limit 5" 2>/dev/null || true
 } | tee "$shots/stores.txt"
 echo "host commands the sandbox logged instead of running ($run_dir/sandbox/host-commands.log):"
 cat "$run_dir/sandbox/host-commands.log" 2>/dev/null || true
-echo "result images in alarmimage/: $(find "$run_dir/alarmimage" -name '*.jpg' | wc -l)"
+echo "result images in alarmimage/: $(find "$run_dir/alarmimage" -name '*.jpg' 2>/dev/null | wc -l)"
 
 # The scripted steps: each one not reached is named, with every wait that ran out and
 # every picture that shows an empty screen or could not be taken.
