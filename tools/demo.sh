@@ -2,7 +2,10 @@
 # Runs the application in its sandboxed demo: a fresh working directory laid out like
 # the installation, no host command ever run. With a display it opens the window;
 # without one it runs under Xvfb and saves a screenshot every few seconds.
-#   bash tools/demo.sh [seconds]      (default 150, the whole scripted flow; Ctrl-C stops it earlier)
+#   bash tools/demo.sh [seconds]      (default 150; Ctrl-C stops it earlier)
+# The seconds count from the program's window's appearance; the scripted flow, if it
+# takes longer, runs to its end. Its steps wait for what the program does, each wait
+# bounded, and at the end the steps not reached and the waits that ran out are named.
 # The machine's I/O board is the simulated board (build/tools/iosim) on a pseudo-terminal,
 # linked where the application looks for its serial port (sandbox/dev/ttyS<n>). While the
 # demo runs, send it line commands from another terminal, e.g.
@@ -92,7 +95,9 @@ cp tools/settingsshots/fixtures/conf.txt tools/settingsshots/fixtures/confnext.t
 echo "settings screen pictures: $(ls "$shots" | grep -c '^settings-') in $shots"
 grep '^record: ' "$run_dir/settingsshots.log" || true
 
-export MOULD_RUN_MS=$((seconds * 1000))
+# The program runs until the script ends it (its orderly end, as on a stop by the
+# system): the seconds count from its window's appearance, not from its start.
+unset MOULD_RUN_MS
 
 # Two simulated cameras showing a moulding where the vendor libraries are looked up, and
 # the machine's mould stage watched on both: 20 regions each over Xvfb's 1024x768 screen,
@@ -125,7 +130,7 @@ mkfifo "$run_dir/sandbox/iosim.in"
 exec 7<>"$run_dir/sandbox/iosim.in"  # held open: the board never sees the end of its input
 (cd "$run_dir" && exec "$top/build/tools/iosim" --link "/dev/ttyS${port:-0}" <sandbox/iosim.in >sandbox/iosim.log 2>&1) &
 pids+=($!)
-for _ in $(seq 50); do grep -q '^link ' "$run_dir/sandbox/iosim.log" 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 600); do grep -q '^link ' "$run_dir/sandbox/iosim.log" 2>/dev/null && break; sleep 0.1; done
 echo "simulated I/O board: $(tr '\n' ' ' <"$run_dir/sandbox/iosim.log")(commands: $run_dir/sandbox/iosim.in)"
 
 # The plant link: switched on in the settings, on a port no other program holds,
@@ -150,7 +155,8 @@ if [ -z "${DISPLAY:-}" ]; then
   fdfile=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
   pids+=($!)
-  for _ in $(seq 50); do [ -s "$fdfile" ] && break; sleep 0.1; done
+  for _ in $(seq 600); do [ -s "$fdfile" ] && break; sleep 0.1; done
+  [ -s "$fdfile" ] || { echo "Xvfb did not start within 60 s"; exit 1; }
   export DISPLAY=":$(head -n1 "$fdfile")"
   rm -f "$fdfile"
   headless=1
@@ -164,142 +170,373 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 (cd "$run_dir" && exec ./mould) &
 app=$!
+launched=$SECONDS
 pids+=($app)
 echo "working directory: $run_dir (host commands it did not run: $run_dir/sandbox/host-commands.log)"
 
-board() { echo "$1" >&7; }
-cameras() { echo "$1" >>"$run_dir/sandbox/camsim/commands"; }
-shot() { [ "$headless" = 1 ] && build/tools/screengrab "$shots/$1.png" >/dev/null 2>&1 || true; }
-ok_cycle() {  # [picture]: taken during the cycle's result display
-  board "in 0x001"
-  sleep 1.2
-  [ -n "${1:-}" ] && shot "$1"
-  board "in 0x000"
-  sleep 1.8
+# What the scripted steps met goes into one file, read at the end: "shot <name>" for each
+# picture taken, "late <what>" for a wait that ran out, "blank <name>" for a picture of an
+# empty screen, "missing <name>" for one the screen could not be grabbed for.
+steps_log=$run_dir/demo-steps.log
+: >"$steps_log"
+note() { echo "$1" >>"$steps_log"; }
+work=$(mktemp -d)
+alive() { kill -0 "$app" 2>/dev/null; }
+
+# until_seen <bound s> <what> <command...>: polls the command until it succeeds. A wait
+# that runs out is named at the end (unless <what> is empty) and the flow goes on; when
+# the program has ended the flow ends with it.
+until_seen() {
+  local bound=$1 what=$2
+  shift 2
+  local end=$((SECONDS + bound))
+  until "$@"; do
+    if ! alive; then
+      note "late $what (the program had ended)"
+      exit 0
+    fi
+    if [ "$SECONDS" -ge "$end" ]; then
+      [ -z "$what" ] || note "late $what (not within $bound s)"
+      return 0
+    fi
+    sleep 0.2
+  done
 }
-touch_at() { [ "$headless" = 1 ] && xdotool mousemove "$1" "$2" click 1 2>/dev/null || true; sleep 1.5; }
+
+# The screen as a picture; prints "blank" and "differs <n>" as screengrab does.
+grab() { "$top/build/tools/screengrab" "$@" 2>/dev/null || true; }
+# Pixels that may change by themselves (a counter's digits) stay below this; a step that
+# changes less gives its own.
+changed_px=150
+differs_from() {  # differs_from <earlier.png>: true when the screen is not as it was there
+  local n
+  n=$(grab "$work/now.png" --against "$1" | awk '/^differs/ {print $2}')
+  [ "${n:-0}" -gt "$changed_px" ]
+}
+steady() {  # true when the screen is as it was one grab before
+  local n
+  n=$(grab "$work/next.png" --against "$work/last.png" | awk '/^differs/ {print $2}')
+  mv -f "$work/next.png" "$work/last.png" 2>/dev/null || true
+  [ -n "$n" ] && [ "$n" -le "$changed_px" ]
+}
+# before: remembers the screen before an action; drawn <what> [bound]: waits until the
+# program has drawn the action's effect and stopped drawing. settled: only the latter,
+# after an event that tells the program has acted. A screen that never settles (an
+# alarm's view blinks) is taken as it is after 10 s.
+before() { grab "$work/before.png" >/dev/null; }
+settled() {
+  grab "$work/last.png" >/dev/null
+  until_seen 10 "" steady
+}
+drawn() {
+  until_seen "${2:-30}" "the screen to change: $1" differs_from "$work/before.png"
+  cp -f "$work/now.png" "$work/last.png" 2>/dev/null || true
+  until_seen 10 "" steady
+}
+
+# The board: every line it prints goes to iosim.log.
+board() { echo "$1" >&7; }
+iolog=$run_dir/sandbox/iosim.log
+count_of() { grep -c "$1" "$iolog" || true; }
+newer_line() { [ "$(count_of "$1")" -gt "$2" ]; }
+polls() {  # the requests the board has answered, as it tells when asked
+  local had
+  had=$(count_of '^status ')
+  board status
+  until_seen 30 "the board's status" newer_line '^status ' "$had"
+  grep '^status ' "$iolog" | tail -n1 | sed -n 's/.* polls \([0-9]*\).*/\1/p'
+}
+polled_past() { [ "$(polls)" -ge "$1" ]; }
+# set_inputs <word>: the board's inputs change, then the program's own polls have read
+# the new word (a change it never read would be no edge for it).
+set_inputs() {
+  local from
+  board "in $1"
+  from=$(polls)
+  until_seen 30 "the program to read inputs $1" polled_past $((${from:-0} + 3))
+}
+# out_holds <state> <out lines before>: a new output word came and it says <state>:
+# "allowed" (output 0, the clamp's forbid, off), "forbidden" (on) or "alarm" (on, and the
+# alarm output 2 on). The alarm output's polarity is a setting: its bit in the board's
+# first word, at the program's start, is its off state.
+out_holds() {
+  local last first
+  newer_line '^out ' "$2" || return 1
+  last=$(grep '^out ' "$iolog" | tail -n1 | awk '{print $2}')
+  first=$(grep -m1 '^out ' "$iolog" | awk '{print $2}')
+  case $1 in
+    allowed) [ $((last & 1)) = 0 ] ;;
+    forbidden) [ $((last & 1)) = 1 ] ;;
+    alarm) [ $((last & 1)) = 1 ] && [ $(((last ^ first) & 4)) = 4 ] ;;
+  esac
+}
+# inputs_then_outputs <inputs> <state> <what>: the inputs change and the program answers
+# with outputs that say <state> (as out_holds reads them).
+inputs_then_outputs() {
+  local had
+  had=$(count_of '^out ')
+  set_inputs "$1"
+  until_seen 60 "$3 (clamping $2)" out_holds "$2" "$had"
+}
+
+cameras() { echo "$1" >>"$run_dir/sandbox/camsim/commands"; }
+# cameras_show <command>: the simulated cameras change their picture and the views show it.
+cameras_show() {
+  before
+  cameras "$1"
+  drawn "the camera views after \"$1\"" 20
+}
+# The program's own windows on the screen: the main window and any box it shows.
+windows() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l; }
+more_windows() { [ "$(windows)" -gt "$1" ]; }
+fewer_windows() { [ "$(windows)" -lt "$1" ]; }
+record_lines() { sqlite3 "$run_dir/RECORD.db" "select count(*) from RECORD" 2>/dev/null || echo 0; }
+more_records() { [ "$(record_lines)" -gt "$1" ]; }
+
+shot() {
+  [ "$headless" = 1 ] || return 0
+  local says
+  if ! says=$("$top/build/tools/screengrab" "$shots/$1.png" 2>/dev/null); then
+    note "missing $1"
+    return 0
+  fi
+  note "shot $1"
+  [ "$says" != blank ] || note "blank $1"
+}
+click() { xdotool mousemove "$1" "$2" click 1 2>/dev/null || true; }
+# touch_at <x> <y> [what]: a touch, then the program has drawn what it does.
+touch_at() {
+  before
+  click "$1" "$2"
+  drawn "${3:-the touch at $1,$2}"
+}
+# touch_maybe_at <x> <y>: a touch that may find done what it asks for (the button bar
+# already shown): a change is waited for a short while only, and not missed.
+touch_maybe_at() {
+  before
+  click "$1" "$2"
+  until_seen 5 "" differs_from "$work/before.png"
+  cp -f "$work/now.png" "$work/last.png" 2>/dev/null || true
+  until_seen 10 "" steady
+}
+# touch_box_at <x> <y> <what>: a touch that opens a box (a question).
+touch_box_at() {
+  local had
+  had=$(windows)
+  click "$1" "$2"
+  until_seen 30 "$3 to open" more_windows "$had"
+  settled
+}
+# touch_closing_at <x> <y> <what>: a touch on a box that closes it.
+touch_closing_at() {
+  local had
+  had=$(windows)
+  before
+  click "$1" "$2"
+  until_seen 30 "$3 to close" fewer_windows "$had"
+  drawn "$3 closed"
+}
 drag() {
-  [ "$headless" = 1 ] && xdotool mousemove "$1" "$2" mousedown 1 mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2)) \
+  before
+  xdotool mousemove "$1" "$2" mousedown 1 mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2)) \
     mousemove "$3" "$4" mouseup 1 2>/dev/null || true
-  sleep 1.5
+  drawn "the drag to $3,$4"
+}
+ok_cycle() {  # [picture]: taken during the cycle's result display
+  inputs_then_outputs 0x001 allowed "an OK cycle"
+  [ -n "${1:-}" ] && shot "$1"
+  set_inputs 0x000
 }
 machine() {
-  sleep 8  # the window trains both cameras' stages
   # The main screen as an operator uses it: a touch on a camera view brings the button
   # bar back, the board lights input 3 on the strip, a second touch shows that camera
   # alone, the bar's "Multi-screen" brings the grid back.
-  board "in 0x008"
-  touch_at 200 200
+  set_inputs 0x008
+  touch_at 200 200 "the button bar"
   shot main-bar-and-strip
-  touch_at 200 200
+  touch_at 200 200 "camera 1 alone"
   shot main-one-camera
-  touch_at 900 150
+  touch_at 900 150 "the grid of cameras"
   shot main-grid
-  board "in 0x000"
+  set_inputs 0x000
   cameras "show all 1"  # the library runs the lines written after it started
-  sleep 1
   ok_cycle
   ok_cycle cycle-ok
   ok_cycle
-  cameras "show all 2"
-  sleep 1
-  board "in 0x001"
-  sleep 1.5
+  cameras_show "show all 2"
+  inputs_then_outputs 0x001 alarm "the alarm"
+  settled
   shot cycle-alarm
-  board "in 0x000"
-  sleep 1.5
+  set_inputs 0x000
   # The region editor opened on the alarm's live image: a touch on camera 1 shows it
   # alone (the editor's camera choice follows), its "Add As Temp" makes the alarm image a
   # template (answered yes), which clears camera 1; the view moves on to camera 2, still NG.
-  touch_at 250 250
-  touch_at 964 344
-  touch_at 402 429
+  touch_at 250 250 "camera 1 alone in the editor"
+  touch_box_at 964 344 "the question of \"Add As Temp\""
+  touch_closing_at 402 429 "the question of \"Add As Temp\" (yes)"
   shot editor-template-added
   # The mould cleared, the editor's "Re-detected" judges the stage again: the alarm ends.
-  cameras "show all 1"
-  sleep 1
-  touch_at 964 206
+  cameras_show "show all 1"
+  local had outs
+  had=$(count_of '^out ')
+  touch_at 964 206 "the re-detection"
+  until_seen 60 "the re-detection to end the alarm (clamping allowed)" out_holds allowed "$had"
+  settled
   shot cycle-recovered
-  sleep 2
   # Region editing from the button bar's "Area Settings": the template of camera 1, the
   # drawing page, a rectangle dragged open, "End Set" saves it (answered yes).
-  touch_at 200 200
-  touch_at 904 488
+  touch_maybe_at 200 200
+  touch_at 904 488 "the region editor"
   shot editor-template
   # Zoomed in on the template: the zoom-in button (left edge, above the legend) shows
   # all seven buttons, three more taps zoom in three steps. "Change Area", "Draw
   # Rectangle" and a rectangle dragged open on the zoomed template: its panel stands
   # beside the drawn rectangle (above it: below there is no room), clear of its handles.
-  touch_at 40 228
-  for _ in 1 2 3; do touch_at 40 228; done
-  touch_at 964 252
-  touch_at 964 298
+  touch_at 40 228 "the zoom buttons"
+  for step in 1 2 3; do touch_at 40 228 "zoom step $step"; done
+  touch_at 964 252 "\"Change Area\""
+  touch_at 964 298 "\"Draw Rectangle\""
   drag 519 519 726 692
   shot editor-zoomed
   # "origin": the same rectangle unzoomed, its panel below it.
-  touch_at 40 303
+  touch_at 40 303 "the unzoomed view"
   shot editor-region-drawn
-  touch_at 964 206
-  touch_at 402 429
+  had=$(record_lines)
+  touch_box_at 964 206 "the question of \"End Set\""
+  touch_closing_at 402 429 "the question of \"End Set\" (yes)"
+  until_seen 30 "the saved region's record line" more_records "$had"
+  settled
   shot region-saved
-  sleep 2
   # Camera 2 unplugged 0.3 s into the stage's delay, after it delivered frames of the
   # cycle: the stage is judged on frames of the end of its delay, which camera 2 never
   # gives, so the clamp stays held and the loss names camera 2. Plugged back, the set
   # restarts and the safety door's re-detection ends the alarm.
+  had=$(record_lines)
+  outs=$(count_of '^out ')
   board "in 0x001"
-  sleep 0.3
+  until_seen 60 "the cycle's start (clamping forbidden)" out_holds forbidden "$outs"
+  sleep 0.3  # into the stage's delay of 1.0 s: the machine's own time
   cameras "unplug 2"
   sleep 0.7
-  board "in 0x000"
-  sleep 8  # the wait for camera 2's frame runs out, then the set is retried
+  set_inputs 0x000
+  # The wait for camera 2's frame runs out: the loss is recorded, then the set is retried.
+  until_seen 60 "the loss of camera 2 recorded" more_records "$had"
+  settled
   shot camera-lost-mid-delay
+  # Plugged back: the loss's box turns into the one that tells camera 2 is back (the
+  # same box, so no window more), then the safety door.
+  before
   cameras "replug 2"
-  sleep 7
-  board "in 0x002"
-  sleep 1
-  board "in 0x000"
-  sleep 2
+  drawn "the box that tells camera 2 is back" 60
+  outs=$(count_of '^out ')
+  set_inputs 0x002
+  set_inputs 0x000
+  until_seen 60 "the door's re-detection to allow clamping" out_holds allowed "$outs"
+  settled
   shot camera-back
-  # The box that tells camera 2 is back is answered before anything else goes on: its
-  # "Confirm" in the middle of the 1024x768 panel.
-  touch_at 512 429
+  # The box is answered before anything else goes on: its "Confirm" in the middle of the
+  # 1024x768 panel.
+  touch_closing_at 512 429 "the box that tells camera 2 is back"
   shot camera-back-answered
   # The settings screen opened from the bar's "System Param" on the demo's 1024x768 panel:
   # its Common and Camera pages (the pages behind the password are pictured by
-  # settingsshots), then its Confirm. Last, so that an
-  # open question cannot hold the cycles above.
-  touch_at 904 320
+  # settingsshots), then its Confirm. Last, so that an open question cannot hold the
+  # cycles above.
+  touch_at 904 320 "the settings screen"
   shot settings-running-common
   # The filter-size field tapped: the keypad opens above it, the typed 5 stays in sight;
   # the keypad's Confirm closes it.
-  touch_at 376 486
-  touch_at 397 395
+  touch_at 376 486 "the keypad of the filter size"  # a panel of the window, no window of its own
+  changed_px=20 touch_at 397 395 "the typed 5"  # a digit: a few pixels
   shot settings-running-keypad
-  touch_at 655 441
-  touch_at 342 609
+  touch_at 655 441 "the keypad of the filter size closed"
+  touch_at 342 609 "the camera page"
   shot settings-running-camera
   # One step more exposure, then Confirm: the question comes on top of the main window;
   # "No" puts the camera's tuning back and closes the screen.
-  touch_at 427 217
-  sleep 2  # the camera page's live tuning settles before the confirm
-  touch_at 802 609
+  touch_at 427 217 "one step more exposure"
+  touch_box_at 802 609 "the question of the settings' Confirm"
   shot settings-running-question
-  touch_at 612 429
+  touch_closing_at 612 429 "the question of the settings' Confirm (no)"
   shot settings-running-closed
+  note "flow done"
   while true; do ok_cycle; done
 }
-machine &
-pids+=($!)
+# The scripted pictures, in their order, as the flow above names them.
+scripted=$(declare -f machine | sed -n 's/^ *\(shot\|ok_cycle\) \([a-z][a-z-]*\);*$/\2/p')
 
+# The program's start: its start-up line, then its window on the screen, drawn. Each
+# wait is bounded, so that a program that never shows its window still ends the demo
+# (DEMO_START_BOUND seconds, 300 unless given).
+start_bound=${DEMO_START_BOUND:-300}
+started_line() { grep -rqs "start-up done: the main window opens" "$run_dir/cnt_net/cnt_log_app/"; }
+main_window() {  # a window of the program as wide as the screen
+  local w width
+  width=$(xdotool getdisplaygeometry 2>/dev/null | awk '{print $1}')
+  for w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+    xdotool getwindowgeometry --shell "$w" 2>/dev/null | grep -qx "WIDTH=${width:-none}" && return 0
+  done
+  return 1
+}
+window_drawn() { [ "$headless" = 0 ] || ! grab "$work/first.png" | grep -qx blank; }
+appeared=
+start_wait() {  # start_wait <what> <command...>
+  local what=$1
+  shift
+  until "$@"; do
+    alive || { echo "the program ended before $what"; return 1; }
+    [ "$SECONDS" -lt "$start_end" ] || { echo "$what not seen within $start_bound s"; return 1; }
+    sleep 0.2
+  done
+}
+start_end=$((SECONDS + start_bound))
+if why=$(start_wait "the start-up line" started_line && start_wait "the window" main_window &&
+  start_wait "the window drawn" window_drawn); then
+  appeared=$SECONDS
+  echo "the program's window appeared $((SECONDS - launched)) s after its start; the demo runs $seconds s from here"
+else
+  echo "$why"
+  note "no window: $why"
+fi
+
+machine_pid=
+if [ -n "$appeared" ] && [ "$headless" = 1 ]; then
+  machine &
+  machine_pid=$!
+  pids+=($machine_pid)
+fi
+
+# The run: the given seconds from the window's appearance and the scripted flow to its
+# end (each of its waits is bounded), a screenshot every 3 s meanwhile; Ctrl-C earlier.
+stop_asked=0
+trap 'stop_asked=1' INT TERM
+flow_over() { [ -z "$machine_pid" ] || grep -qx "flow done" "$steps_log" || ! kill -0 "$machine_pid" 2>/dev/null; }
 n=0
-while kill -0 "$app" 2>/dev/null; do
-  sleep 3
-  if [ "$headless" = 1 ] && kill -0 "$app" 2>/dev/null; then
+tick=0
+while alive && [ -n "$appeared" ] && [ "$stop_asked" = 0 ]; do
+  if [ $((SECONDS - appeared)) -ge "$seconds" ] && flow_over; then
+    break
+  fi
+  sleep 1
+  tick=$((tick + 1))
+  if [ "$headless" = 1 ] && [ $((tick % 3)) = 0 ] && alive; then
     n=$((n + 1))
-    build/tools/screengrab "$(printf '%s/screen-%03d.png' "$shots" "$n")" || true
+    name=$(printf 'screen-%03d' "$n")
+    says=$(grab "$shots/$name.png")
+    [ -f "$shots/$name.png" ] || note "missing $name"
+    [ "$says" != blank ] || note "blank $name"
   fi
 done
+[ "$stop_asked" = 0 ] || echo "stopped"
+[ -z "$machine_pid" ] || kill "$machine_pid" 2>/dev/null || true
+# The program's orderly end (it answers an open box with no and saves what it holds);
+# bounded, then it is killed.
+kill "$app" 2>/dev/null || true
+for _ in $(seq 600); do alive || break; sleep 0.2; done
+if alive; then
+  echo "the program did not end within 120 s of its stop: killed"
+  kill -9 "$app" 2>/dev/null || true
+fi
 wait "$app" || true
 grep -rh "camera probe" "$run_dir/cnt_net/cnt_log_app/" 2>/dev/null | tail -n1 || true
 echo "plant client received $(grep -c '^recv ' "$run_dir/sandbox/plantsim.log" || true) messages, by type: $(grep '^recv ' "$run_dir/sandbox/plantsim.log" | awk '{print $2}' | sort -n | uniq -c | awk '{printf "%s x%s ", $2, $1}')"
@@ -312,11 +549,35 @@ echo "board output words: $(grep -c '^out ' "$run_dir/sandbox/iosim.log" || true
   echo "operation record, the newest eight lines (the region editor's among them):"
   sqlite3 "$run_dir/RECORD.db" "select remarks from RECORD order by rowid desc limit 8" 2>/dev/null || true
   echo "statistics (ResStatistics.db, hourly OK | NG counts of the mould stage):"
-  sqlite3 "$run_dir/ResStatistics.db" "select name, value1, '|', value2 from resstatistics where name in ('C0_D1', 'C1_D1')" 2>/dev/null
+  sqlite3 "$run_dir/ResStatistics.db" "select name, value1, '|', value2 from resstatistics where name in ('C0_D1', 'C1_D1')" 2>/dev/null || true
   echo "cycle times (DetectCycle.db, the newest five; start | seconds):"
-  sqlite3 "$run_dir/DetectCycle.db" "select roundstart, roundtime from detect_cycle order by rowid desc limit 5" 2>/dev/null
+  sqlite3 "$run_dir/DetectCycle.db" "select roundstart, roundtime from detect_cycle order by rowid desc limit 5" 2>/dev/null || true
 } | tee "$shots/stores.txt"
 echo "host commands the sandbox logged instead of running ($run_dir/sandbox/host-commands.log):"
 cat "$run_dir/sandbox/host-commands.log" 2>/dev/null || true
-echo "result images in alarmimage/: $(find "$run_dir/alarmimage" -name '*.jpg' | wc -l)"
+echo "result images in alarmimage/: $(find "$run_dir/alarmimage" -name '*.jpg' 2>/dev/null | wc -l)"
+
+# The scripted steps: each one not reached is named, with every wait that ran out and
+# every picture that shows an empty screen or could not be taken.
+if [ "$headless" = 1 ]; then
+  not_reached=$(for s in $scripted; do grep -qx "shot $s" "$steps_log" || echo "$s"; done | tr '\n' ' ')
+  if grep -q '^no window: ' "$steps_log"; then
+    echo "scripted steps: none run, the program showed no window ($(sed -n 's/^no window: //p' "$steps_log"))"
+  elif [ -n "$not_reached" ]; then
+    why="the run was stopped"
+    [ "$stop_asked" = 1 ] || why="the program ended"
+    echo "scripted steps not reached ($why), no picture: $not_reached"
+  else
+    echo "scripted steps: all $(echo "$scripted" | wc -w) reached"
+  fi
+  grep '^late ' "$steps_log" | sed 's/^late /waited in vain for /' || true
+  for kind in blank missing; do
+    names=$(sed -n "s/^$kind //p" "$steps_log" | tr '\n' ' ')
+    [ -z "$names" ] || case $kind in
+      blank) echo "pictures of an empty screen (nothing drawn when taken): $names" ;;
+      missing) echo "pictures not saved (the screen could not be grabbed): $names" ;;
+    esac
+  done
+fi
+rm -rf "$work"
 echo "demo ended"

@@ -129,6 +129,9 @@ int main(int argc, char** argv)
     }
 
     gpWin->showMaximized();
+    // The start is done: whatever drives the panel from outside (the demo's script) waits
+    // for this line before it looks for the window.
+    LOG(INFO) << "start-up done: the main window opens";
 
     // A stop that came during the start ends the loop as soon as it runs.
     const int code = app.exec();

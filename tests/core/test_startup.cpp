@@ -56,6 +56,7 @@ void TestStartup::versionLineFirstAndLogFolderMadeOnlyWhenMissing()
         const QStringList lines = GlogMessages(wd.file("cnt_net/cnt_log_app"));
         QVERIFY(!lines.isEmpty());
         QCOMPARE(lines.first(), QString("2.5.0 release"));
+        QCOMPARE(lines.filter("start-up done: the main window opens").size(), 1);
         QVERIFY(wd.readText("sandbox/host-commands.log").contains("mkdir -p ./cnt_net/cnt_log_app/"));
     }
     {
