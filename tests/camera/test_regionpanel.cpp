@@ -101,8 +101,8 @@ QRect Differs(const QImage& a, const QImage& b, const QRect& within = QRect())
     return box;
 }
 
-// Everything the view draws for the selected region, from two renders: with the
-// stage's regions and without them.
+// Everything the view draws for the selected region on the image, from two renders:
+// with the stage's regions and without them.
 QRect DrawnForRegion(RegionEditRig& v)
 {
     const QImage with = Rendered(v.view.get());
@@ -111,7 +111,10 @@ QRect DrawnForRegion(RegionEditRig& v)
     count = 0;
     const QImage without = Rendered(v.view.get());
     count = saved;
-    return Differs(with, without);
+    // Below the caption lines, where the selected region's parameters are written too.
+    const ViewGeometry& caption = ViewGeometryFor(gShowW);
+    const int below = caption.tempTimeAt.y() + caption.countFont / 3 + 2;
+    return Differs(with, without, QRect(0, below, with.width(), with.height() - below));
 }
 
 // The drawn handle around a view position: what the view draws selected and not there.
@@ -520,10 +523,11 @@ void TestRegionPanel::placedFromWhatIsDrawn()
 
     const int W = screen.width(), H = screen.height();
     const bool large = W > 1024;
+    // Before the rig: the step and move buttons take their repeat timers from it.
+    FakeRepeatClock clock;
     RegionEditRig v({&WizardPara::enable_defect_detect, &WizardPara::enable_spot_detect}, W, H);
     v.rig.para.enable_display_detail = 1;
     const ZoomGuard zoomed(zoom, QPointF(0, 0));
-    FakeRepeatClock clock;
     const auto scaled = [&](QPoint p) { return QPoint(p.x() * W / 1024, p.y() * H / 768); };
     const QPoint from = scaled(drag.topLeft()), to = scaled(drag.bottomRight());
     RegionEdit().draw_tool = tool;
