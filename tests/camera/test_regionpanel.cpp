@@ -492,14 +492,17 @@ void TestRegionPanel::placedFromWhatIsDrawn_data()
     QTest::addColumn<double>("zoom");
     QTest::addColumn<int>("tool");     // circle or rectangle tool
     QTest::addColumn<QRect>("drag");   // on the compact panel; scaled to the wide one
-    QTest::addColumn<QString>("then"); // "", "step" (held 2.5 s, let go), "move" (Move D held 2.5 s)
+    // "", "step" (held 2.5 s, let go), "slide" (held 2.5 s, the finger slides off it),
+    // "move" (Move D held 2.5 s)
+    QTest::addColumn<QString>("then");
 
     const QRect tall(QPoint(350, 200), QPoint(550, 500));
     const QRect wide(QPoint(300, 250), QPoint(600, 400));
     const QRect seenRect(QPoint(300, 330), QPoint(500, 449));
     for (const QSize screen : {QSize(1024, 768), QSize(1920, 1080)}) {
-        for (const double zoom : {1.0, 1.728}) {
-            for (const QString& then : {QString(), QStringLiteral("step"), QStringLiteral("move")}) {
+        // Unzoomed, three and six steps of the zoom-in button.
+        for (const double zoom : {1.0, 1.728, 2.986}) {
+            for (const QString& then : {QString(), QStringLiteral("step"), QStringLiteral("slide"), QStringLiteral("move")}) {
                 const auto row = [&](const char* what, int tool, QRect drag) {
                     QTest::addRow("%dx%d zoom %.3f, %s%s%s", screen.width(), screen.height(), zoom, what,
                                   then.isEmpty() ? "" : ", then ", qPrintable(then))
@@ -555,7 +558,8 @@ void TestRegionPanel::placedFromWhatIsDrawn()
 
     if (!then.isEmpty()) {
         ColorButton* button = v.view->btn_move[1];  // "Move D"
-        if (then == QLatin1String("step")) {
+        const bool step = then != QLatin1String("move");
+        if (step) {
             v.view->btn_object->click();  // rectangle "R-B Point", circle "Outer R"
             button = v.view->btn_step[circle ? 1 : 2];  // "+1" on the radius, "Y +1" on the corner
         }
@@ -572,10 +576,20 @@ void TestRegionPanel::placedFromWhatIsDrawn()
         Settle(v.view.get());
         const int s1 = reach();
         QVERIFY2(s1 >= s0 + 40, qPrintable(QStringLiteral("held, the region went from %1 to %2").arg(s0).arg(s1)));
-        if (then == QLatin1String("step"))
+        if (step)
             QCOMPARE(PanelOnView(v.view.get()), placed);  // held, the panel stays under the finger
+        if (then == QLatin1String("slide")) {
+            const QPoint off(button->width() / 2, button->height() + 20);
+            QMouseEvent slide(QEvent::MouseMove, off, button->mapToGlobal(off), Qt::NoButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(button, &slide);
+            QVERIFY(!button->isDown());
+        }
         QTest::mouseRelease(button, Qt::LeftButton);
+        // Let go, the panel is placed at once, not on some later paint of the view.
+        const QRect released = PanelOnView(v.view.get());
         Settle(v.view.get());
+        QCOMPARE(PanelOnView(v.view.get()), released);
     }
 
     const int lowest = H - (large ? 70 : 50);
