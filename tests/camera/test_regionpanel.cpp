@@ -336,10 +336,12 @@ void TestRegionPanel::placement_data()
         << QSize(1920, 1080) << QRectF(QPointF(150, 150), QPointF(452, 976)) << true << false
         << QRect(400, 998 - 204, 985, 45);
     // 1024 x 768, row 40, without detail 2 x 40 + 12 = 92 high, lowest bottom 718.
-    QTest::newRow("small, below, at the region's left") << QSize(1024, 768) << QRectF(QPointF(160, 80), QPointF(321, 240))
-                                                        << false << false << QRect(160, 242, 600, 40);
-    QTest::newRow("small, pushed in from the right") << QSize(1024, 768) << QRectF(QPointF(320, 80), QPointF(481, 240))
-                                                     << false << false << QRect(1024 - 760, 242, 600, 40);
+    QTest::newRow("small, below, at the region's left")
+        << QSize(1024, 768) << QRectF(QPointF(160, 80), QPointF(321, 240)) << false << false
+        << QRect(160, 242, 600, 40);
+    QTest::newRow("small, pushed in from the right")
+        << QSize(1024, 768) << QRectF(QPointF(320, 80), QPointF(481, 240)) << false << false
+        << QRect(1024 - 760, 242, 600, 40);
     QTest::newRow("small, a region at the left edge: clear of the pan/zoom buttons")
         << QSize(1024, 768) << QRectF(QPointF(8, 80), QPointF(160, 240)) << false << false << QRect(80, 242, 600, 40);
     QTest::newRow("small, column on the left, a region at the left edge")
@@ -502,7 +504,8 @@ void TestRegionPanel::placedFromWhatIsDrawn_data()
     for (const QSize screen : {QSize(1024, 768), QSize(1920, 1080)}) {
         // Unzoomed, three and six steps of the zoom-in button.
         for (const double zoom : {1.0, 1.728, 2.986}) {
-            for (const QString& then : {QString(), QStringLiteral("step"), QStringLiteral("slide"), QStringLiteral("move")}) {
+            for (const QString& then :
+                 {QString(), QStringLiteral("step"), QStringLiteral("slide"), QStringLiteral("move")}) {
                 const auto row = [&](const char* what, int tool, QRect drag) {
                     QTest::addRow("%dx%d zoom %.3f, %s%s%s", screen.width(), screen.height(), zoom, what,
                                   then.isEmpty() ? "" : ", then ", qPrintable(then))
