@@ -98,7 +98,7 @@ Geometry GeometryFor(int showW, int showH, const Drawn& region, bool detail, int
     } else {
         // Never under the main window's pan/zoom buttons, a column 75 px wide at the
         // screen's edge, nor under the region screen's column (120 px wide) with the
-        // room the Part's right-hand rule keeps from it; the two stand on opposite sides.
+        // room the right-hand rule keeps from it; the two stand on opposite sides.
         constexpr int kClearOfZoomColumn = 80;
         constexpr int kClearOfScreenColumn = 160;
         g.width = 600;

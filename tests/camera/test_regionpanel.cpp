@@ -500,7 +500,7 @@ void TestRegionPanel::placedFromWhatIsDrawn_data()
 
     const QRect tall(QPoint(350, 200), QPoint(550, 500));
     const QRect wide(QPoint(300, 250), QPoint(600, 400));
-    const QRect seenRect(QPoint(300, 330), QPoint(500, 449));
+    const QRect rect(QPoint(300, 330), QPoint(500, 449));
     for (const QSize screen : {QSize(1024, 768), QSize(1920, 1080)}) {
         // Unzoomed, three and six steps of the zoom-in button.
         for (const double zoom : {1.0, 1.728, 2.986}) {
@@ -513,7 +513,7 @@ void TestRegionPanel::placedFromWhatIsDrawn_data()
                 };
                 row("circle from a tall drag", int(RegionDrawing::kCircleTool), tall);
                 row("circle from a wide drag", int(RegionDrawing::kCircleTool), wide);
-                row("rectangle", int(RegionDrawing::kRectTool), seenRect);
+                row("rectangle", int(RegionDrawing::kRectTool), rect);
             }
         }
     }
