@@ -271,11 +271,18 @@ private:
     QPoint press_pos;  // view position of the last press on the shown view: where a pan starts
     std::atomic<bool> size_refused{false};
     bool completed = false;
-    // The zoom, pan and size of the view the region panel was last placed by; a paint
-    // with others places it again (the main window zooms and pans without telling).
+    // What the region panel was last placed by: the view's zoom, pan and size, what is
+    // drawn for the selected region and the handle the step buttons move (screen units),
+    // and the side of the region screen's column. A paint that finds any of them changed
+    // places the panel again: the main window zooms and pans, and the region changes,
+    // without telling it.
     struct PanelPlacedBy {
         double zoom = 0, pan_x = 0, pan_y = 0;
         QSize view;
+        QRectF drawn;
+        double left = 0;
+        QPointF handle;
+        bool column_left = false;
         bool operator==(const PanelPlacedBy&) const = default;
     } panel_placed_by;
     bool panel_place_queued = false;
@@ -290,8 +297,11 @@ private:
     // Moves the shown panel beside the selected region as it is drawn now.
     void PlacePanel();
     PanelPlacedBy PanelPlacement(const LiveViewState& st) const;
-    // Places the panel again when the view is zoomed or panned since it was placed.
+    // Places the panel again when the view or the region changed since it was placed;
+    // not while a finger is on the view or on a step button: the panel stays where it
+    // is until it is let go.
     void FollowZoom(const LiveViewState& st);
+    bool PanelHeld() const;
     void Preview();
     void ShowHint(int value);
     void PaintHint(QPainter& p, const LiveViewState& st);

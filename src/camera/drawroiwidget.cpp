@@ -266,6 +266,8 @@ void DrawROIWidget::SlotChangePage()
     if (gSource == 0)
         btn_page->setText(LanStr(page == 1 ? 52 : 50));
     adjustSize();
+    // The camera views keep the region panel clear of the column.
+    RegionEdit().column_left = on_left;
     if (on_left)
         move(0, 0);
     else

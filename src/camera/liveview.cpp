@@ -512,8 +512,9 @@ QString CammerWidget::PaintRegion(QPainter& p, const LiveViewState& st, const Ca
     if (gSource == 0 && i == select_roi && R.roi_type[s][i] == CammerSingleton::kPolygon && edit_roi &&
         select_point >= 0 && select_point < edit_roi->polygon_shape[std::clamp(st.edit_stage, 0, 7)][i].Count()) {
         const QPoint v = edit_roi->polygon_shape[std::clamp(st.edit_stage, 0, 7)][i].points[select_point];
-        p.setPen(QPen(Qt::cyan, 2));
-        p.drawEllipse(QRect(v.x() - 5, v.y() - 5, 10, 10));
+        p.setPen(QPen(Qt::cyan, kVertexRingPen));
+        p.drawEllipse(QRect(v.x() - kVertexRingRadius, v.y() - kVertexRingRadius, 2 * kVertexRingRadius,
+                            2 * kVertexRingRadius));
         p.setPen(colour);
     }
 

@@ -103,3 +103,8 @@ QSize OnScreenSize(const QWidget* view);
 // The settings the views paint by (defaults when none are loaded) and their font.
 const WizardPara& ParaInForce();
 QFont PanelFont(int pixels);
+
+// The ring that marks the polygon vertex the step buttons move: its radius and pen, in
+// screen units.
+constexpr int kVertexRingRadius = 5;
+constexpr int kVertexRingPen = 2;

@@ -127,6 +127,14 @@ QRect CentredOn(const QRect& box, QPoint p)
     return moved;
 }
 
+// The circle from its box, and the box made the square around that circle: the handles
+// stand on the circle, each of them changes it, and what is drawn for the region is one box.
+void SnapToCircle(Circle& c)
+{
+    c.UpdateAll();
+    c.UpdateRect();
+}
+
 void ShiftBox(QRect& box, int dx, int dy)
 {
     int x1, y1, x2, y2;
@@ -672,6 +680,7 @@ void RegionDrawing::ReleaseEdit()
                 toolStays = true;
             } else if (circle) {
                 record->circle_shape[s][n] = draw_circle;
+                SnapToCircle(record->circle_shape[s][n]);
                 StartNewRegion(n, kCircle);
             } else {
                 record->rect_shape[s][n] = draw_rect;
@@ -688,8 +697,12 @@ void RegionDrawing::ReleaseEdit()
         shape_drag = false;
     } else if ((shape_drag || poly_drag) && (drawing == kMoving || drawing == kDraggingCtrl)) {
         shape_drag = false;
-        if (ValidSelection())
+        if (ValidSelection()) {
+            // A handle dragged off the circle's square comes back onto the circle.
+            if (record->roi_type[s][select_roi] == kCircle)
+                SnapToCircle(record->circle_shape[s][select_roi]);
             RebuildMask(select_roi);
+        }
         poly_drag = false;
         drawing = kIdle;
     } else if (poly_drag && drawing == kDrawing && edit.free_hand) {
@@ -762,7 +775,7 @@ void RegionDrawing::SlotCopyArea(QPoint p)
     case kCircle: {
         Circle copy = record->circle_shape[s][from];
         copy.rect = CentredOn(copy.rect, p);
-        copy.UpdateAll();
+        SnapToCircle(copy);
         record->circle_shape[s][n] = copy;
         break;
     }
@@ -972,7 +985,7 @@ void RegionDrawing::SlotSize(int k)
             c.inner_radius = std::clamp(c.inner_radius + kRadius[k], 0, std::max(0, c.radius - 1));
         }
         CheckInRange(&c.rect, false);
-        c.UpdateAll();
+        SnapToCircle(c);
         break;
     }
     default: {
@@ -1014,7 +1027,7 @@ bool RegionDrawing::MoveRegion(int i, int dx, int dy)
         Circle& c = record->circle_shape[s][i];
         ShiftBox(c.rect, dx, dy);
         CheckInRange(&c.rect, true);
-        c.UpdateAll();
+        SnapToCircle(c);
         c.setImageRect();
         return true;
     }

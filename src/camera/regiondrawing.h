@@ -23,6 +23,7 @@ struct RegionEditContext {
     int pixel_x = 0;          // image pixel under the last press or move
     int pixel_y = 0;
     int pixel_value = 0;      // its grey byte, or its 32-bit word with colour processing
+    bool column_left = false; // the region screen's column stands at the left edge
 };
 RegionEditContext& RegionEdit();
 

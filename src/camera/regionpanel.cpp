@@ -26,8 +26,10 @@ constexpr int kArea = 24;
 constexpr int kMinNum = 663;
 constexpr int kMaxNum = 664;
 
-// What a selected region's handles reach beyond its box, in screen units: the control
-// squares 3 past its edges, a polygon's marked vertex 6 with its ring.
+// The room between the panel and what is drawn beside it, in view pixels.
+constexpr int kGap = 2;
+// A handle's mark (a control square, a vertex's ring) lies within this far of its
+// centre, in screen units.
 constexpr double kHandleReach = 7;
 // Around a handle, a finger still takes it within this many view pixels at most.
 constexpr int kMostTouchReach = 40;
@@ -72,17 +74,19 @@ FunctionSpec SpecFor(int f, int p0, int p1, int p2, bool high)
     }
 }
 
-Drawn DrawnRegion(int L, int T, int B, double aw, double ah, double zoom, double panX, double panY)
+Drawn DrawnRegion(const QRectF& units, double leftUnit, QPointF handleUnit, double zoom, QPointF pan,
+                  QPointF scale)
 {
     Drawn d;
     d.zoom = zoom > 0 ? zoom : 1;
-    d.left = panX + d.zoom * (L * aw);
-    d.top = panY + d.zoom * (T * ah);
-    d.below = panY + d.zoom * ((B + 1) * ah);
+    const auto view = [&](QPointF u) { return pan + QPointF(u.x() * scale.x(), u.y() * scale.y()) * d.zoom; };
+    d.extent = QRectF(view(units.topLeft()), view(units.bottomRight()));
+    d.left = view(QPointF(leftUnit, 0)).x();
+    d.handle = view(handleUnit).toPoint();
     return d;
 }
 
-Geometry GeometryFor(int showW, int showH, const Drawn& region, bool detail, int topEdge)
+Geometry GeometryFor(int showW, int showH, const Drawn& region, bool detail, int topEdge, bool columnLeft)
 {
     const bool large = showW > 1024;
     Geometry g;
@@ -93,24 +97,28 @@ Geometry GeometryFor(int showW, int showH, const Drawn& region, bool detail, int
         g.x0 = 400;
     } else {
         // Never under the main window's pan/zoom buttons, a column 75 px wide at the
-        // screen's left edge.
+        // screen's edge, nor under the region screen's column (120 px wide) with the
+        // room the right-hand rule keeps from it; the two stand on opposite sides.
         constexpr int kClearOfZoomColumn = 80;
+        constexpr int kClearOfScreenColumn = 160;
         g.width = 600;
-        g.x0 = std::max(static_cast<int>(std::floor(region.left)), kClearOfZoomColumn);
-        if (g.x0 + 600 >= showW - 160)
-            g.x0 = showW - 760;
+        const int least = columnLeft ? kClearOfScreenColumn : kClearOfZoomColumn;
+        const int most = showW - g.width - (columnLeft ? kClearOfZoomColumn : kClearOfScreenColumn);
+        g.x0 = std::max(static_cast<int>(std::floor(region.left)), least);
+        if (g.x0 >= most)
+            g.x0 = most;
     }
     const int height = detail ? 4 * h + 24 : 2 * h + 12;
-    const int lowest = showH - (large ? 70 : 50);
-    const int below = static_cast<int>(std::floor(region.below));
-    const int above = static_cast<int>(std::floor(region.top));
-    // The handles are drawn with the image: zoomed in, they reach further beyond the box,
-    // and the panel keeps off them by as much more. At zoom 1 nothing is added.
-    const int extra = region.zoom > 1 ? static_cast<int>(std::ceil(kHandleReach * (region.zoom - 1))) : 0;
-    if (below + extra + height < lowest) {
-        g.y0 = std::max(below + extra + 5, 0);
-    } else if (above - extra > height) {
-        g.y0 = std::min(above - extra - height, lowest - height);
+    // Above the fixed move buttons, which on the wide panel stand higher than the
+    // lowest allowed bottom.
+    const FixedGeometry fixed = FixedGeometryFor(showW, showH);
+    const int lowest = std::min(showH - (large ? 70 : 50), fixed.move[0].top() - kGap);
+    const int below = static_cast<int>(std::ceil(region.extent.bottom())) + kGap;
+    const int above = static_cast<int>(std::floor(region.extent.top())) - kGap - height;
+    if (below + height < lowest) {
+        g.y0 = std::max(below, topEdge);
+    } else if (above >= topEdge) {
+        g.y0 = std::min(above, lowest - height);
     } else {
         // No room beside the drawn region: at the bottom, unless the handle the step
         // buttons move lies there (with the reach of a finger on it).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QRectF>
 #include <QString>
 
 class WizardPara;
@@ -41,29 +42,33 @@ struct Geometry {
     QRect step[4];
 };
 
-// The selected region as the view draws it, in view pixels: its image box zoomed and
-// panned, and the handle the step buttons move (a rectangle's corner, a circle's centre,
-// a polygon's vertex).
+// The selected region as the view draws it, in view pixels: everything drawn for it
+// (outline, control squares, the marked vertex), its shape's left edge, and the centre
+// of the handle the step buttons move (a rectangle's corner, a circle's centre, a
+// polygon's vertex).
 struct Drawn {
+    QRectF extent;
     double left = 0;
-    double top = 0;
-    double below = 0;  // the first line below the box
     double zoom = 1;
     QPoint handle;
 };
 
-// A region whose image box has left L, top T and bottom B, with screen units per image
-// pixel aw, ah, drawn at zoom with the pan (panX, panY). The handle is left to the caller.
-Drawn DrawnRegion(int L, int T, int B, double aw, double ah, double zoom, double panX, double panY);
+// A region whose drawing covers `units` (screen units) with its shape's left edge at
+// leftUnit and the moved handle at handleUnit, drawn at zoom with the pan, `scale` view
+// pixels per screen unit.
+Drawn DrawnRegion(const QRectF& units, double leftUnit, QPointF handleUnit, double zoom, QPointF pan,
+                  QPointF scale = QPointF(1, 1));
 
 // The panel for a region drawn where `region` says, on a screen of showW x showH;
-// detail: all three sliders. Below the region when it fits above the lowest allowed
-// bottom, else above it; at zoom 1 exactly so, zoomed with the room the enlarged handles
-// take. When the drawn region leaves room on neither side, the panel ends at the lowest
-// allowed bottom, or starts at topEdge (the line below the view's captions) when at the
-// bottom it would cover the region's handle. The compact panel's left edge follows the
-// drawn region, clear of the pan/zoom buttons' column at the left edge.
-Geometry GeometryFor(int showW, int showH, const Drawn& region, bool detail, int topEdge);
+// detail: all three sliders. Below everything drawn for the region when it fits above
+// the lowest allowed bottom (clear of the fixed move buttons), else above it, below
+// topEdge (the line below the view's captions and the cavity boxes at its top). When
+// neither side has room, the panel ends at the lowest allowed bottom, or starts at
+// topEdge when at the bottom it would cover the moved handle (with the reach of a
+// finger on it). The compact panel's left edge follows the region, clear of the
+// pan/zoom buttons' column and of the region screen's column, on whichever side that
+// stands (columnLeft).
+Geometry GeometryFor(int showW, int showH, const Drawn& region, bool detail, int topEdge, bool columnLeft = false);
 
 // The panel's whole rectangle: its slider rows and its button row.
 QRect Extent(const Geometry& g, bool detail);

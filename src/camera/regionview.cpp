@@ -257,6 +257,12 @@ void CammerWidget::BuildPanel()
         btn_step[k] = new ColorButton(QString(), this, 3);
         btn_step[k]->SetRepeat();
         connect(btn_step[k], &ColorButton::clicked, this, steps[k]);
+        // Held, the button repeats and the panel stays under the finger; let go, the
+        // panel is placed clear of the changed region.
+        connect(btn_step[k], &ColorButton::clicked, this, [this, k] {
+            if (!btn_step[k]->isDown())
+                PlacePanel();
+        });
         btn_move[k] = new ColorButton(LanStr(kMoveCaptions[k]), this, 4);
         btn_move[k]->SetRepeat();
         btn_move[k]->setGeometry(fixed.move[k]);
@@ -331,10 +337,49 @@ void CammerWidget::ShowHideROIPara()
 
 CammerWidget::PanelPlacedBy CammerWidget::PanelPlacement(const LiveViewState& st) const
 {
+    PanelPlacedBy by;
+    by.zoom = 1;
+    by.view = size();
     // Only the shown view is zoomed and panned (as its presses are read).
-    if (camera_slot != st.show_camera)
-        return {1, 0, 0, size()};
-    return {st.zoom > 0 ? st.zoom : 1, st.pan_x, st.pan_y, size()};
+    if (camera_slot == st.show_camera)
+        by.zoom = st.zoom > 0 ? st.zoom : 1, by.pan_x = st.pan_x, by.pan_y = st.pan_y;
+    by.column_left = RegionEdit().column_left;
+    if (!edit_roi || !HasSelection())
+        return by;
+    const int s = EditStage(), i = select_roi;
+    switch (edit_roi->roi_type[s][i]) {
+    case CammerSingleton::kRect: {
+        const ClustomRect& r = edit_roi->rect_shape[s][i];
+        const QRect corners = r.rect.normalized();
+        by.drawn = r.DrawnExtent();
+        by.left = corners.left();
+        by.handle = select_point == 1 ? corners.bottomRight() : corners.topLeft();
+        break;
+    }
+    case CammerSingleton::kCircle: {
+        const Circle& c = edit_roi->circle_shape[s][i];
+        by.drawn = c.DrawnExtent();
+        by.left = by.drawn.left();
+        by.handle = QPointF(c.centre_x, c.centre_y);
+        break;
+    }
+    case CammerSingleton::kPolygon: {
+        const RePolygon& poly = edit_roi->polygon_shape[s][i];
+        by.drawn = poly.DrawnExtent();
+        by.left = by.drawn.left();
+        if (!poly.points.isEmpty() && select_point >= 0 && select_point < poly.Count()) {
+            // The marked vertex's ring, as the view paints it.
+            const QPoint v = poly.points[select_point];
+            by.handle = v;
+            const double ring = kVertexRingRadius + kVertexRingPen;
+            by.drawn |= QRectF(v.x() - ring, v.y() - ring, 2 * ring, 2 * ring);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return by;
 }
 
 void CammerWidget::PlacePanel()
@@ -344,29 +389,10 @@ void CammerWidget::PlacePanel()
         return;
     const LiveViewState st = ViewState();
     panel_placed_by = PanelPlacement(st);
-    const double zoom = panel_placed_by.zoom;
-    const int s = EditStage(), i = select_roi;
-    const int type = edit_roi->roi_type[s][i];
-    int L = 0, T = 0, B = 0;
-    QPointF handle;  // screen units
-    if (type == CammerSingleton::kRect || type == CammerSingleton::kCircle || type == CammerSingleton::kPolygon) {
-        const cv::Rect box = RegionBox(*edit_roi, s, i);
-        L = box.x, T = box.y, B = box.y + box.height - 1;
-    }
-    if (type == CammerSingleton::kRect) {
-        const QRect r = edit_roi->rect_shape[s][i].rect.normalized();
-        handle = select_point == 1 ? r.bottomRight() : r.topLeft();
-    } else if (type == CammerSingleton::kCircle) {
-        handle = QPointF(edit_roi->circle_shape[s][i].centre_x, edit_roi->circle_shape[s][i].centre_y);
-    } else if (type == CammerSingleton::kPolygon) {
-        const RePolygon& poly = edit_roi->polygon_shape[s][i];
-        if (!poly.points.isEmpty())
-            handle = poly.points[std::clamp(select_point, 0, int(poly.points.size()) - 1)];
-    }
-    RegionPanel::Drawn drawn = RegionPanel::DrawnRegion(L, T, B, gShowAW, gShowAH, zoom, panel_placed_by.pan_x,
-                                                        panel_placed_by.pan_y);
-    drawn.handle = QPoint(static_cast<int>(panel_placed_by.pan_x + zoom * handle.x() * st.screen_scale_x),
-                          static_cast<int>(panel_placed_by.pan_y + zoom * handle.y() * st.screen_scale_y));
+    const PanelPlacedBy& by = panel_placed_by;
+    const RegionPanel::Drawn drawn =
+        RegionPanel::DrawnRegion(by.drawn, by.left, by.handle, by.zoom, QPointF(by.pan_x, by.pan_y),
+                                 QPointF(st.screen_scale_x, st.screen_scale_y));
     // The panel's highest place: below the view's caption lines, and below the cavity
     // boxes where they stand at the top of the view.
     const ViewGeometry& caption = ViewGeometryFor(gShowW);
@@ -376,7 +402,7 @@ void CammerWidget::PlacePanel()
             topEdge = std::max(topEdge, box->geometry().bottom() + 6);
     const WizardPara& para = ParaInForce();
     const RegionPanel::Geometry g =
-        RegionPanel::GeometryFor(gShowW, gShowH, drawn, para.enable_display_detail, topEdge);
+        RegionPanel::GeometryFor(gShowW, gShowH, drawn, para.enable_display_detail, topEdge, by.column_left);
     slider_sens->setGeometry(g.sens);
     slider_area->setGeometry(g.area);
     slider_minwh->setGeometry(g.minwh);
@@ -394,10 +420,21 @@ void CammerWidget::FollowZoom(const LiveViewState& st)
 {
     // The main window zooms and pans by repainting the views; the panel follows the
     // region on the first paint that shows it elsewhere, once the paint is over.
-    if (panel_place_queued || !label_func || !HasSelection() || PanelPlacement(st) == panel_placed_by)
+    if (panel_place_queued || !label_func || !HasSelection() || PanelHeld() ||
+        PanelPlacement(st) == panel_placed_by)
         return;
     panel_place_queued = true;
     QMetaObject::invokeMethod(this, [this] { PlacePanel(); }, Qt::QueuedConnection);
+}
+
+bool CammerWidget::PanelHeld() const
+{
+    if (mouse_down)
+        return true;
+    for (const ColorButton* step : btn_step)
+        if (step && step->isDown())
+            return true;
+    return false;
 }
 
 void CammerWidget::Preview()

@@ -59,6 +59,9 @@ void ColorButton::paintEvent(QPaintEvent*)
 
 namespace {
 
+// Below this a caption is too small to read on the panel; it is cut rather than shrunk.
+constexpr int kLeastCaptionPixels = 10;
+
 // A caption wider than the button goes on two lines, where two lines fit, rather than
 // being cut.
 int CaptionFlagsAt(const QFont& font, const QSize& size, const QString& text)
@@ -73,12 +76,19 @@ int CaptionFlagsAt(const QFont& font, const QSize& size, const QString& text)
 
 QFont ColorButton::CaptionFont() const
 {
-    // A caption that fits neither way takes the kit's narrower size.
-    const QFont font = KitFont(captionPixelSize());
+    // A caption that fits neither way takes the kit's narrower size, and where even that
+    // would be cut, the largest size below it that shows the caption whole.
     const QRect room = rect();
-    if (room.contains(QFontMetrics(font).boundingRect(room, CaptionFlagsAt(font, size(), text()), text())))
+    const auto fits = [&](const QFont& font) {
+        return room.contains(QFontMetrics(font).boundingRect(room, CaptionFlagsAt(font, size(), text()), text()));
+    };
+    const QFont font = KitFont(captionPixelSize());
+    if (fits(font))
         return font;
-    return KitFont(std::min(captionPixelSize(), Kit().buttonFontNarrow));
+    int pixels = std::min(captionPixelSize(), Kit().buttonFontNarrow);
+    while (pixels > kLeastCaptionPixels && !fits(KitFont(pixels)))
+        --pixels;
+    return KitFont(pixels);
 }
 
 int ColorButton::CaptionFlags() const

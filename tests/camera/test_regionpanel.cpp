@@ -3,16 +3,21 @@
 #include <QLabel>
 
 #include <array>
+#include <cmath>
+#include <functional>
 
 #include "camera/liveview.h"
 #include "camera/regionpanel.h"
 #include "core/catalogue.h"
+#include "core/globals.h"
 #include "cycle/iostriplayout.h"
 #include "cycle/viewlayout.h"
+#include "support/kitrig.h"
 #include "support/regioneditrig.h"
 #include "uikit/checkbox.h"
 #include "uikit/colorbutton.h"
 #include "uikit/combobox.h"
+#include "uikit/kitmetrics.h"
 #include "uikit/slider.h"
 #include "vision/cameraslotdata.h"
 #include "vision/cammersingleton.h"
@@ -57,6 +62,105 @@ struct ScreenGuard {
     ~ScreenGuard() { SetImageGeometry(imageW, imageH, showW, showH, false); }
 };
 
+// The view zoomed and panned as the main window would show it, put back afterwards.
+struct ZoomGuard {
+    std::function<LiveViewState()> saved = LiveViewSeams::state;
+    ZoomGuard(double zoom, QPointF pan)
+    {
+        LiveViewSeams::state = [zoom, pan] {
+            LiveViewState st;
+            st.edit_stage = RegionEdit().edit_stage;
+            st.draw_tool = RegionEdit().draw_tool;
+            st.zoom = zoom;
+            st.pan_x = pan.x();
+            st.pan_y = pan.y();
+            return st;
+        };
+    }
+    ~ZoomGuard() { LiveViewSeams::state = saved; }
+};
+
+// The view as it paints itself, without the panel's widgets on it.
+QImage Rendered(QWidget* view)
+{
+    QImage image(view->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    view->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
+}
+
+// The bounding box of the pixels in which two renders differ (within `within`).
+QRect Differs(const QImage& a, const QImage& b, const QRect& within = QRect())
+{
+    const QRect area = within.isNull() ? a.rect() : within & a.rect();
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Everything the view draws for the selected region on the image, from two renders:
+// with the stage's regions and without them.
+QRect DrawnForRegion(RegionEditRig& v)
+{
+    const QImage with = Rendered(v.view.get());
+    int& count = v.R().roi_count[RegionEdit().edit_stage];
+    const int saved = count;
+    count = 0;
+    const QImage without = Rendered(v.view.get());
+    count = saved;
+    // Below the caption lines, where the selected region's parameters are written too.
+    const ViewGeometry& caption = ViewGeometryFor(gShowW);
+    const int below = caption.tempTimeAt.y() + caption.countFont / 3 + 2;
+    return Differs(with, without, QRect(0, below, with.width(), with.height() - below));
+}
+
+// The drawn handle around a view position: what the view draws selected and not there.
+QRect DrawnHandleAt(RegionEditRig& v, QPoint at, double zoom)
+{
+    const int s = RegionEdit().edit_stage, i = v.view->select_roi;
+    const QImage selected = Rendered(v.view.get());
+    const auto setSelected = [&](bool on) {
+        v.R().rect_shape[s][i].SetSelected(on);
+        v.R().circle_shape[s][i].SetSelected(on);
+        v.R().polygon_shape[s][i].SetSelected(on);
+    };
+    setSelected(false);
+    const QImage plain = Rendered(v.view.get());
+    setSelected(true);
+    const int reach = int(std::ceil(5 * zoom)) + 2;
+    return Differs(selected, plain, QRect(at - QPoint(reach, reach), at + QPoint(reach, reach)));
+}
+
+// The panel's shown widgets, in view coordinates.
+QRect PanelOnView(CammerWidget* view)
+{
+    QRect whole;
+    const QList<QWidget*> parts{view->slider_sens, view->slider_area, view->slider_minwh, view->label_func,
+                                view->btn_func,    view->btn_para,    view->combo_out,    view->btn_next,
+                                view->btn_object,  view->btn_step[0], view->btn_step[1],  view->btn_step[2],
+                                view->btn_step[3]};
+    for (QWidget* w : parts)
+        if (w->isVisibleTo(view))
+            whole |= w->geometry();
+    return whole;
+}
+
+QString Text(const QRect& q)
+{
+    return QStringLiteral("(%1, %2)-(%3, %4)").arg(q.left()).arg(q.top()).arg(q.right()).arg(q.bottom());
+}
+
+// Lets the view paint and run the placement a paint queues.
+void Settle(CammerWidget* view)
+{
+    view->repaint();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
 }  // namespace
 
 // The region parameter panel: what its sliders show and write, its function cycle, its
@@ -74,6 +178,10 @@ private slots:
     void placement();
     void zoomedPlacement_data();
     void zoomedPlacement();
+    void placedFromWhatIsDrawn_data();
+    void placedFromWhatIsDrawn();
+    void captionsFit_data();
+    void captionsFit();
     void circleRadiiStaySound_data();
     void circleRadiiStaySound();
     void moveAllStopsAtAPolygonOnTheEdge();
@@ -213,47 +321,59 @@ void TestRegionPanel::outputChoice()
 void TestRegionPanel::placement_data()
 {
     QTest::addColumn<QSize>("screen");
-    QTest::addColumn<double>("scale");  // screen units per image pixel
-    QTest::addColumn<QRect>("box");     // image box of the region (left, top .. bottom)
+    QTest::addColumn<QRectF>("drawn");  // what is drawn for the region, in screen units
     QTest::addColumn<bool>("detail");
+    QTest::addColumn<bool>("columnLeft");
     QTest::addColumn<QRect>("panel");   // x0, y0, width and the row height
 
-    // 1920 x 1080, row 45, detail: 4 x 45 + 24 = 204 high, lowest bottom 1010.
-    QTest::newRow("large, below") << QSize(1920, 1080) << 1.5 << QRect(QPoint(100, 100), QPoint(300, 300)) << true
-                                  << QRect(400, 451 + 5, 985, 45);
-    QTest::newRow("large, above") << QSize(1920, 1080) << 1.5 << QRect(QPoint(100, 400), QPoint(300, 600)) << true
-                                  << QRect(400, 600 - 204, 985, 45);
-    QTest::newRow("large, no room: ends at the lowest bottom")
-        << QSize(1920, 1080) << 1.5 << QRect(QPoint(100, 100), QPoint(300, 650)) << true
-        << QRect(400, 1010 - 204, 985, 45);
+    // 1920 x 1080, row 45, detail: 4 x 45 + 24 = 204 high; its lowest bottom 1010 would
+    // reach the fixed move buttons (from y 1000): 998.
+    QTest::newRow("large, below") << QSize(1920, 1080) << QRectF(QPointF(150, 150), QPointF(452, 452)) << true
+                                  << false << QRect(400, 454, 985, 45);
+    QTest::newRow("large, above") << QSize(1920, 1080) << QRectF(QPointF(150, 600), QPointF(452, 902)) << true
+                                  << false << QRect(400, 600 - 2 - 204, 985, 45);
+    QTest::newRow("large, no room: ends above the move buttons")
+        << QSize(1920, 1080) << QRectF(QPointF(150, 150), QPointF(452, 976)) << true << false
+        << QRect(400, 998 - 204, 985, 45);
     // 1024 x 768, row 40, without detail 2 x 40 + 12 = 92 high, lowest bottom 718.
-    QTest::newRow("small, below, at the region's left") << QSize(1024, 768) << 0.8
-                                                        << QRect(QPoint(200, 100), QPoint(400, 300)) << false
-                                                        << QRect(160, 240 + 5, 600, 40);
-    QTest::newRow("small, pushed in from the right") << QSize(1024, 768) << 0.8
-                                                     << QRect(QPoint(400, 100), QPoint(600, 300)) << false
-                                                     << QRect(1024 - 760, 245, 600, 40);
+    QTest::newRow("small, below, at the region's left")
+        << QSize(1024, 768) << QRectF(QPointF(160, 80), QPointF(321, 240)) << false << false
+        << QRect(160, 242, 600, 40);
+    QTest::newRow("small, pushed in from the right")
+        << QSize(1024, 768) << QRectF(QPointF(320, 80), QPointF(481, 240)) << false << false
+        << QRect(1024 - 760, 242, 600, 40);
     QTest::newRow("small, a region at the left edge: clear of the pan/zoom buttons")
-        << QSize(1024, 768) << 0.8 << QRect(QPoint(10, 100), QPoint(200, 300)) << false << QRect(80, 245, 600, 40);
+        << QSize(1024, 768) << QRectF(QPointF(8, 80), QPointF(160, 240)) << false << false << QRect(80, 242, 600, 40);
+    QTest::newRow("small, column on the left, a region at the left edge")
+        << QSize(1024, 768) << QRectF(QPointF(8, 80), QPointF(160, 240)) << false << true << QRect(160, 242, 600, 40);
+    QTest::newRow("small, column on the left, a region at the right: clear of the pan/zoom buttons")
+        << QSize(1024, 768) << QRectF(QPointF(600, 80), QPointF(800, 240)) << false << true
+        << QRect(1024 - 680, 242, 600, 40);
 }
 
 void TestRegionPanel::placement()
 {
     QFETCH(QSize, screen);
-    QFETCH(double, scale);
-    QFETCH(QRect, box);
+    QFETCH(QRectF, drawn);
     QFETCH(bool, detail);
+    QFETCH(bool, columnLeft);
     QFETCH(QRect, panel);
 
     const RegionPanel::Drawn unzoomed =
-        RegionPanel::DrawnRegion(box.left(), box.top(), box.bottom(), scale, scale, 1, 0, 0);
-    const RegionPanel::Geometry g = RegionPanel::GeometryFor(screen.width(), screen.height(), unzoomed, detail, 50);
+        RegionPanel::DrawnRegion(drawn, drawn.left(), QPointF(-100, -100), 1, QPointF(0, 0));
+    const RegionPanel::Geometry g =
+        RegionPanel::GeometryFor(screen.width(), screen.height(), unzoomed, detail, 50, columnLeft);
     QCOMPARE(QRect(g.x0, g.y0, g.width, g.row), panel);
     QCOMPARE(g.sens, QRect(g.x0, g.y0, g.width, g.row));
     const int buttonRow = g.y0 + (detail ? 3 : 1) * (g.row + 5);
     QCOMPARE(g.label.top(), buttonRow);
     QCOMPARE(g.step[3], screen.width() > 1024 ? QRect(g.x0 + 894, buttonRow, 93, 45)
                                               : QRect(g.x0 + 545, buttonRow, 56, 40));
+    const RegionPanel::FixedGeometry fixed = RegionPanel::FixedGeometryFor(screen.width(), screen.height());
+    const QRect whole = RegionPanel::Extent(g, detail);
+    for (const QRect& button : fixed.move)
+        QVERIFY(!whole.intersects(button));
+    QVERIFY(!whole.intersects(fixed.moveAll));
 }
 
 void TestRegionPanel::zoomedPlacement_data()
@@ -329,10 +449,10 @@ void TestRegionPanel::zoomedPlacement()
     ClustomRect r;
     r.rect = QRect(unit(drawn.topLeft()), unit(drawn.bottomRight()));
     r.setImageRect();
-    RegionPanel::Drawn region =
-        RegionPanel::DrawnRegion(r.left, r.top, r.bottom, gShowAW, gShowAH, zoom, pan.x(), pan.y());
+    r.SetSelected(true);
     const QPoint handle = corner == 1 ? r.rect.bottomRight() : r.rect.topLeft();
-    region.handle = (QPointF(pan) + QPointF(handle) * zoom).toPoint();
+    const RegionPanel::Drawn region =
+        RegionPanel::DrawnRegion(r.DrawnExtent(), r.rect.left(), handle, zoom, QPointF(pan));
     const int topEdge = W > 1024 ? 100 : 50;
     const RegionPanel::Geometry g = RegionPanel::GeometryFor(W, H, region, detail, topEdge);
     const QRect panel = RegionPanel::Extent(g, detail);
@@ -366,6 +486,217 @@ void TestRegionPanel::zoomedPlacement()
         QVERIFY2(!panel.intersects(selected),
                  qPrintable(QStringLiteral("panel %1 over the selected handle %2").arg(text(panel), text(selected))));
     }
+}
+
+void TestRegionPanel::placedFromWhatIsDrawn_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<int>("tool");     // circle or rectangle tool
+    QTest::addColumn<QRect>("drag");   // on the compact panel; scaled to the wide one
+    // "", "step" (held 2.5 s, let go), "slide" (held 2.5 s, the finger slides off it),
+    // "move" (Move D held 2.5 s)
+    QTest::addColumn<QString>("then");
+
+    const QRect tall(QPoint(350, 200), QPoint(550, 500));
+    const QRect wide(QPoint(300, 250), QPoint(600, 400));
+    const QRect rect(QPoint(300, 330), QPoint(500, 449));
+    for (const QSize screen : {QSize(1024, 768), QSize(1920, 1080)}) {
+        // Unzoomed, three and six steps of the zoom-in button.
+        for (const double zoom : {1.0, 1.728, 2.986}) {
+            for (const QString& then :
+                 {QString(), QStringLiteral("step"), QStringLiteral("slide"), QStringLiteral("move")}) {
+                const auto row = [&](const char* what, int tool, QRect drag) {
+                    QTest::addRow("%dx%d zoom %.3f, %s%s%s", screen.width(), screen.height(), zoom, what,
+                                  then.isEmpty() ? "" : ", then ", qPrintable(then))
+                        << screen << zoom << tool << drag << then;
+                };
+                row("circle from a tall drag", int(RegionDrawing::kCircleTool), tall);
+                row("circle from a wide drag", int(RegionDrawing::kCircleTool), wide);
+                row("rectangle", int(RegionDrawing::kRectTool), rect);
+            }
+        }
+    }
+}
+
+void TestRegionPanel::placedFromWhatIsDrawn()
+{
+    QFETCH(QSize, screen);
+    QFETCH(double, zoom);
+    QFETCH(int, tool);
+    QFETCH(QRect, drag);
+    QFETCH(QString, then);
+
+    const int W = screen.width(), H = screen.height();
+    const bool large = W > 1024;
+    // Before the rig: the step and move buttons take their repeat timers from it.
+    FakeRepeatClock clock;
+    RegionEditRig v({&WizardPara::enable_defect_detect, &WizardPara::enable_spot_detect}, W, H);
+    v.rig.para.enable_display_detail = 1;
+    const ZoomGuard zoomed(zoom, QPointF(0, 0));
+    const auto scaled = [&](QPoint p) { return QPoint(p.x() * W / 1024, p.y() * H / 768); };
+    const QPoint from = scaled(drag.topLeft()), to = scaled(drag.bottomRight());
+    RegionEdit().draw_tool = tool;
+    v.Press(from);
+    v.Move(from + QPoint(5, 5));
+    v.Move(to);
+    v.Release(to);
+    QCOMPARE(v.view->select_roi, 0);
+    QCOMPARE(v.R().roi_type[0][0], tool == RegionDrawing::kCircleTool ? int(CammerSingleton::kCircle)
+                                                                        : int(CammerSingleton::kRect));
+    Settle(v.view.get());
+    const bool circle = tool == RegionDrawing::kCircleTool;
+    if (circle) {
+        // The handles stand on the circle: the bottom-middle one, dragged up, shrinks it.
+        const Circle before = v.R().circle_shape[0][0];
+        const QPoint bottom = ShapeGeometry::CtrlPoint(before.rect, 6);
+        const auto onView = [&](QPoint unit) { return (QPointF(unit) * zoom).toPoint(); };
+        QCOMPARE(bottom.y(), before.centre_y + before.radius);
+        v.Press(onView(bottom));
+        v.Move(onView(bottom - QPoint(0, 20)));
+        v.Release(onView(bottom - QPoint(0, 20)));
+        QVERIFY2(v.R().circle_shape[0][0].radius < before.radius, "the bottom-middle handle changed nothing");
+        Settle(v.view.get());
+    }
+
+    if (!then.isEmpty()) {
+        ColorButton* button = v.view->btn_move[1];  // "Move D"
+        const bool step = then != QLatin1String("move");
+        if (step) {
+            v.view->btn_object->click();  // rectangle "R-B Point", circle "Outer R"
+            button = v.view->btn_step[circle ? 1 : 2];  // "+1" on the radius, "Y +1" on the corner
+        }
+        Settle(v.view.get());
+        const QRect placed = PanelOnView(v.view.get());
+        // How far the region reaches down: what the held button grows.
+        const auto reach = [&] {
+            const Circle& c = v.R().circle_shape[0][0];
+            return circle ? c.centre_y + c.radius : v.R().rect_shape[0][0].rect.bottom();
+        };
+        const int s0 = reach();
+        QTest::mousePress(button, Qt::LeftButton);
+        clock.advance(2500);
+        Settle(v.view.get());
+        const int s1 = reach();
+        QVERIFY2(s1 >= s0 + 40, qPrintable(QStringLiteral("held, the region went from %1 to %2").arg(s0).arg(s1)));
+        if (step)
+            QCOMPARE(PanelOnView(v.view.get()), placed);  // held, the panel stays under the finger
+        if (then == QLatin1String("slide")) {
+            const QPoint off(button->width() / 2, button->height() + 20);
+            QMouseEvent slide(QEvent::MouseMove, off, button->mapToGlobal(off), Qt::NoButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(button, &slide);
+            QVERIFY(!button->isDown());
+        }
+        QTest::mouseRelease(button, Qt::LeftButton);
+        // Let go, the panel is placed at once, not on some later paint of the view.
+        const QRect released = PanelOnView(v.view.get());
+        Settle(v.view.get());
+        QCOMPARE(PanelOnView(v.view.get()), released);
+    }
+
+    const int lowest = H - (large ? 70 : 50);
+    const RegionPanel::FixedGeometry fixed = RegionPanel::FixedGeometryFor(W, H);
+    const int band = std::max(StripHeight(W), ViewGeometryFor(W).legendUp);
+    for (const bool columnLeft : {false, true}) {
+        RegionEdit().column_left = columnLeft;
+        Settle(v.view.get());
+        const QString side = columnLeft ? QStringLiteral("column left: ") : QStringLiteral("column right: ");
+        const QRect panel = PanelOnView(v.view.get());
+        const QRect drawn = DrawnForRegion(v);
+        QVERIFY(!panel.isEmpty() && !drawn.isEmpty());
+        QVERIFY2(QRect(0, 0, W, lowest).contains(panel), qPrintable(side + Text(panel)));
+        const bool room = drawn.top() - 100 >= panel.height() + 4 || lowest - drawn.bottom() >= panel.height() + 4;
+        if (room) {
+            QVERIFY2(!panel.intersects(drawn),
+                     qPrintable(side + QStringLiteral("panel %1 over the region %2").arg(Text(panel), Text(drawn))));
+        } else if (!circle) {
+            const QPoint corner = v.R().rect_shape[0][0].rect.normalized().bottomRight();
+            const QRect handle = DrawnHandleAt(v, (QPointF(corner) * zoom).toPoint(), zoom);
+            QVERIFY(!handle.isEmpty());
+            QVERIFY2(!panel.intersects(handle),
+                     qPrintable(side + QStringLiteral("panel %1 over the handle %2").arg(Text(panel), Text(handle))));
+        }
+        for (const QRect& button : fixed.move)
+            QVERIFY2(!panel.intersects(button), qPrintable(side + Text(panel) + QStringLiteral(" on a move button")));
+        QVERIFY(!panel.intersects(fixed.moveAll));
+        const int column = large ? 230 : 120;
+        const QRect screenColumn = columnLeft ? QRect(0, 0, column, H) : QRect(W - column, 0, column, H);
+        QVERIFY2(!panel.intersects(screenColumn), qPrintable(side + Text(panel) + QStringLiteral(" under the column")));
+        for (const QRect& button : LayOutZoomButtons(W, H, band, columnLeft).button)
+            QVERIFY2(!panel.intersects(button), qPrintable(side + Text(panel) + QStringLiteral(" on a zoom button")));
+    }
+}
+
+void TestRegionPanel::captionsFit_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("language");
+    for (const QSize screen : {QSize(1024, 768), QSize(1920, 1080)})
+        for (int lan = 0; lan < 3; ++lan)
+            QTest::addRow("%dx%d, language %d", screen.width(), screen.height(), lan) << screen << lan;
+}
+
+void TestRegionPanel::captionsFit()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, language);
+
+    RegionEditRig v({&WizardPara::enable_defect_detect, &WizardPara::enable_spot_detect,
+                     &WizardPara::enable_ignore_area, &WizardPara::enable_manual_edit,
+                     &WizardPara::enable_black_area, &WizardPara::enable_white_area,
+                     &WizardPara::enable_similarity, &WizardPara::enable_white_number,
+                     &WizardPara::enable_black_number, &WizardPara::enable_distance},
+                    screen.width(), screen.height());
+    gLan = language;
+    v.rig.para.enable_display_detail = 1;
+    v.rig.para.enable_stop_not_alarm = 1;
+    const int W = screen.width();
+    v.SetRectangle(0, QRect(QPoint(W / 5, 100), QPoint(W / 3, 200)), kFuncDefect);
+    v.Run(QStringLiteral("t %1 150").arg(W / 4));
+    QCOMPARE(v.view->select_roi, 0);
+    const QFont sliderFont = KitFont(Kit().sliderFont);
+    QStringList cut;
+    const auto check = [&](const QString& where) {
+        for (Slider* slider : {v.view->slider_sens, v.view->slider_area, v.view->slider_minwh})
+            if (slider->isVisibleTo(v.view.get()) &&
+                QFontMetrics(sliderFont).horizontalAdvance(slider->objectName()) > Kit().sliderCaption)
+                cut << where + QStringLiteral(": slider \"%1\"").arg(slider->objectName());
+        const QLabel* label = v.view->label_func;
+        if (label->isVisibleTo(v.view.get()) &&
+            QFontMetrics(label->font()).horizontalAdvance(label->text()) > label->width())
+            cut << where + QStringLiteral(": \"%1\"").arg(label->text());
+        for (ColorButton* b : v.view->findChildren<ColorButton*>())
+            if (b->isVisibleTo(v.view.get()) && !b->text().isEmpty() && !b->rect().contains(b->CaptionExtent()))
+                cut << where + QStringLiteral(": button \"%1\" %2 wide").arg(b->text()).arg(b->width());
+    };
+    for (int function = 0; function <= 9; ++function) {
+        v.R().algorithm[0][0] = function;
+        v.view->ShowHideROIPara();
+        check(QStringLiteral("function %1").arg(function));
+        if (v.view->btn_para->isVisible()) {
+            v.view->btn_para->click();
+            check(QStringLiteral("function %1, high half").arg(function));
+        }
+    }
+    // The object button's captions of every shape.
+    for (int k = 0; k < 2; ++k) {
+        v.view->btn_object->click();
+        check(QStringLiteral("rectangle object %1").arg(k));
+    }
+    Circle& c = v.R().circle_shape[0][0];
+    c.centre_x = W / 4, c.centre_y = 150, c.radius = 40, c.inner_radius = 10;
+    c.UpdateRect();
+    c.setImageRect();
+    c.SetSelected(true);
+    v.R().roi_type[0][0] = CammerSingleton::kCircle;
+    for (int k = 0; k < 3; ++k) {
+        v.view->btn_object->click();
+        check(QStringLiteral("circle object %1").arg(k));
+    }
+    for (int k = 0; k < 2; ++k)
+        v.view->btn_move_all->click(), check(QStringLiteral("panel mode %1").arg(k + 1));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String("; "))));
 }
 
 void TestRegionPanel::circleRadiiStaySound_data()

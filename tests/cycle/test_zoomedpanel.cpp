@@ -119,7 +119,9 @@ QStringList PanelFaults(DaRoRodava* window, CammerWidget* view)
         whole |= r;
     const double z = window->state.zoom;
     const int near = static_cast<int>(10 + 7 * z);
-    const int lowest = gShowH - (gShowW > 1024 ? 70 : 50);
+    // The lowest allowed bottom, above the fixed move buttons where they stand higher.
+    const int moveButtons = view->btn_move[0]->mapTo(window, QPoint(0, 0)).y();
+    const int lowest = std::min(gShowH - (gShowW > 1024 ? 70 : 50), moveButtons - 2);
     const bool roomBelow = region.bottom() + near + whole.height() < lowest;
     const bool roomAbove = region.top() - near - whole.height() > 0;
     const int below = whole.top() - region.bottom(), above = region.top() - whole.bottom();

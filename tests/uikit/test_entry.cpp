@@ -694,13 +694,13 @@ void TestEntry::sliderGeometryAndDrag()
     auto* slider = new Slider(0, 255, 1, 255, &screen.window, QStringLiteral("Sens"));
     slider->setGeometry(0, 100, 800, 60);
     QVERIFY(screen.Show());
-    QCOMPARE(slider->TrackWidth(), 430);
-    QCOMPARE(slider->FillOffset(), 12);
-    QCOMPARE(slider->FillSpan(), 408);
+    QCOMPARE(slider->TrackWidth(), 800 - 482);
+    QCOMPARE(slider->FillOffset(), 9);
+    QCOMPARE(slider->FillSpan(), 302);
     slider->repaint();
-    QCOMPARE(slider->HandleRect().x(), 295 + 12 + 408);
+    QCOMPARE(slider->HandleRect().x(), 407 + 9 + 302);
 
-    // Moves shorter than one step add up until they make one (408 px span / 255 steps).
+    // Moves shorter than one step add up until they make one (302 px span / 255 steps).
     slider->setValue(100);
     slider->repaint();
     const int hx = slider->HandleRect().x();
@@ -715,9 +715,9 @@ void TestEntry::sliderGeometryAndDrag()
     QCOMPARE(spy.size(), 1);
 
     // A slider too narrow for a fill span: dragging changes nothing and never divides by 0.
-    slider->resize(380, 60);
+    slider->resize(492, 60);
     QVERIFY(slider->FillSpan() <= 9);
-    slider->resize(370, 60);
+    slider->resize(482, 60);
     QCOMPARE(slider->FillSpan(), 0);
     slider->repaint();
     const int nx = slider->HandleRect().x();
@@ -737,14 +737,14 @@ void TestEntry::sliderTypedValue()
     QSignalSpy spy(slider, &QAbstractSlider::valueChanged);
 
     // A tap on the value box and away again: the value stays, nothing is re-run.
-    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(150, 30));
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(280, 30));
     QVERIFY(gpNumPad->isVisible());
     Keys(QStringLiteral("c"), screen);
     QCOMPARE(slider->value(), 40);
     QCOMPARE(spy.size(), 0);
 
     // Typing 300: 3, 30, and at the end the maximum; nothing out of range on the way.
-    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(150, 30));
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(280, 30));
     Keys(QStringLiteral("300c"), screen);
     QCOMPARE(slider->value(), 255);
     QCOMPARE(Values(spy), (QList<int>{3, 30, 255}));

@@ -10,6 +10,8 @@
 //   region-draw-<W>.png     a rectangle being dragged open over a bright chip
 //   region-panel-<W>.png    the new white-area region selected, its panel beside it
 //   region-preview-<W>.png  its grey bound moved on the slider: the chip marked by the preview
+//   region-circle-<W>.png   in English, a circle dragged open tall, its panel clear of its handles
+//   region-circle-grown-<W>.png  its outer radius stepped up 50 times: the panel moved clear again
 // Runs in a temporary folder; nothing is read from or written to the working directory.
 #include <QApplication>
 #include <QDir>
@@ -35,6 +37,7 @@
 #include "core/wizardpara.h"
 #include "core/cycleglobals.h"
 #include "support/mouldscene.h"
+#include "uikit/colorbutton.h"
 #include "uikit/slider.h"
 #include "vision/cameraslotdata.h"
 #include "vision/cammerrecongnize.h"
@@ -179,6 +182,25 @@ bool ShootRegionEditing(const QString& folder, int screenW, int screenH)
     ok = view.select_roi == 0 && shoot(QStringLiteral("region-panel-%1.png")) && ok;
     view.slider_sens->setValue(240);
     ok = d.preview_shown && shoot(QStringLiteral("region-preview-%1.png")) && ok;
+
+    // In English, a circle from a tall drag: its handles on the circle, the panel clear
+    // of them; then its outer radius stepped +1 fifty times and let go: the panel clear
+    // of the grown circle.
+    gLan = 1;
+    view.DeselectROI();
+    RegionEdit().draw_tool = RegionDrawing::kCircleTool;
+    const QPoint top(screenW * 35 / 100, screenH * 26 / 100), bottom(screenW * 54 / 100, screenH * 65 / 100);
+    Touch(view, QEvent::MouseButtonPress, top);
+    Touch(view, QEvent::MouseMove, top + QPoint(2, 2));
+    Touch(view, QEvent::MouseMove, bottom);
+    Touch(view, QEvent::MouseButtonRelease, bottom);
+    ok = view.select_roi == 1 && shoot(QStringLiteral("region-circle-%1.png")) && ok;
+    view.btn_object->click();
+    for (int k = 0; k < 50; ++k)
+        view.btn_step[1]->click();
+    QCoreApplication::processEvents();
+    ok = shoot(QStringLiteral("region-circle-grown-%1.png")) && ok;
+    gLan = 0;
     gSource = -1;
     RegionEdit() = RegionEditContext();
     gpWPara->enable_defect_detect = 1;

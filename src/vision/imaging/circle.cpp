@@ -109,3 +109,12 @@ void Circle::Resize(int ctrl, QPoint from, QPoint to)
     ResizeBox(&rect, ctrl, from, to);
     UpdateAll();
 }
+
+QRectF Circle::DrawnExtent() const
+{
+    const double reach = radius + kOutlineReach;
+    QRectF extent(centre_x - reach, centre_y - reach, 2 * reach, 2 * reach);
+    if (selected)
+        extent |= CtrlPointsExtent(rect);
+    return extent;
+}

@@ -50,3 +50,14 @@ void ClustomRect::Resize(int ctrl, QPoint from, QPoint to)
 {
     ResizeBox(&rect, ctrl, from, to);
 }
+
+QRectF ClustomRect::DrawnExtent() const
+{
+    const QRect r = Normalised(rect);
+    // drawRect of a whole-unit rectangle covers one unit more to the right and below.
+    QRectF extent = QRectF(r.left(), r.top(), r.width() + 1, r.height() + 1)
+                        .adjusted(-kOutlineReach, -kOutlineReach, kOutlineReach, kOutlineReach);
+    if (selected)
+        extent |= CtrlPointsExtent(rect);
+    return extent;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRectF>
 #include <QRect>
 #include <opencv2/core/mat.hpp>
 
@@ -32,6 +33,9 @@ public:
     cv::Mat UpdateMask() const;
     // Outline in the painter's pen, control points when selected.
     void Draw(QPainter& painter) const;
+    // What Draw paints, in screen units: the outline and, when selected, the control
+    // squares.
+    QRectF DrawnExtent() const;
 
     void SetSelected(bool on) { selected = on; }
     bool IsSelected() const { return selected; }

@@ -137,3 +137,15 @@ bool RePolygon::Resize(int ctrl, QPoint from, QPoint to, float aw, float ah)
     points = moved;
     return true;
 }
+
+QRectF RePolygon::DrawnExtent() const
+{
+    if (points.isEmpty())
+        return QRectF();
+    const QRect box = BoundingBox(points);
+    QRectF extent = QRectF(box.left(), box.top(), box.width(), box.height())
+                        .adjusted(-kOutlineReach, -kOutlineReach, kOutlineReach, kOutlineReach);
+    if (selected)
+        extent |= CtrlPointsExtent(box);
+    return extent;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRectF>
 #include <QVector>
 #include <opencv2/core/mat.hpp>
 
@@ -38,6 +39,9 @@ public:
     // when the box is empty.
     cv::Mat UpdateMask() const;
     void Draw(QPainter& painter) const;
+    // What Draw paints, in screen units: the outline and, when selected, the control
+    // squares.
+    QRectF DrawnExtent() const;
 
     void SetSelected(bool on) { selected = on; }
     bool IsSelected() const { return selected; }

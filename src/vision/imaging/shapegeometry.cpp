@@ -102,8 +102,18 @@ void DrawCtrlPoints(QPainter& painter, const QRect& box)
     const QColor colour = painter.pen().color();
     for (int i = 0; i < kCtrlCount; ++i) {
         const QPoint c = CtrlPoint(box, i);
-        painter.fillRect(QRect(c.x() - 3, c.y() - 3, 7, 7), colour);
+        painter.fillRect(QRect(c.x() - kCtrlSquareHalf, c.y() - kCtrlSquareHalf, 2 * kCtrlSquareHalf + 1,
+                               2 * kCtrlSquareHalf + 1),
+                         colour);
     }
+}
+
+QRectF CtrlPointsExtent(const QRect& box)
+{
+    // The squares on the corners reach furthest; the others lie between them.
+    const QPoint a = CtrlPoint(box, 0), b = CtrlPoint(box, 7);
+    return QRectF(QPointF(a.x() - kCtrlSquareHalf, a.y() - kCtrlSquareHalf),
+                  QPointF(b.x() + kCtrlSquareHalf + 1, b.y() + kCtrlSquareHalf + 1));
 }
 
 bool ClipSpan(double lo, double hi, int limit, int* first, int* last)

@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 
 class QPainter;
 
@@ -41,8 +42,15 @@ bool HitCtrl(const QRect& box, QPoint p, int* ctrl);
 // back normalised and at least kMinExtent wide and high.
 void ResizeBox(QRect* box, int ctrl, QPoint from, QPoint to);
 
-// Small filled squares on the control points, in the painter's pen colour.
+// Small filled squares on the control points, in the painter's pen colour: each covers
+// kCtrlSquareHalf units on every side of its point.
+constexpr int kCtrlSquareHalf = 3;
 void DrawCtrlPoints(QPainter& painter, const QRect& box);
+// What DrawCtrlPoints paints for the box, in the painter's units.
+QRectF CtrlPointsExtent(const QRect& box);
+// How far an outline drawn by the shapes reaches beyond its geometry: half the pen's
+// width, with room for the rasteriser's rounding.
+constexpr double kOutlineReach = 1.0;
 
 // Inclusive image box of the span [lo, hi] (image pixels, any real values) clipped to
 // 0..limit-1; returns false when nothing of it lies in the image.
