@@ -512,7 +512,8 @@ void TestHeldStores::theRealProgramNamesAHeldStoreAtOnce()
         return true;
     };
     QTRY_VERIFY_WITH_TIMEOUT(boxDrawn() || program.state() != QProcess::Running, kEventWaitMs);
-    QCOMPARE(program.state(), QProcess::Running);
+    QVERIFY2(program.state() == QProcess::Running,
+             qPrintable(QStringLiteral("the program ended: ") + QString::fromUtf8(program.readAll().right(4000))));
     QCOMPARE(logged("E", "is still held by another program after"), 0);
     QTRY_COMPARE_WITH_TIMEOUT(logged("E", "PARAM.db is held by another program: the panel names it in a box"), 1,
                               kEventWaitMs);

@@ -68,9 +68,12 @@ void XvfbDisplay::Into(QProcessEnvironment& env) const
     env.remove(QStringLiteral("XAUTHORITY"));
     // Under AddressSanitizer: the keyboard library the xcb platform loads reads a string
     // past its end in a way the strict string checks report (a library's, not ours).
-    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
+    // The options may come from the caller's environment or only from this process's.
+    const QString asan = env.contains(QStringLiteral("ASAN_OPTIONS"))
+                             ? env.value(QStringLiteral("ASAN_OPTIONS"))
+                             : QProcessEnvironment::systemEnvironment().value(QStringLiteral("ASAN_OPTIONS"));
+    if (!asan.isEmpty())
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral(":strict_string_checks=0"));
 }
 
 QList<XvfbDisplay::Window> XvfbDisplay::Shown() const
