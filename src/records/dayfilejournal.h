@@ -18,7 +18,7 @@ void UseWriteAhead(QSqlDatabase& db);
 // Folds the log back into the file and closes the connection. False, with the
 // connection closed all the same, when another connection still holds the file and
 // part of it may still be in the log: the file must not be moved then. In rollback
-// mode it is true whoever holds the file: that it is free is told by TakeWhole alone.
+// mode it is true whoever holds the file: that it is free is told by WithDayFileWhole alone.
 bool CloseWhole(QSqlDatabase& db);
 
 enum class DayFileStep { Done, Held, Failed };

@@ -576,7 +576,7 @@ private slots:
         QTest::newRow("archive there, written") << true << true << day << LockHolder::Kind::Write;
         QTest::newRow("archive there, read") << true << true << day << LockHolder::Kind::Read;
         QTest::newRow("archive there, write-ahead, written") << false << true << day << LockHolder::Kind::Write;
-        QTest::newRow("archive there and read") << true << true << archive << LockHolder::Kind::Read;
+        QTest::newRow("archive there, the archive read") << true << true << archive << LockHolder::Kind::Read;
     }
 
     void transactionOpenAtTheDayEnd()
