@@ -102,21 +102,74 @@ void DetectCycleSQL::checkDate()
         createTable();
         return;
     }
-    createSQL();
+    // A file that stays where it is keeps the date on which it was begun, so that the
+    // start that archives it names it by that date.
+    if (!createSQL())
+        return;
     date = today;
     writeTime();
 }
 
-void DetectCycleSQL::createSQL()
+bool DetectCycleSQL::createSQL()
 {
-    // A rename never replaces a file: with that date archived already, or with no day
-    // file, the current file simply goes on collecting. Nor is a file moved that may
-    // still have part of it in its log.
-    // Opened first, so that cycles a killed program left in the log are folded in.
-    if (QFile::exists(kDayFile) && (db.isOpen() || db.open()) && CloseWhole(db))
-        QFile::rename(kDayFile,
-                      QStringLiteral("%1/%2.db").arg(kArchiveDir, date.toString(QLatin1String(kDateFormat))));
+    const QString archive = QStringLiteral("%1/%2.db").arg(kArchiveDir, date.toString(QLatin1String(kDateFormat)));
+    const QString fresh = kDayFile + QStringLiteral(".new");
+    bool begun = true;
+    if (!QFile::exists(kDayFile) && QFile::exists(fresh) && !QFile::exists(fresh + QStringLiteral("-journal"))) {
+        // A start that a kill cut short between the two renames: the empty copy follows.
+        QFile::rename(fresh, kDayFile);
+    } else if (QFile::exists(kDayFile) && !QFile::exists(archive)) {
+        // A rename never replaces a file: with that date archived already the current file
+        // simply goes on collecting. The move itself waits for nobody: it is made while
+        // the file is whole and the store alone has it (cycles a killed program left in
+        // its log are folded in first), or not at all.
+        DayFileStep moved = DayFileStep::Failed;
+        if (makeEmptyCopy(fresh)) {
+            db.close();
+            db.setDatabaseName(kDayFile);
+            moved = MoveDayFile(db, archive, fresh);
+            QFile::remove(fresh);  // still there when the file stayed
+        }
+        if (moved == DayFileStep::Held)
+            LOG(WARNING) << "cycle time: " << kDayFile.toStdString() << " is held by another program; it keeps "
+                         << date.toString(QLatin1String(kDateFormat)).toStdString() << " and is archived at a later start";
+        else if (moved == DayFileStep::Failed)
+            LOG(ERROR) << "cycle time: " << kDayFile.toStdString() << " cannot be archived as "
+                       << archive.toStdString() << "; it keeps its date and is tried again at the next start";
+        begun = moved == DayFileStep::Done;
+    }
     createTable();
+    return begun;
+}
+
+// The next day's file is made whole beside the day file and renamed in, never made bare
+// by an opening under the name: SQLite would take the journal of another program's
+// transaction beside it for one a crash left, and play it back.
+bool DetectCycleSQL::makeEmptyCopy(const QString& fresh)
+{
+    for (const char* left : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(fresh + QLatin1String(left));  // the program's own, of a start a kill cut short
+    const QString connection = QStringLiteral("dbDetectCycleNew");
+    bool made = false;
+    {
+        QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        copy.setDatabaseName(fresh);
+        QSqlError error;
+        if (copy.open()) {
+            QSqlQuery q(copy);
+            made = q.exec(kCreateTable);
+            error = q.lastError();
+        } else {
+            error = copy.lastError();
+        }
+        if (!made)
+            LOG(ERROR) << "cycle time: no empty day file " << fresh.toStdString() << ": " << error.text().toStdString();
+        copy.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (!made)
+        QFile::remove(fresh);
+    return made;
 }
 
 void DetectCycleSQL::createTable()

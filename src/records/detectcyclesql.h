@@ -21,7 +21,9 @@ struct detectCycleInfo {
 // "DetectCycle.db" of the working directory. "./DetectCycle/time.txt" holds the date
 // on which that file was begun; a store made on a later date moves the file to
 // "DetectCycle/<that date>.db" (never over an archive already there: then the file
-// goes on collecting) and begins a new one.
+// goes on collecting) and begins a new one. A file another program has open in a
+// transaction is not moved from under it: it goes on collecting, time.txt keeps its
+// date, and a later start archives it under that date.
 //
 // Recording uses a connection of its own, kept open on DetectCycle.db; the viewer reads
 // a day through a second, read-only one (readDB/closeDB/setDefaultDB), so that showing
@@ -71,7 +73,9 @@ public:
 
     void readTime();
     void checkDate();
-    void createSQL();
+    // Archives the day file and begins an empty one; false when the file stays where it
+    // is with its date (held by another program, or the move failed).
+    bool createSQL();
     void createTable();
 
     QDate date;  // the date on which the current DetectCycle.db was begun
@@ -81,6 +85,7 @@ public:
 
 private:
     void writeTime();
+    bool makeEmptyCopy(const QString& fresh);
     bool openForRecording();
     bool makeTable(QSqlError* error);
     void afterWrite(bool kept);

@@ -1,5 +1,7 @@
 #include "records/resstatisticsarchive.h"
 
+#include "core/busywait.h"
+#include "core/databasecheck.h"
 #include "records/rescounts.h"
 
 #include <QDir>
@@ -41,6 +43,9 @@ void addInto(QList<int>& into, const QList<int>& from)
         into[h] += from[h];
 }
 
+// Adds the day's counts to the archive's and empties the day's rows, in the transaction
+// that holds both files (see WithDayFileWhole): both are in rollback mode then, so SQLite
+// commits them together, and a day file that outlives this step adds nothing a second time.
 bool addDayInto(QSqlDatabase& db, const QString& dayFile)
 {
     // The statement that failed says why, a failed prepare with its own error.
@@ -50,80 +55,85 @@ bool addDayInto(QSqlDatabase& db, const QString& dayFile)
         return false;
     };
     QSqlQuery q(db);
-    bool attached = q.prepare(QStringLiteral("ATTACH DATABASE ? AS day")) || failed(q);
-    if (attached) {
-        q.addBindValue(dayFile);
-        attached = q.exec() || failed(q);
-    }
-    if (!attached) {
-        LOG(ERROR) << "statistics: cannot open " << dayFile.toStdString() << " beside its archive: "
-                   << why.toStdString();
-        return false;
-    }
-
     QMap<QString, HourRow> archived, day;
     bool ok = (readRows(q, QStringLiteral("main"), archived) && readRows(q, QStringLiteral("day"), day)) || failed(q);
-    ok = ok && (db.transaction() || (why = db.lastError().text(), false));
+    QSqlQuery update(db), insert(db), emptyDay(db);
+    ok = ok &&
+         (update.prepare(QStringLiteral("UPDATE main.resstatistics SET value1 = ?, value2 = ? WHERE name = ?")) ||
+          failed(update)) &&
+         (insert.prepare(QStringLiteral("INSERT INTO main.resstatistics(name, value1, value2) VALUES(?, ?, ?)")) ||
+          failed(insert)) &&
+         (emptyDay.prepare(QStringLiteral("UPDATE day.resstatistics SET value1 = ?, value2 = ?")) ||
+          failed(emptyDay));
     if (ok) {
-        QSqlQuery update(db), insert(db), emptyDay(db);
-        ok = (update.prepare(QStringLiteral("UPDATE main.resstatistics SET value1 = ?, value2 = ? WHERE name = ?")) ||
-              failed(update)) &&
-             (insert.prepare(QStringLiteral("INSERT INTO main.resstatistics(name, value1, value2) VALUES(?, ?, ?)")) ||
-              failed(insert)) &&
-             (emptyDay.prepare(QStringLiteral("UPDATE day.resstatistics SET value1 = ?, value2 = ?")) ||
-              failed(emptyDay));
-        // The day's counts leave the day file in the same transaction (both files are in
-        // rollback mode, so SQLite commits them together): a day file that outlives this
-        // step, the program killed before it is removed, adds nothing a second time.
-        if (ok) {
-            const QString zeros = HourCountsText(QList<int>(kCountHours, 0));
-            emptyDay.addBindValue(zeros);
-            emptyDay.addBindValue(zeros);
-            ok = emptyDay.exec() || failed(emptyDay);
+        const QString zeros = HourCountsText(QList<int>(kCountHours, 0));
+        emptyDay.addBindValue(zeros);
+        emptyDay.addBindValue(zeros);
+        ok = emptyDay.exec() || failed(emptyDay);
+    }
+    for (auto it = day.cbegin(); ok && it != day.cend(); ++it) {
+        HourRow sum = archived.value(it.key(), HourRow{QList<int>(kCountHours, 0), QList<int>(kCountHours, 0)});
+        addInto(sum.ok, it->ok);
+        addInto(sum.ng, it->ng);
+        update.addBindValue(HourCountsText(sum.ok));
+        update.addBindValue(HourCountsText(sum.ng));
+        update.addBindValue(it.key());
+        ok = update.exec() || failed(update);
+        if (ok && update.numRowsAffected() == 0) {
+            insert.addBindValue(it.key());
+            insert.addBindValue(HourCountsText(sum.ok));
+            insert.addBindValue(HourCountsText(sum.ng));
+            ok = insert.exec() || failed(insert);
         }
-        for (auto it = day.cbegin(); ok && it != day.cend(); ++it) {
-            HourRow sum = archived.value(it.key(), HourRow{QList<int>(kCountHours, 0), QList<int>(kCountHours, 0)});
-            addInto(sum.ok, it->ok);
-            addInto(sum.ng, it->ng);
-            update.addBindValue(HourCountsText(sum.ok));
-            update.addBindValue(HourCountsText(sum.ng));
-            update.addBindValue(it.key());
-            ok = update.exec() || failed(update);
-            if (ok && update.numRowsAffected() == 0) {
-                insert.addBindValue(it.key());
-                insert.addBindValue(HourCountsText(sum.ok));
-                insert.addBindValue(HourCountsText(sum.ng));
-                ok = insert.exec() || failed(insert);
-            }
-        }
-        ok = ok && (db.commit() || (why = db.lastError().text(), false));
-        if (!ok)
-            db.rollback();
     }
     if (!ok)
         LOG(ERROR) << "statistics: cannot add " << dayFile.toStdString() << " to its archive: " << why.toStdString();
+    return ok;
+}
+
+DayFileStep mergeDayInto(QSqlDatabase& db, const QString& dayFile)
+{
+    QSqlQuery q(db);
+    bool attached = q.prepare(QStringLiteral("ATTACH DATABASE ? AS day"));
+    if (attached) {
+        // Attaching reads the day file already: a hold met there is a hold, not a failure.
+        const NoWaitForHeld noWait(db);
+        q.addBindValue(dayFile);
+        attached = q.exec();
+    }
+    if (!attached) {
+        if (HeldByAnother(q.lastError()))
+            return DayFileStep::Held;
+        LOG(ERROR) << "statistics: cannot open " << dayFile.toStdString() << " beside its archive: "
+                   << q.lastError().text().toStdString();
+        return DayFileStep::Failed;
+    }
+    const DayFileStep merged = WithDayFileWhole(db, {QStringLiteral("main"), QStringLiteral("day")},
+                                                [&] { return addDayInto(db, dayFile); });
     q.finish();
     q.exec(QStringLiteral("DETACH DATABASE day"));
-    return ok;
+    return merged;
 }
 
 }  // namespace
 
-bool ArchiveResStatisticsDay(const QString& dayFile, const QString& archiveFile)
+DayFileStep ArchiveResStatisticsDay(const QString& dayFile, const QString& archiveFile, const QString& emptyCopy)
 {
-    if (!QFile::exists(archiveFile))
-        return QFile::rename(dayFile, archiveFile);
-
+    const bool merge = QFile::exists(archiveFile);
     const QString connection = QStringLiteral("dbResStatisticsDay");
-    bool ok = false;
+    DayFileStep archived = DayFileStep::Failed;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(archiveFile);
-        ok = db.open() && addDayInto(db, dayFile);
+        db.setDatabaseName(merge ? archiveFile : dayFile);
+        if (!db.open())
+            LOG(ERROR) << "statistics: " << db.databaseName().toStdString()
+                       << " does not open: " << db.lastError().text().toStdString();
+        else
+            archived = merge ? mergeDayInto(db, dayFile) : MoveDayFile(db, archiveFile, emptyCopy);
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
-    return ok && QFile::remove(dayFile);
+    return archived;
 }
 
 QStringList ArchivedStatisticsDays()

@@ -352,15 +352,26 @@ bool ResStatisticsParam::NextDay()
     }
 
     QDir().mkpath(kArchiveDir);
-    if (QFile::exists(kDayFile) && (!whole || !ArchiveResStatisticsDay(kDayFile, archive))) {
-        QFile::remove(fresh);
-        return waits(whole ? "the move failed" : kDayFile.toStdString() + " is held by another program");
+    // The file is archived only while the archive step has it to itself (taken without
+    // waiting): a file another program has open in a transaction, or in write-ahead mode
+    // open at all, stays where it is.
+    if (QFile::exists(kDayFile)) {
+        const DayFileStep archived = whole ? ArchiveResStatisticsDay(kDayFile, archive, fresh) : DayFileStep::Held;
+        if (archived != DayFileStep::Done) {
+            QFile::remove(fresh);
+            return waits(archived == DayFileStep::Failed ? std::string("the move failed")
+                                                          : kDayFile.toStdString() + " is held by another program");
+        }
     }
     if (rollOverFailing)
         LOG(WARNING) << "statistics: " << day.date.toStdString() << " archived as " << archive.toStdString();
     rollOverFailing = false;
-    if (!QFile::rename(fresh, kDayFile))
+    // Counts that joined an archive already there leave the day file in place, emptied:
+    // the empty copy is not needed then.
+    if (!QFile::exists(kDayFile) && !QFile::rename(fresh, kDayFile))
         LOG(ERROR) << "statistics: the empty day file cannot take the place of " << kDayFile.toStdString();
+    else
+        QFile::remove(fresh);
     ended.pop_front();
 
     // The file is the next day's now, empty: every row of it is written with that day's

@@ -458,7 +458,8 @@ private slots:
             QVERIFY(other.isHolding());
             QVERIFY(line(QTime(23, 59, 30), "waited"));
             QCOMPARE(queue.Waiting(), 1);
-            // The day change meets the hold at once: it never waits for the file.
+            // The day change meets the hold at once: it never waits for the file, neither
+            // in the flush of the waiting line nor in the move that reaches the file.
             const qint64 waitsBefore = SqliteWaits::OnThisThread();
             QCOMPARE(CheckRecordDay(db, queue, QDate(2024, 5, 7), date, recordDir), RecordDayCheck::Held);
             QCOMPARE(SqliteWaits::OnThisThread(), waitsBefore);
@@ -466,6 +467,7 @@ private slots:
             QVERIFY(line(QTime(0, 0, 30), "after midnight, before the change"));
             // With no line waiting in the call, the held file alone keeps the day.
             QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 7), date, recordDir), RecordDayCheck::Held);
+            QCOMPARE(SqliteWaits::OnThisThread(), waitsBefore);
             QCOMPARE(date, QStringLiteral("2024-05-06"));
             QCOMPARE(work->readText("time.txt"), QStringLiteral("2024-05-06"));
             QCOMPARE(recordDir.entryList(QDir::Files), dayFileThere ? QStringList{"2024-05-06.db"} : QStringList());
@@ -516,7 +518,9 @@ private slots:
         {
             LockHolder viewer(work->file("RECORD/2024-05-06.db"), true, LockHolder::Kind::Read);
             QVERIFY(viewer.isHolding());
+            const qint64 waitsBefore = SqliteWaits::OnThisThread();
             QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 7), date, QDir("./RECORD")), RecordDayCheck::Held);
+            QCOMPARE(SqliteWaits::OnThisThread(), waitsBefore);
             QCOMPARE(date, QStringLiteral("2024-05-06"));
             QCOMPARE(rowsOf("RECORD.db").size(), 1);
         }
@@ -545,7 +549,9 @@ private slots:
         QCOMPARE(script.WaitForLine(QStringLiteral("holding"), LineProcess::kEventWaitMs), QStringLiteral("holding"));
         QVERIFY(QFile::exists("RECORD.db-journal"));
 
+        const qint64 waitsBefore = SqliteWaits::OnThisThread();
         QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 7), date, recordDir), RecordDayCheck::Held);
+        QCOMPARE(SqliteWaits::OnThisThread(), waitsBefore);
         QVERIFY(!QFile::exists("RECORD/2024-05-06.db"));
         QCOMPARE(date, QStringLiteral("2024-05-06"));
 

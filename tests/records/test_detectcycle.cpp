@@ -6,12 +6,15 @@
 #include "support/filesizelimit.h"
 #include "support/glogcapture.h"
 #include "support/lockholder.h"
+#include "support/lineprocess.h"
 #include "support/logshown.h"
+#include "support/sqlitewaits.h"
 #include "support/workdir.h"
 
 #include <QtTest>
 
 #include <QSqlQuery>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -42,6 +45,30 @@ detectCycleInfo cycle(const char* start, double seconds)
     return detectCycleInfo{QString::fromLatin1(start), seconds};
 }
 
+void setJournalMode(const QString& file, const QString& mode)
+{
+    const QString connection = QStringLiteral("mode");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        QSqlQuery q(db);
+        QVERIFY(db.open() && q.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(mode)) && q.next());
+        QCOMPARE(q.value(0).toString(), mode);
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+// What a start leaves beside the store's files that none of them needs: a journal, an
+// empty copy, a log of an archive. The open day file's own log is its own.
+QStringList leftBeside()
+{
+    QStringList left = QDir().entryList({QStringLiteral("DetectCycle.db-journal"), QStringLiteral("DetectCycle.db.*")},
+                                        QDir::Files);
+    left << QDir(QStringLiteral("DetectCycle")).entryList({QStringLiteral("*.db-*"), QStringLiteral("*.new")},
+                                                          QDir::Files);
+    return left;
+}
+
 }  // namespace
 
 class TestDetectCycle : public QObject {
@@ -50,6 +77,12 @@ class TestDetectCycle : public QObject {
     std::unique_ptr<WorkDir> work;
 
 private slots:
+    void initTestCase()
+    {
+        // Whether a path waited for a held file is told by SQLite's sleeps, not by time.
+        QVERIFY(SqliteWaits::Watch());
+    }
+
     void init()
     {
         work = std::make_unique<WorkDir>(false);
@@ -170,6 +203,117 @@ private slots:
         QCOMPARE(cyclesIn("DetectCycle/2024-01-04.db").size(), 2);
         QCOMPARE(cyclesIn("DetectCycle.db"), QList<Row>({{"1", "2024-01-05 06:00:00.000", "9", "text"}}));
         QCOMPARE(QDir("DetectCycle").entryList(QDir::Files), QStringList({"2024-01-04.db", "time.txt"}));
+    }
+
+    // Another program has DetectCycle.db open in a transaction when a start on a new date
+    // comes: the file is not moved from under it, and no step of the start waits for it.
+    // The file goes on collecting and keeps its date, so that the start that finds it free
+    // archives it under the day it began, the other program's row with it.
+    void heldAtAStartOnANewDate_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<LockHolder::Kind>("hold");
+        QTest::newRow("rollback journal, written") << "delete" << LockHolder::Kind::Write;
+        QTest::newRow("rollback journal, read") << "delete" << LockHolder::Kind::Read;
+        QTest::newRow("write-ahead, written") << "wal" << LockHolder::Kind::Write;
+        QTest::newRow("write-ahead, read") << "wal" << LockHolder::Kind::Read;
+    }
+
+    void heldAtAStartOnANewDate()
+    {
+        QFETCH(QString, mode);
+        QFETCH(LockHolder::Kind, hold);
+        StoreRig rig(1, 2, At("2024-01-04 22:00:00"));
+        {
+            DetectCycleSQL yesterday;
+            QVERIFY(yesterday.insertDate(cycle("2024-01-04 22:00:00.000", 8.0)));
+        }
+        setJournalMode("DetectCycle.db", mode);
+        auto other = std::make_unique<LockHolder>(work->file("DetectCycle.db"), true, hold);
+        QVERIFY(other->isHolding());
+        const bool writes = hold == LockHolder::Kind::Write;
+        if (writes)
+            QVERIFY(other->exec("INSERT INTO detect_cycle (roundstart, roundtime) "
+                                "VALUES ('2024-01-04 23:59:59.000', '1')"));
+
+        rig.set(At("2024-01-05 08:00:00"));
+        const qint64 waitsBefore = SqliteWaits::OnThisThread();
+        {
+            DetectCycleSQL held;
+            QCOMPARE(SqliteWaits::OnThisThread(), waitsBefore);
+            QCOMPARE(held.date, QDate(2024, 1, 4));
+            QCOMPARE(work->readText("DetectCycle/time.txt"), QStringLiteral("2024-01-04"));
+            QVERIFY(QDir("DetectCycle").entryList({"*.db"}, QDir::Files).isEmpty());
+            QString refused;
+            QVERIFY2(other->commit(&refused), qPrintable(refused));
+            other.reset();
+            // The day goes on in the file it began.
+            QVERIFY(held.insertDate(cycle("2024-01-05 08:00:01.000", 9.0)));
+        }
+        QCOMPARE(cyclesIn("DetectCycle.db").size(), writes ? 3 : 2);
+
+        rig.set(At("2024-01-05 09:00:00"));
+        DetectCycleSQL* store = DetectCycleSQL::Instance();
+        QCOMPARE(store->date, QDate(2024, 1, 5));
+        QCOMPARE(work->readText("DetectCycle/time.txt"), QStringLiteral("2024-01-05"));
+        QStringList archived{"2024-01-04 22:00:00.000", "2024-01-05 08:00:01.000"};
+        if (writes)
+            archived.insert(1, "2024-01-04 23:59:59.000");
+        QStringList starts;
+        for (const Row& row : cyclesIn("DetectCycle/2024-01-04.db"))
+            starts << row.value(1);
+        QCOMPARE(starts, archived);
+        QVERIFY(cyclesIn("DetectCycle.db").isEmpty());
+        QVERIFY(store->insertDate(cycle("2024-01-05 09:00:00.000", 7.0)));
+        QCOMPARE(cyclesIn("DetectCycle.db"), QList<Row>({{"1", "2024-01-05 09:00:00.000", "7", "text"}}));
+        QCOMPARE(leftBeside(), QStringList());
+    }
+
+    // The same with another process, the sqlite3 shell: its COMMIT goes through after the
+    // start (the moved file used to fail it with "disk I/O error"), and its row ends up in
+    // the archive the next start makes.
+    void scriptWritingAcrossTheStart()
+    {
+        const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        if (shell.isEmpty())
+            QSKIP("the sqlite3 shell is not installed (tools/setup.sh installs it)");
+        StoreRig rig(1, 2, At("2024-01-04 22:00:00"));
+        {
+            DetectCycleSQL yesterday;
+            QVERIFY(yesterday.insertDate(cycle("2024-01-04 22:00:00.000", 8.0)));
+        }
+        LineProcess script;
+        QVERIFY(script.Start(shell, {QStringLiteral("-bail"), work->file("DetectCycle.db")}));
+        script.Send(QStringLiteral("BEGIN IMMEDIATE;"));
+        script.Send(QStringLiteral("INSERT INTO detect_cycle (roundstart, roundtime) "
+                                   "VALUES ('2024-01-04 23:59:59.000', '1');"));
+        script.Send(QStringLiteral(".print holding"));
+        QCOMPARE(script.WaitForLine(QStringLiteral("holding"), LineProcess::kEventWaitMs), QStringLiteral("holding"));
+        QVERIFY(QFile::exists("DetectCycle.db-journal"));
+
+        rig.set(At("2024-01-05 08:00:00"));
+        const qint64 waitsBefore = SqliteWaits::OnThisThread();
+        {
+            DetectCycleSQL held;
+            QCOMPARE(SqliteWaits::OnThisThread(), waitsBefore);
+            QCOMPARE(held.date, QDate(2024, 1, 4));
+            QVERIFY(!QFile::exists("DetectCycle/2024-01-04.db"));
+            script.Send(QStringLiteral("COMMIT;"));
+            script.Send(QStringLiteral(".print committed"));
+            // -bail: an error in the COMMIT ends the shell before it prints.
+            QCOMPARE(script.WaitForLine(QStringLiteral("committed"), LineProcess::kEventWaitMs),
+                     QStringLiteral("committed"));
+            script.Send(QStringLiteral(".quit"));
+            QVERIFY(script.Stop());
+        }
+
+        rig.set(At("2024-01-05 09:00:00"));
+        DetectCycleSQL::Instance();
+        QCOMPARE(cyclesIn("DetectCycle/2024-01-04.db").size(), 2);
+        QCOMPARE(cyclesIn("DetectCycle/2024-01-04.db").last().value(1), QStringLiteral("2024-01-04 23:59:59.000"));
+        QVERIFY(cyclesIn("DetectCycle.db").isEmpty());
+        QCOMPARE(work->readText("DetectCycle/time.txt"), QStringLiteral("2024-01-05"));
+        QCOMPARE(leftBeside(), QStringList());
     }
 
     // Today first, then the archived days, newest first.

@@ -555,6 +555,92 @@ private slots:
         QCOMPARE(work->readText("restime.txt").toLatin1(), secondsOf("2024-01-05 08:00:00"));
     }
 
+    // Another program has a transaction open at 08:00 on ResStatistics.db (or, for the
+    // day that joins an archive of its date, on that archive): the day file is neither
+    // moved nor removed nor written from under it, no step waits for it, and its COMMIT
+    // goes through; the day is archived, the other program's change with it, by the
+    // retry once the file is free. The file runs in rollback mode for the whole run when
+    // another program read it at the start (the switch to write-ahead mode was refused).
+    void transactionOpenAtTheDayEnd_data()
+    {
+        QTest::addColumn<bool>("rollback");
+        QTest::addColumn<bool>("archiveThere");    // 2024-01-04 came round before
+        QTest::addColumn<QString>("held");         // the file another program has open
+        QTest::addColumn<LockHolder::Kind>("hold");
+        const QString day = "ResStatistics.db";
+        const QString archive = "ResStatistics/2024-01-04.db";
+        QTest::newRow("rollback, written") << true << false << day << LockHolder::Kind::Write;
+        QTest::newRow("rollback, read") << true << false << day << LockHolder::Kind::Read;
+        QTest::newRow("write-ahead, written") << false << false << day << LockHolder::Kind::Write;
+        QTest::newRow("write-ahead, read") << false << false << day << LockHolder::Kind::Read;
+        QTest::newRow("archive there, written") << true << true << day << LockHolder::Kind::Write;
+        QTest::newRow("archive there, read") << true << true << day << LockHolder::Kind::Read;
+        QTest::newRow("archive there, write-ahead, written") << false << true << day << LockHolder::Kind::Write;
+        QTest::newRow("archive there, the archive read") << true << true << archive << LockHolder::Kind::Read;
+    }
+
+    void transactionOpenAtTheDayEnd()
+    {
+        QFETCH(bool, rollback);
+        QFETCH(bool, archiveThere);
+        QFETCH(QString, held);
+        QFETCH(LockHolder::Kind, hold);
+        const QString archive = "ResStatistics/2024-01-04.db";
+        const QString earlier = HourCountsText(hoursWith({{9, 2}}));
+        if (archiveThere) {
+            QVERIFY(QDir().mkpath("ResStatistics"));
+            QVERIFY(QFile::copy("ResStatisticsNULL.db", archive));
+            execOn(archive, {QStringLiteral("UPDATE resstatistics SET value1 = '%1' WHERE name = 'C0_D0'").arg(earlier)});
+        }
+        StoreRig rig(2, 1, At("2024-01-04 10:00:00"));
+        std::unique_ptr<ResStatisticsParam> store;
+        if (rollback) {
+            LockHolder reader("ResStatistics.db", true, LockHolder::Kind::Read);
+            QVERIFY(reader.isHolding());
+            store = makeStore();
+        } else {
+            store = makeStore();
+        }
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(store->Add(10, true, 0, 0));
+        QCOMPARE(journalModeOf("ResStatistics.db"), rollback ? QStringLiteral("delete") : QStringLiteral("wal"));
+        const auto bytesOf = [](const QString& file) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray archiveBefore = bytesOf(archive);
+
+        auto other = std::make_unique<LockHolder>(held, true, hold);
+        QVERIFY(other->isHolding());
+        const bool writes = hold == LockHolder::Kind::Write;
+        const QString its = HourCountsText(hoursWith({{23, 1}}));
+        if (writes)
+            QVERIFY(other->exec(QStringLiteral("UPDATE resstatistics SET value2 = '%1' WHERE name = 'C5_D5'").arg(its)));
+
+        rig.set(At("2024-01-05 08:10:00"));
+        const qint64 waitsBefore = SqliteWaits::OnThisThread();
+        QVERIFY(!store->Add(8, true, 0, 0));
+        QVERIFY(!store->storeWaiting());
+        QCOMPARE(SqliteWaits::OnThisThread() - waitsBefore, 0);
+        QCOMPARE(store->WaitingDays(), QStringList{"2024-01-04"});
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{10, 3}}));
+        QCOMPARE(QFile::exists(archive), archiveThere);
+        QCOMPARE(bytesOf(archive), archiveBefore);
+        QString refused;
+        QVERIFY2(other->commit(&refused), qPrintable(refused));
+        other.reset();
+
+        QVERIFY(store->storeWaiting());
+        QVERIFY(store->WaitingDays().isEmpty());
+        QCOMPARE(hoursOf(archive, "C0_D0").ok, archiveThere ? hoursWith({{9, 2}, {10, 3}}) : hoursWith({{10, 3}}));
+        QCOMPARE(hoursOf(archive, "C5_D5").ng, writes ? hoursWith({{23, 1}}) : hoursWith({}));
+        QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{8, 1}}));
+        QCOMPARE(countsIn("ResStatistics.db"), 1);
+        QCOMPARE(rawRows("ResStatistics.db").size(), 81);
+        QCOMPARE(QDir().entryList({"ResStatistics.db-journal", "ResStatistics.db.new"}, QDir::Files), QStringList());
+        QCOMPARE(QDir("ResStatistics").entryList(QDir::Files), QStringList{"2024-01-04.db"});
+    }
+
     // Held across a second 08:00: each ended day waits with its own results, and a day
     // without a result leaves nothing to archive. At the release the days are archived
     // in order and the day in progress goes into the day file; the screen's list is
@@ -860,8 +946,9 @@ private slots:
         QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{10, 4}}));
     }
 
-    // Killed after the day's counts joined the archive but before the day file was
-    // removed: the file that is still there adds nothing at the next try.
+    // The day's counts join the archive and leave the day file in one transaction: the
+    // day file stays in place, empty, and neither it nor a second name for its contents
+    // adds anything at a next try.
     void dayFileOutlivingItsMergeAddsNothing()
     {
         QVERIFY(QDir().mkpath("ResStatistics"));
@@ -875,12 +962,14 @@ private slots:
         // A second name for the day file's contents, as if its removal never happened.
         QCOMPARE(::link("day.db", "survivor.db"), 0);
 
-        QVERIFY(ArchiveResStatisticsDay("day.db", archive));
-        QVERIFY(!QFile::exists("day.db"));
+        QCOMPARE(ArchiveResStatisticsDay("day.db", archive), DayFileStep::Done);
+        QCOMPARE(rawRows("day.db").size(), 81);
+        QCOMPARE(countsIn("day.db"), 0);
         QCOMPARE(hoursOf(archive, "C0_D0").ok, hoursWith({{10, 4}}));
         QCOMPARE(hoursOf(archive, "C3_D5").ng, hoursWith({{10, 2}}));
 
-        QVERIFY(ArchiveResStatisticsDay("survivor.db", archive));
+        QCOMPARE(ArchiveResStatisticsDay("survivor.db", archive), DayFileStep::Done);
+        QCOMPARE(ArchiveResStatisticsDay("day.db", archive), DayFileStep::Done);
         QCOMPARE(hoursOf(archive, "C0_D0").ok, hoursWith({{10, 4}}));
         QCOMPARE(hoursOf(archive, "C3_D5").ng, hoursWith({{10, 2}}));
         QCOMPARE(countsIn(archive), 6);
@@ -914,7 +1003,7 @@ private slots:
                                             "BEGIN SELECT RAISE(ABORT, 'refused'); END")});
         LogShown shown;
         GlogCapture log;
-        QVERIFY(!ArchiveResStatisticsDay("day.db", archive));
+        QCOMPARE(ArchiveResStatisticsDay("day.db", archive), DayFileStep::Failed);
         QVERIFY(QFile::exists("day.db"));
         const QStringList lines = log.Matching({"E ", "statistics: cannot add day.db to its archive: "});
         QCOMPARE(lines.size(), 1);

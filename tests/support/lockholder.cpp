@@ -1,5 +1,6 @@
 #include "support/lockholder.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <atomic>
@@ -66,4 +67,22 @@ void LockHolder::release()
     else
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
     holding = false;
+}
+
+bool LockHolder::exec(const QString& statement)
+{
+    return holding && QSqlQuery(db).exec(statement);
+}
+
+bool LockHolder::commit(QString* error)
+{
+    if (!holding)
+        return false;
+    QSqlQuery q(db);
+    const bool committed = q.exec(QStringLiteral("COMMIT"));
+    if (!committed && error)
+        *error = q.lastError().text();
+    if (committed)
+        holding = false;
+    return committed;
 }

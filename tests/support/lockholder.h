@@ -21,6 +21,12 @@ public:
     // Takes the lock (again); true when held.
     bool take();
     void release();
+    // Runs one statement in the transaction held, as the other program writing the file
+    // does (a write within a write transaction leaves its journal beside a rollback file).
+    bool exec(const QString& statement);
+    // Ends the transaction held as the other program does once it is done: COMMIT. False,
+    // with SQLite's text in *error, when the commit did not go through.
+    bool commit(QString* error = nullptr);
     bool isHolding() const { return holding; }
 
 private:
