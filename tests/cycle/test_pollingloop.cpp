@@ -553,7 +553,7 @@ void TestPollingLoop::firstFrameAfterTheReturnGetsItsTime_data()
 {
     QTest::addColumn<bool>("pulse");
     QTest::addColumn<QString>("flow");
-    QTest::addColumn<int>("inputMs");       // the input, after the return
+    QTest::addColumn<int>("inputMs");       // the input (or the re-check's moment), after the return
     QTest::addColumn<int>("firstFrameMs");  // camera 2's first frame after the return, -1 none
     QTest::addColumn<bool>("thenStops");    // it delivers that one frame only
     QTest::addColumn<int>("lostMs");        // camera 2 lost again, after the return; -1 never
@@ -568,6 +568,21 @@ void TestPollingLoop::firstFrameAfterTheReturnGetsItsTime_data()
             // However short the stage's own wait, the camera is given its first frame's time.
             QTest::addRow("%s, %s, no frame after the return", mode, flow) << pulse << flow << 200 << -1 << false
                                                                            << int(FrameIntervals::kFirstFrameMs);
+        }
+        // The mould stage NG with a re-check left, camera 2 lost before the re-check and
+        // back before its moment: the re-check's delay ran through the loss and ends
+        // 200 ms after the return, or the re-check was still to be scheduled (no delay)
+        // and runs in the first pass after the return. (With OK/NG pulses the mould stage
+        // has no re-checks.)
+        if (!pulse) {
+            for (int recheckAt : {0, 200}) {
+                for (int late : {1500, 2500})
+                    QTest::addRow("level, re-check %d ms after the return, first frame %d ms after it", recheckAt,
+                                  late)
+                        << pulse << "recheck" << recheckAt << late << false << -1;
+                QTest::addRow("level, re-check %d ms after the return, no frame after it", recheckAt)
+                    << pulse << "recheck" << recheckAt << -1 << false << int(FrameIntervals::kFirstFrameMs);
+            }
         }
         // Past the first frame's time, or once the camera has delivered, the stage's own
         // wait bound (1 s) holds: neither longer nor shorter.
@@ -593,10 +608,34 @@ void TestPollingLoop::firstFrameAfterTheReturnGetsItsTime()
     QFETCH(bool, thenStops);
     QFETCH(int, lostMs);
     const bool trigger = flow == "trigger";
+    const bool recheck = flow == "recheck";
     BoardLoopRig loop(pulse, trigger);
     BoardCycleRig& rig = loop.rig;
     rig.Step(1000);
-    rig.LoseCamera(1, flow == "alarm");
+    if (recheck) {
+        // Camera 2 sees the mould NG; one re-check is left, its delay timed to end
+        // inputMs after the return (the pass that brings the set back comes one lost
+        // pass after the loss). Camera 2 is lost as soon as the NG is decided: with a
+        // delay, once the re-check is scheduled; without, before the next pass could
+        // schedule it.
+        rig.para.front_auto_check_time = 1;
+        rig.para.recheck_delay = inputMs > 0 ? (PollingLoop::kLostPassMs + inputMs) / 100 : 0;
+        rig.cameras.SetNg(1, 1, {0});
+        rig.Pulse(0, 150);
+        const qint64 from = rig.Now();
+        const auto decided = [&] {
+            return inputMs > 0 ? rig.timers.IsActive(TimerReCheck) : rig.state.recheckPending != 0;
+        };
+        while (!decided() && rig.state.displayState != 2 && rig.Now() < from + 3000)
+            rig.Step(1);
+        QVERIFY(decided());
+        QCOMPARE(rig.state.recheckCount[1], inputMs > 0 ? 0 : 1);
+        QCOMPARE(rig.state.recheckWaiting, 0);
+        rig.cameras.SetNg(1, 1, {});
+        rig.LoseCamera(1, false);
+    } else {
+        rig.LoseCamera(1, flow == "alarm");
+    }
     QVERIFY(rig.cameras.Lost());
     rig.Step(2500);
     loop.cameras.lateCamera = 1;
@@ -609,16 +648,25 @@ void TestPollingLoop::firstFrameAfterTheReturnGetsItsTime()
     const int losses = rig.cameras.declaredLost.size();
     const int judgings = rig.cameras.judgings.size();
     rig.ForgetWords();
+    if (recheck) {
+        // The re-check is still to come: nothing was judged during the loss.
+        QVERIFY(rig.state.recheckPending);
+        QCOMPARE(rig.state.recheckWaiting, 0);
+        QVERIFY(rig.state.displayState != 2);
+    }
 
     // The input, and the run on 1 ms steps: the hardware trigger gives camera 1 its frame
     // with the input and camera 2 its first one late.
     const int input = (flow == "door" || flow == "alarm") ? 1 : 0;
     const qint64 end = back + std::max(inputMs, 2500) + 2500;
     qint64 lostAt = -1;
+    qint64 recheckAt = -1;  // the re-check's moment: its frames are those taken from then on
     bool inputOn = false;
     while (rig.Now() < end) {
         const qint64 t = rig.Now() - back;
-        if (t == inputMs) {
+        if (recheck) {
+            // No input: the re-check comes by itself.
+        } else if (t == inputMs) {
             rig.SetInput(input, true);
             inputOn = true;
             if (trigger)
@@ -634,6 +682,13 @@ void TestPollingLoop::firstFrameAfterTheReturnGetsItsTime()
         rig.Step(1);
         if (lostAt < 0 && rig.cameras.declaredLost.size() > losses)
             lostAt = rig.Now() - back;
+        if (recheckAt < 0 && rig.state.recheckWaiting)
+            recheckAt = rig.Now() - back;
+    }
+    if (recheck) {
+        // The re-check's moment came inside the time for camera 2's first frame, before it.
+        QVERIFY2(recheckAt > 0 && recheckAt >= inputMs - 10 && recheckAt <= inputMs + 110,
+                 qPrintable(QString("re-check %1 ms after the return").arg(recheckAt)));
     }
 
     const QList<int>& words = rig.BoardWords();
@@ -660,6 +715,11 @@ void TestPollingLoop::firstFrameAfterTheReturnGetsItsTime()
     QCOMPARE(forbiddenUntil(judged - 1), QString());
     if (flow == "cycle" || trigger)
         QCOMPARE(rig.JudgedAt(1).size(), 1);
+    if (recheck) {
+        // The re-check judged the mould stage again on that frame: OK, no NG counted.
+        QCOMPARE(rig.cameras.judgings[judgings].stage, 1);
+        QVERIFY(!rig.state.recheckPending);
+    }
     QVERIFY(rig.state.displayState != 2);
     QCOMPARE(rig.BoardWord() & (pulse ? 0b100 : 0b101), 0);
 }
