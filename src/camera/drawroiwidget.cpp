@@ -22,6 +22,7 @@
 #include "uikit/dialoganswer.h"
 #include "uikit/kitglobals.h"
 #include "uikit/messagebox.h"
+#include "uikit/numberfield.h"
 #include "uikit/numberinput.h"
 #include "vision/cameraslotdata.h"
 #include "vision/cammersingleton.h"
@@ -579,6 +580,9 @@ void DrawROIWidget::SlotHelp()
 
 void DrawROIWidget::SlotReturn()
 {
+    // A number typed on the region panel goes into the selected region before the
+    // selection goes and the regions are saved.
+    NumberField::EndOpenEntry();
     if (gpNumPad)
         gpNumPad->hide();
     if (gpNumCharPad)

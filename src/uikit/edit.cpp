@@ -422,15 +422,32 @@ void EditBox::Show(qint64 v)
 
 void EditBox::BeginEntry()
 {
+    // A second tap on the box: what it shows is stored before the new entry starts
+    // from it.
+    EndEntry();
     entry.Begin(boxValue);
+    EntryOpened();
 }
 
 void EditBox::TypeDigit(int digit)
 {
     if (!entry.Open())
-        entry.Begin(boxValue);
+        BeginEntry();
     if (entry.Type(digit))
         Keyed();
+}
+
+void EditBox::EndEntry()
+{
+    if (!entry.Open())
+        return;
+    if (!entry.Typed()) {
+        // Nothing typed: the box shows and holds its value already.
+        entry.Cancel();
+        EntryClosed();
+        return;
+    }
+    CheckRange();
 }
 
 void EditBox::EraseDigit()
@@ -454,31 +471,35 @@ void EditBox::Keyed()
 
 void EditBox::AddOne()
 {
-    boxValue += 1;
-    CheckRange();
+    Step(1);
 }
 
 void EditBox::SubOne()
 {
-    boxValue -= 1;
-    CheckRange();
+    Step(-1);
 }
 
 void EditBox::AddFive()
 {
-    boxValue += 5;
-    CheckRange();
+    Step(5);
 }
 
 void EditBox::SubFive()
 {
-    boxValue -= 5;
+    Step(-5);
+}
+
+void EditBox::Step(int by)
+{
+    EndEntry();
+    boxValue += by;
     CheckRange();
 }
 
 void EditBox::setValue(int v)
 {
     entry.Cancel();
+    EntryClosed();
     boxValue = v;
     CheckRange();
 }
@@ -492,6 +513,7 @@ void EditBox::CheckRange()
 {
     if (entry.Open())
         boxValue = entry.End(boxValue);
+    EntryClosed();
     boxValue = Rule().Clamp(boxValue);
     setValue();
     emit valueChanged(boxValue);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uikit/numberentry.h"
+#include "uikit/numberfield.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -10,16 +11,6 @@ class EditBox;
 class QHBoxLayout;
 class QIntValidator;
 class QLabel;
-
-// The owner of a field that stands for a number the owner keeps (an EditBox's value, a
-// Slider's): the numeric keypad types into the owner's entry, not into the text.
-class NumberField {
-public:
-    virtual ~NumberField() = default;
-    virtual void BeginEntry() = 0;
-    virtual void TypeDigit(int digit) = 0;
-    virtual void EraseDigit() = 0;
-};
 
 // The panel's input field: a tap opens an on-screen keypad next to it, and while it has
 // the focus it is the edit the keypads type into (KitWindow::CurEdit).
@@ -113,7 +104,8 @@ private:
 // A labelled numeric setting: label, -5, -1, value field, +1, +5. The value lives in
 // the box; the field shows it. Digits typed on the keypad form an entry that becomes
 // the value as soon as it lies in the range; the range is enforced when the entry ends
-// (the typing rules are NumberEntry's).
+// (the typing rules are NumberEntry's, the ways it ends NumberField's). A step button
+// first stores the open entry, then steps from it.
 class EditBox : public QWidget, public NumberField {
     Q_OBJECT
 public:
@@ -141,6 +133,7 @@ public:
     void BeginEntry() override;
     void TypeDigit(int digit) override;
     void EraseDigit() override;
+    void EndEntry() override;
 
 signals:
     void valueChanged(int value);
@@ -152,6 +145,7 @@ public slots:
     void SubFive();
     int value() const { return boxValue; }
     void setInputValue(int v) { boxValue = v; }
+    // A value the program sets: an open entry is dropped.
     void setValue(int v);
     void setValue();
     void CheckRange();
@@ -167,6 +161,7 @@ private:
     void Show(qint64 v);
     // After a key: the field shows the entry and the box stores what it settles at.
     void Keyed();
+    void Step(int by);
     void FitCaption();
 
     EditParam* editField;

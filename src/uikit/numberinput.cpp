@@ -9,6 +9,7 @@
 #include "uikit/typedecho.h"
 #include "uikit/windowseam.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QPaintEvent>
 #include <QPainter>
@@ -79,6 +80,20 @@ NumberInput::NumberInput(QWidget* parent) : QWidget(parent, Qt::CustomizeWindowH
     connect(confirmKey, &QPushButton::clicked, this, &NumberInput::HideUpdate);
     echo = new TypedEcho(this);
     hide();
+    qApp->installEventFilter(this);
+}
+
+bool NumberInput::eventFilter(QObject* watched, QEvent* event)
+{
+    // Widgets only: a press the panel's touch handling swallows at the window never
+    // reaches one.
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+        watched->isWidgetType() && NumberField::OpenEntry()) {
+        auto* pressed = static_cast<QWidget*>(watched);
+        if (pressed != this && !isAncestorOf(pressed))
+            NumberField::EndOpenEntry();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void NumberInput::ShowTyped(Edit* field)
@@ -145,11 +160,15 @@ void NumberInput::HideUpdate()
         RepaintWindow(parentWidget());
     }
     if (gpPasswordBox && gpPasswordBox->isVisible()) {
+        NumberField::EndOpenEntry();
         emit chkpassword();
         return;
     }
+    // The field's focus-out ends its entry; one still open (its field no longer has the
+    // focus) ends here.
     if (Edit* edit = KitWindow::CurEdit())
         edit->clearFocus();
+    NumberField::EndOpenEntry();
 }
 
 void NumberInput::paintEvent(QPaintEvent* event)

@@ -9,7 +9,10 @@ class TypedEcho;
 
 // The shared numeric keypad. Its keys never take the focus: they write straight into
 // the edit that has it (KitWindow::CurEdit); for a field whose number its owner keeps
-// (an EditBox, a Slider) they work on the owner's entry instead of the text.
+// (an EditBox, a Slider) they work on the owner's entry instead of the text. A press
+// anywhere but on the keypad ends that entry before the pressed widget sees the press:
+// the number is stored where it was typed for before the tap acts (a camera switched, a
+// region selected, a screen closed).
 class NumberInput : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +42,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override {}
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QButtonGroup* group;

@@ -39,7 +39,7 @@ void Slider::Reset(int min, int max, int pageStep, int value, const QString& nam
     setObjectName(name);
     setRange(min, max);
     setPageStep(pageStep);
-    entry.Cancel();
+    DropEntry();
     setValue(value);
     dragX = dragY = -1;
     update();
@@ -47,12 +47,14 @@ void Slider::Reset(int min, int max, int pageStep, int value, const QString& nam
 
 void Slider::Add()
 {
+    EndEntry();
     setValue(value() + 1);
     update();
 }
 
 void Slider::Sub()
 {
+    EndEntry();
     setValue(value() - 1);
     update();
 }
@@ -61,7 +63,7 @@ void Slider::SetText(const QString& text)
 {
     bool ok = false;
     const qint64 n = text.toLongLong(&ok);
-    entry.Cancel();
+    DropEntry();
     setValue(int(std::clamp<qint64>(ok && n >= 0 ? n : 0, minimum(), maximum())));
     update();
 }
@@ -92,8 +94,12 @@ QRect Slider::ValueBox() const
 
 void Slider::BeginEntry()
 {
+    // A second tap on the value box: what it shows is stored before the new entry
+    // starts from it.
+    EndEntry();
     entry.Rule() = TypedNumber(minimum(), maximum(), 0, 1);
     entry.Begin(value());
+    EntryOpened();
     valueEdit->setText(ShownText());
 }
 
@@ -125,9 +131,16 @@ void Slider::EndEntry()
 {
     if (!entry.Open())
         return;
+    EntryClosed();
     setValue(entry.End(value()));
     valueEdit->setText(ShownText());
     update();
+}
+
+void Slider::DropEntry()
+{
+    entry.Cancel();
+    EntryClosed();
 }
 
 bool Slider::eventFilter(QObject* watched, QEvent* event)
@@ -208,6 +221,8 @@ void Slider::paintEvent(QPaintEvent*)
 
 void Slider::mousePressEvent(QMouseEvent* event)
 {
+    // The handle is where the operator saw it; the drag goes on from the stored entry.
+    EndEntry();
     const int x = event->position().toPoint().x();
     if (x >= handleX - 20 && x <= handleX + handleW + 19) {
         dragX = x;

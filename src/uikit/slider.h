@@ -9,12 +9,15 @@ class ColorButton;
 // The region parameter panel's slider: a painted track with a fill and a handle, a
 // value box that opens the numeric keypad, and +1/-1 buttons. The caption is the
 // object name. A number typed on the keypad shows in the value box as typed and becomes
-// the value as EditBox's does.
+// the value as EditBox's does; the +1/-1 buttons and a drag of the handle first store
+// the open entry, then step or drag from it.
 class Slider : public QAbstractSlider, public NumberField {
     Q_OBJECT
 public:
     Slider(int min, int max, int pageStep, int value, QWidget* parent, const QString& objectName);
 
+    // The program shows another value (the panel laid out for a region): an open entry
+    // is dropped, never stored, as the value is not the operator's.
     void Reset(int min, int max, int pageStep, int value, const QString& objectName);
 
     // Geometry of the last resize and paint (for tests and hit-testing).
@@ -35,6 +38,7 @@ public:
     void BeginEntry() override;
     void TypeDigit(int digit) override;
     void EraseDigit() override;
+    void EndEntry() override;
 
 public slots:
     void Add();
@@ -51,7 +55,8 @@ protected:
 
 private:
     void Keyed();
-    void EndEntry();
+    // The entry is over without a value to store.
+    void DropEntry();
 
     ColorButton* plusButton;
     ColorButton* minusButton;

@@ -14,10 +14,13 @@
 #include "cycle/viewlayout.h"
 #include "support/kitrig.h"
 #include "support/regioneditrig.h"
+#include "support/regionscreenrig.h"
 #include "uikit/checkbox.h"
 #include "uikit/colorbutton.h"
 #include "uikit/combobox.h"
+#include "uikit/kitglobals.h"
 #include "uikit/kitmetrics.h"
+#include "uikit/numberinput.h"
 #include "uikit/slider.h"
 #include "vision/cameraslotdata.h"
 #include "vision/cammersingleton.h"
@@ -186,6 +189,8 @@ private slots:
     void circleRadiiStaySound();
     void moveAllStopsAtAPolygonOnTheEdge();
     void cavityBoxesEditStageOne();
+    void typedSensitivityStaysWithItsRegion_data();
+    void typedSensitivityStaysWithItsRegion();
 };
 
 void TestRegionPanel::packedSliders_data()
@@ -792,6 +797,77 @@ void TestRegionPanel::cavityBoxesEditStageOne()
     v.R().cavity_check[1][9] = 2;
     v.view->SetCheckBoxState(1);
     QVERIFY(v.view->cavity_box[9]->isChecked());
+}
+
+void TestRegionPanel::typedSensitivityStaysWithItsRegion_data()
+{
+    QTest::addColumn<QString>("digits");
+    // Taps on the view ("t x y; ..."), "again": the value box, or "return": the region
+    // screen's Return.
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("selected");    // the region selected afterwards (-1 none)
+    QTest::addColumn<QString>("shown");   // the sensitivity box afterwards (hidden: empty)
+
+    QTest::newRow("3 0 0, a tap on the region") << "300" << "t 150 150" << 0 << "255";
+    QTest::newRow("3 0 0, a tap beside the regions") << "300" << "t 500 700" << -1 << "";
+    // The first tap leaves the selection, the second selects the other region.
+    QTest::newRow("3 0 0, two taps on another region") << "300" << "t 775 550; t 775 550" << 1 << "50";
+    QTest::newRow("2 9 9, a second tap, Confirm") << "299" << "again" << 0 << "255";
+    QTest::newRow("2 9 9, the region screen's Return") << "299" << "return" << -1 << "";
+}
+
+// A sensitivity typed for region 0 past its range (0..255) and left by a tap on the view
+// or a second tap on the box: 255 goes into region 0 before the tap selects anything,
+// the other region keeps its own, and the box shows the selected region's value.
+void TestRegionPanel::typedSensitivityStaysWithItsRegion()
+{
+    QFETCH(QString, digits);
+    QFETCH(QString, ending);
+    QFETCH(int, selected);
+    QFETCH(QString, shown);
+
+    RegionEditRig v({}, 1024, 768);
+    FakeRegionScreenHost host;
+    host.cameras[0] = v.view.get();
+    DrawROIWidget screen(nullptr, &host);
+    v.SetRectangle(0, QRect(QPoint(100, 100), QPoint(200, 200)), kFuncDefect, 3, 128);
+    v.SetRectangle(1, QRect(QPoint(700, 500), QPoint(850, 600)), kFuncDefect, 3, 50);
+    v.Run("t 150 150");
+    QCOMPARE(v.view->select_roi, 0);
+    Slider* sens = v.view->slider_sens;
+    QVERIFY(sens->isVisible());
+    QCOMPARE(sens->value(), 128);
+    QTest::mouseClick(sens, Qt::LeftButton, {}, sens->ValueBox().center());
+    QVERIFY(gpNumPad->isVisible());
+    for (const QChar d : digits)
+        QTest::mouseClick(gpNumPad->DigitKey(d.digitValue()), Qt::LeftButton);
+    QCOMPARE(sens->ShownText(), digits);
+
+    if (ending == QLatin1String("again")) {
+        QTest::mouseClick(sens, Qt::LeftButton, {}, sens->ValueBox().center());
+        QCOMPARE(v.R().sensibility[0][0], 255);
+        QCOMPARE(sens->ShownText(), QStringLiteral("255"));
+        QTest::mouseClick(gpNumPad->ConfirmKey(), Qt::LeftButton);
+    } else if (ending == QLatin1String("return")) {
+        // Leaving asks whether to save the edited regions: not here.
+        DialogScript answers({[](QDialog*) { return 0; }, [](QDialog*) { return 0; }});
+        screen.show();
+        QTest::mouseClick(screen.btn_return, Qt::LeftButton);
+        QVERIFY(!screen.isVisible());
+    } else {
+        for (const QString& tap : ending.split(QLatin1Char(';'))) {
+            const QStringList w = tap.simplified().split(QLatin1Char(' '));
+            const QPoint at(w[1].toInt(), w[2].toInt());
+            const QWidget* over = v.view->childAt(at);
+            QVERIFY2(!over, over ? over->metaObject()->className() : "");
+            v.Run(tap);
+        }
+    }
+    QCOMPARE(v.view->select_roi, selected);
+    QCOMPARE(v.R().sensibility[0][0], 255);
+    QCOMPARE(v.R().sensibility[0][1], 50);
+    QCOMPARE(sens->isVisible() ? sens->ShownText() : QString(), shown);
+    QVERIFY(!NumberField::OpenEntry());
 }
 
 QTEST_MAIN(TestRegionPanel)

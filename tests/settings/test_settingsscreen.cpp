@@ -11,6 +11,8 @@
 #include "uikit/colorbutton.h"
 #include "uikit/combobox.h"
 #include "uikit/edit.h"
+#include "uikit/kitglobals.h"
+#include "uikit/numberinput.h"
 
 #include <QLabel>
 #include <QTest>
@@ -96,6 +98,9 @@ private slots:
     void outputsFiveToNineFollowOneRule();
     void cardNames();
     void hiddenByAnAlarmPutsTheCamerasBack();
+    void typedNumberEndsInTheCameraItWasTypedFor_data();
+    void typedNumberEndsInTheCameraItWasTypedFor();
+    void automaticExposureDropsAnOpenEntry();
 };
 
 void TestSettingsScreen::everyControlReadsBackItsOwnWord_data()
@@ -647,6 +652,117 @@ void TestSettingsScreen::hiddenByAnAlarmPutsTheCamerasBack()
     const std::vector<RecordingCameras::Call> expected = {{"SetExposeTime", 2, 30}, {"SetHMirror", 2, 0}};
     QCOMPARE(rig.host.cameras.calls, expected);
     QCOMPARE(w->curPage, 0);
+}
+
+void TestSettingsScreen::typedNumberEndsInTheCameraItWasTypedFor_data()
+{
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<QString>("tapped");
+    QTest::addColumn<int>("answer");     // of the box the tap asks, where it asks one
+    QTest::addColumn<int>("shown");      // the exposure box afterwards
+    QTest::addColumn<int>("edited0");    // the edit copy's exposure of camera 0
+    QTest::addColumn<int>("inForce0");   // the settings in force, camera 0
+    QTest::addColumn<int>("camera0");    // what camera 0 was set to last
+
+    for (const bool active : {true, false}) {
+        const char* window = active ? "" : ", window not active";
+        QTest::addRow("camera switch%s", window) << active << "btnSwitchCamera" << -1 << 30 << 100 << 10 << 100;
+        QTest::addRow("restore declined%s", window) << active << "btnRestore" << 0 << 100 << 100 << 10 << 100;
+        QTest::addRow("confirm, kept%s", window) << active << "btnConfirm" << 1 << 100 << 100 << 100 << 100;
+        // Cancel: the edit copy is thrown away, the camera gets its value in force back
+        // (the screen goes; opened again, it loads the boxes anew).
+        QTest::addRow("confirm, cancelled%s", window) << active << "btnConfirm" << 0 << 100 << 10 << 10 << 10;
+    }
+}
+
+// "Exposure" 1..100 of camera 0, typed 1 5 0 on the keypad and left by a tap on another
+// control: 100 reaches camera 0 (the edit copy and the camera itself) before the tap
+// acts, and nothing of it reaches camera 1. Also where the tap moves no focus (the
+// screen not active after the password box).
+void TestSettingsScreen::typedNumberEndsInTheCameraItWasTypedFor()
+{
+    QFETCH(bool, active);
+    QFETCH(QString, tapped);
+    QFETCH(int, answer);
+    QFETCH(int, shown);
+    QFETCH(int, edited0);
+    QFETCH(int, inForce0);
+    QFETCH(int, camera0);
+    SettingsRig rig;
+    rig.host.cameraCount = 2;
+    rig.inForce->expose_time[0] = 10;
+    rig.inForce->expose_time[1] = 30;
+    WizardParaWidget* w = rig.Build();
+    rig.Open();
+    Press(w, "btnToCamera");
+    QWidget other;
+    if (active) {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    } else {
+        other.setGeometry(0, 0, 40, 40);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    }
+    auto* exposure = w->ControlAs<EditBox>("exposure");
+    QTest::mouseClick(exposure->edit(), Qt::LeftButton);
+    QVERIFY(gpNumPad->isVisible());
+    for (const int digit : {1, 5, 0})
+        QTest::mouseClick(gpNumPad->DigitKey(digit), Qt::LeftButton);
+    QCOMPARE(exposure->edit()->text(), QStringLiteral("150"));
+    rig.host.cameras.calls.clear();
+
+    DialogScript answers({[answer](QDialog*) { return answer; }});
+    QTest::mouseClick(w->Control(tapped.toLatin1().constData()), Qt::LeftButton);
+    QCOMPARE(answers.runs, answer < 0 ? 0 : 1);
+    QCOMPARE(exposure->value(), shown);
+    QCOMPARE(exposure->edit()->text(), QString::number(shown));
+    QCOMPARE(rig.edit->expose_time[0], edited0);
+    QCOMPARE(rig.inForce->expose_time[0], inForce0);
+    QCOMPARE(rig.edit->expose_time[1], 30);
+    QList<int> toCamera0;
+    for (const RecordingCameras::Call& call : rig.host.cameras.of("SetExposeTime")) {
+        if (call.slot == 0)
+            toCamera0 << call.value;
+        else
+            QVERIFY2(call.value == 30, qPrintable(QStringLiteral("camera %1 set to %2").arg(call.slot).arg(call.value)));
+    }
+    QVERIFY(!toCamera0.isEmpty());
+    QCOMPARE(toCamera0.first(), 100);
+    QCOMPARE(toCamera0.last(), camera0);
+}
+
+// The one value the program sets while the operator may be typing, without a tap: the
+// one-shot automatic exposure's result. It replaces the entry; Confirm then stores it.
+void TestSettingsScreen::automaticExposureDropsAnOpenEntry()
+{
+    SettingsRig rig;
+    rig.host.cameraCount = 2;
+    rig.inForce->expose_time[0] = 10;
+    rig.host.cameras.settledMicroseconds = 45678.9;
+    rig.host.cameras.settledGain = 12;
+    WizardParaWidget* w = rig.Build();
+    rig.Open();
+    Press(w, "btnToCamera");
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTest::mouseClick(w->Control("btnAutoExpose"), Qt::LeftButton);
+    w->autoExposeTimer->stop();
+    auto* exposure = w->ControlAs<EditBox>("exposure");
+    QTest::mouseClick(exposure->edit(), Qt::LeftButton);
+    for (const int digit : {1, 5, 0})
+        QTest::mouseClick(gpNumPad->DigitKey(digit), Qt::LeftButton);
+    QCOMPARE(exposure->edit()->text(), QStringLiteral("150"));
+    w->SetAutoExposeInterval(1);
+    w->autoExposeTimer->start(1);
+    QTRY_VERIFY(!rig.host.cameras.of("AutoExposeFinish").empty());
+    QCOMPARE(exposure->edit()->text(), QStringLiteral("45"));
+    QVERIFY(!NumberField::OpenEntry());
+    QTest::mouseClick(gpNumPad->ConfirmKey(), Qt::LeftButton);
+    QCOMPARE(exposure->value(), 45);
+    QCOMPARE(rig.edit->expose_time[0], 45);
+    QCOMPARE(rig.host.cameras.of("SetExposeTime").back(), (RecordingCameras::Call{"SetExposeTime", 0, 45}));
 }
 
 QTEST_MAIN(TestSettingsScreen)

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -247,13 +248,18 @@ void TestEntry::typedPastTheRangeShowsAsTyped()
 }
 
 // Each kind of number box, tapped and keyed on the keypad (digits, 'b' backspace, 'c'
-// confirm): what the box shows and what it stores after every key. Backspace takes the
-// digit out of the number, not only out of the text, and what is stored at the end is
-// the number shown, clamped into the range.
+// confirm) and ended in each way an entry ends ('t' a second tap on the box, 'v' a tap
+// on the page around it, '-' the box's own -1 button, 'd' a drag of the slider's handle
+// by five steps down): what the box shows and what it stores after every step.
+// Backspace takes the digit out of the number, not only out of the text; however the
+// entry ends, what is stored is the number shown, clamped into the range, and then the
+// step does its own part. In a window that is not active (the screen after the password
+// box, where nothing gave it the activation back) no focus moves with a tap.
 void TestEntry::numberBoxKeySequences_data()
 {
     QTest::addColumn<int>("screenWidth");
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("active");
     QTest::addColumn<int>("min");
     QTest::addColumn<int>("max");
     QTest::addColumn<int>("held");
@@ -263,8 +269,9 @@ void TestEntry::numberBoxKeySequences_data()
 
     for (const int width : {1024, 1920}) {
         const QByteArray panel = width == 1024 ? "compact" : "wide";
-        auto row = [&](const char* kind, const char* what) -> QTestData& {
-            return QTest::addRow("%s, %s: %s", panel.constData(), kind, what) << width << QString::fromLatin1(kind);
+        auto row = [&](const char* kind, const char* what, bool active = true) -> QTestData& {
+            return QTest::addRow("%s, %s%s: %s", panel.constData(), kind, active ? "" : ", window not active", what)
+                   << width << QString::fromLatin1(kind) << active;
         };
         // "Area" 0..1000.
         row("integer", "1 2 3, backspace, 4 is 124")
@@ -307,6 +314,47 @@ void TestEntry::numberBoxKeySequences_data()
             << 0 << 255 << 40 << "12b5c" << QStringList{"1", "12", "1", "15", "15"} << QList<int>{1, 12, 1, 15, 15};
         row("slider", "emptied and confirmed keeps the value held before")
             << 0 << 255 << 40 << "5bc" << QStringList{"5", "", "40"} << QList<int>{5, 40, 40};
+
+        // "prod Times" 0..10000: a second tap stores the clamped entry, and the new
+        // entry starts from it.
+        row("integer", "1..6, backspace, 8, a second tap: the maximum")
+            << 0 << 10000 << 20 << "123456b8tc"
+            << QStringList{"1", "12", "123", "1234", "12345", "123456", "12345", "123458", "10000", "10000"}
+            << QList<int>{1, 12, 123, 1234, 1234, 1234, 1234, 1234, 10000, 10000};
+        // "filter Size" 1..10.
+        row("integer", "1..10: 0, a second tap: the minimum")
+            << 1 << 10 << 3 << "0tc" << QStringList{"0", "1", "1"} << QList<int>{3, 1, 1};
+        row("integer", "a tap on the page stores the entry")
+            << 0 << 1000 << 20 << "1500vc" << QStringList{"1", "15", "150", "1500", "1000", "1000"}
+            << QList<int>{1, 15, 150, 150, 1000, 1000};
+        for (const bool active : {true, false}) {
+            row("integer", "-1 stores the entry, then steps from it", active)
+                << 0 << 1000 << 20 << (active ? "1500-" : "1500-c")
+                << QStringList{"1", "15", "150", "1500", "999", "999"}.mid(0, active ? 5 : 6)
+                << QList<int>{1, 15, 150, 150, 999, 999}.mid(0, active ? 5 : 6);
+        }
+        row("tenths", "a second tap stores the entry, the next digit starts anew")
+            << 0 << 10000 << 20 << "12599t7c" << QStringList{"0.1", "1.2", "12.5", "125.9", "1259.9", "1000", "0.7", "0.7"}
+            << QList<int>{1, 12, 125, 1259, 1259, 10000, 7, 7};
+        row("tenths", "a tap on the page stores the entry")
+            << 0 << 10000 << 20 << "12599vc" << QStringList{"0.1", "1.2", "12.5", "125.9", "1259.9", "1000", "1000"}
+            << QList<int>{1, 12, 125, 1259, 1259, 10000, 10000};
+        // The region panel's sensitivity 0..255.
+        row("slider", "2 9 9, a second tap: the maximum")
+            << 0 << 255 << 40 << "299tc" << QStringList{"2", "29", "299", "255", "255"}
+            << QList<int>{2, 29, 29, 255, 255};
+        row("slider", "3 0 0, a tap on the view: the maximum")
+            << 0 << 255 << 40 << "300vc" << QStringList{"3", "30", "300", "255", "255"}
+            << QList<int>{3, 30, 30, 255, 255};
+        for (const bool active : {true, false}) {
+            row("slider", "-1 stores the entry, then steps from it", active)
+                << 0 << 255 << 40 << (active ? "299-" : "299-c")
+                << QStringList{"2", "29", "299", "254", "254"}.mid(0, active ? 4 : 5)
+                << QList<int>{2, 29, 29, 254, 254}.mid(0, active ? 4 : 5);
+        }
+        row("slider", "a drag of the handle stores the entry, then drags from it")
+            << 0 << 255 << 40 << "299dc" << QStringList{"2", "29", "299", "250", "250"}
+            << QList<int>{2, 29, 29, 250, 250};
     }
 }
 
@@ -314,6 +362,7 @@ void TestEntry::numberBoxKeySequences()
 {
     QFETCH(int, screenWidth);
     QFETCH(QString, kind);
+    QFETCH(bool, active);
     QFETCH(int, min);
     QFETCH(int, max);
     QFETCH(int, held);
@@ -335,25 +384,65 @@ void TestEntry::numberBoxKeySequences()
         box->setValue(held);
     }
     QVERIFY(screen.Show());
+    QWidget other;
+    if (!active) {
+        other.setGeometry(gShowW - 50, gShowH - 50, 40, 40);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    }
     auto shows = [&] { return slider ? slider->ShownText() : box->edit()->text(); };
     auto value = [&] { return slider ? slider->value() : box->value(); };
+    auto stepDown = [&] {
+        for (ColorButton* b : (slider ? static_cast<QWidget*>(slider) : box)->findChildren<ColorButton*>())
+            if (b->text() == QLatin1String("- 1"))
+                return b;
+        return static_cast<ColorButton*>(nullptr);
+    };
+    auto tapBox = [&] {
+        if (slider)
+            QTest::mouseClick(slider, Qt::LeftButton, {}, slider->ValueBox().center());
+        else
+            Tap(box->edit());
+    };
+    // The handle as the screen shows it, dragged by five steps down.
+    auto drag = [&] {
+        slider->repaint();
+        const QPoint from = slider->HandleRect().center();
+        const float range = float(slider->maximum() - slider->minimum());
+        int dx = 0;
+        while (int(std::trunc(float(dx) / float(slider->FillSpan()) * range)) > -5)
+            --dx;
+        QTest::mousePress(slider, Qt::LeftButton, {}, from);
+        QTest::mouseMove(slider, from + QPoint(dx, 0));
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, from + QPoint(dx, 0));
+    };
 
-    if (slider)
-        QTest::mouseClick(slider, Qt::LeftButton, {}, slider->ValueBox().center());
-    else
-        Tap(box->edit());
+    tapBox();
     QVERIFY(gpNumPad->isVisible());
     QStringList texts;
     QList<int> values;
     for (const QChar key : keys) {
-        Keys(QString(key), screen);
+        if (key == 't')
+            tapBox();
+        else if (key == 'v')
+            QTest::mouseClick(&screen.window, Qt::LeftButton, {}, QPoint(gShowW - 30, gShowH - 30));
+        else if (key == '-')
+            Tap(stepDown());
+        else if (key == 'd')
+            drag();
+        else
+            Keys(QString(key), screen);
         texts << shows();
         values << value();
     }
     QCOMPARE(texts, shown);
     QCOMPARE(values, stored);
     QVERIFY(!gpNumPad->isVisible());
-    QVERIFY(!KitWindow::CurEdit());
+    // Where no focus moves, the field stays the keypads' one.
+    if (active)
+        QVERIFY(!KitWindow::CurEdit());
+    QVERIFY(!NumberField::OpenEntry());
 }
 
 // The slider's value box is painted by the slider; its keypad opens at that box as at a
