@@ -207,6 +207,21 @@ bool ResStatisticsParam::readStored(int waitMs)
     return true;
 }
 
+bool ResStatisticsParam::ReadStoredCounts()
+{
+    if (storedRead)
+        return true;
+    if (!db.isOpen()) {
+        if (!openDay(0)) {
+            noteSaveFailure(db.lastError());
+            return CurrentDayWhole();
+        }
+        query = QSqlQuery(db);
+    }
+    readStored(0);
+    return CurrentDayWhole();
+}
+
 void ResStatisticsParam::replaceBrokenDayFile(const QString& reason)
 {
     const QString aside = MoveBrokenAside(kDayFile, AppNow());

@@ -457,6 +457,11 @@ private slots:
         auto store = makeStore();
         QCOMPARE(SqliteWaits::OnThisThread() - waitsBefore, 0);
         QVERIFY(!store->StoredCountsRead());
+        // The results since the start are all of the day only when it began after the
+        // start; the readers' own try does not wait for the file either.
+        QCOMPARE(store->ReadStoredCounts(), dayEnded);
+        QCOMPARE(store->CurrentDayWhole(), dayEnded);
+        QCOMPARE(SqliteWaits::OnThisThread() - waitsBefore, 0);
         int told = 0;
         store->resultAdded = [&] { ++told; };
         QVERIFY(!store->Add(hour, true, 0, 0));
