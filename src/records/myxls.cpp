@@ -79,23 +79,34 @@ bool Myxls::ImportRes(const std::string& fileName)
     // and the new day gets its own row, also before its first result. The current day's
     // counts are those the screen shows, from the store: the day file may still hold an
     // ended day that waits for its archive, or lack results that wait for the file. A
-    // waiting day is left out until it is archived.
+    // waiting day is left out until it is archived. The results since the start are not
+    // the day's while its stored counts are unread: its cells are left empty, not 0.
+    currentDayEmpty = false;
+    unreadFiles.clear();
     QStringList days;
     if (ResStatisticsParam* store = gpResStatisticsParam) {
         store->checkDate();
+        currentDayEmpty = !store->ReadStoredCounts();
+        if (currentDayEmpty)
+            LOG(WARNING) << "statistics export: the stored counts of " << store->m_date.toStdString()
+                         << " wait for " << kStatisticsDayFile.toStdString() << "; its cells are left empty";
         takeDay(store->m_countAll);
-        writeDay(1, store->m_date);
+        writeDay(1, store->m_date, !currentDayEmpty);
         days = store->ArchivedDaysShown();
     } else {
         // Statistics off: the day file is nobody's, and holds the day "restime.txt" names.
-        readDay(kStatisticsDayFile);
-        writeDay(1, dayOfDayFile());
+        const bool read = readDay(kStatisticsDayFile);
+        if (!read)
+            unreadFiles << kStatisticsDayFile;
+        writeDay(1, dayOfDayFile(), read);
         days = ArchivedStatisticsDays();
     }
     // Day by day, each file read once for all cameras.
     for (int j = 0; j < days.size(); ++j) {
-        readDay(ArchivedStatisticsFile(days.at(j)));
-        writeDay(2 * j + 3, days.at(j));
+        const bool read = readDay(ArchivedStatisticsFile(days.at(j)));
+        if (!read)
+            unreadFiles << QStringLiteral("ResStatistics/%1.db").arg(days.at(j));
+        writeDay(2 * j + 3, days.at(j), read);
     }
     readPath.clear();
     readRows.clear();
@@ -108,9 +119,14 @@ bool Myxls::ImportRes(const std::string& fileName)
     return saved;
 }
 
-void Myxls::writeDay(int row, const QString& label)
+void Myxls::writeDay(int row, const QString& label, bool withCounts)
 {
     for (int c = 0; c < camerasInUse(); ++c) {
+        if (!withCounts) {
+            book->writeText(sheet[c], row, 0, label + QString::fromUtf8(StatisticsText::kOkRowTail));
+            book->writeText(sheet[c], row + 1, 0, label + QString::fromUtf8(StatisticsText::kNgRowTail));
+            continue;
+        }
         const std::vector<QList<int>> stage0 = heldRow(c, 0);
         ngStage0 = stage0[0];
         okStage0 = stage0[1];
@@ -144,12 +160,13 @@ void Myxls::insertHead()
     }
 }
 
-void Myxls::readDay(const QString& path)
+bool Myxls::readDay(const QString& path)
 {
     if (path == readPath)
-        return;
+        return readWhole;
     readPath = path;
     readRows.clear();
+    readWhole = false;
     // Only the rows the workbook uses are kept, whatever the file holds.
     QSet<QString> wanted;
     for (int c = 0; c < camerasInUse(); ++c)
@@ -161,15 +178,13 @@ void Myxls::readDay(const QString& path)
     db.setDatabaseName(path);
     if (!db.open()) {
         LOG(WARNING) << "statistics export: " << path.toStdString() << " does not open ("
-                     << db.lastError().text().toStdString() << "); its counts are 0";
-        return;
+                     << db.lastError().text().toStdString() << "); its cells are left empty";
+        return false;
     }
     {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT name, value1, value2 FROM resstatistics")))
-            LOG(WARNING) << "statistics export: " << path.toStdString() << " holds no counts ("
-                         << q.lastError().text().toStdString() << "); they are 0";
-        while (q.next()) {
+        bool read = q.exec(QStringLiteral("SELECT name, value1, value2 FROM resstatistics"));
+        while (read && q.next()) {
             const QString name = q.value(0).toString();
             if (!wanted.remove(name))
                 continue;  // not used, or a second row of a name: a select finds the first
@@ -178,8 +193,17 @@ void Myxls::readDay(const QString& path)
             ReadHourCounts(q.value(2).toString(), row.ng);
             readRows.insert(name, row);
         }
+        // A step that fails half-way (the file taken between two pages) reads nothing whole.
+        read = read && !q.lastError().isValid();
+        if (!read) {
+            LOG(WARNING) << "statistics export: " << path.toStdString() << " holds no counts that read ("
+                         << q.lastError().text().toStdString() << "); its cells are left empty";
+            readRows.clear();
+        }
+        readWhole = read;
     }
     db.close();
+    return readWhole;
 }
 
 std::vector<QList<int>> Myxls::laodRecord(const std::string& path, int camera, int stage)

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QSqlError>
@@ -32,7 +33,6 @@ const QString kEmptyFile = QStringLiteral("ResStatisticsNULL.db");
 const QString kTimeFile = QStringLiteral("restime.txt");
 const QString kArchiveDir = QStringLiteral("./ResStatistics");
 constexpr char kDateFormat[] = "yyyy-MM-dd";
-constexpr qint64 kDaySeconds = 86400;
 
 // A time before 08:00 belongs to the production day of the previous date.
 QDate productionDate(const QDateTime& now)
@@ -45,21 +45,25 @@ quint32 dayStartOf(const QDate& date)
     return quint32(QDateTime(date, QTime(8, 0)).toSecsSinceEpoch());
 }
 
-// Why a stored day start cannot be the start of a production day seen from now; empty
-// when it can. A day starts at a local 08:00, and never lies more than a day ahead (a
-// clock set back within that day ends the day at once instead).
-QString implausibleDayStart(quint32 stamp, const QDateTime& now)
+// Why a stored day start cannot be the start of the production day the day file holds;
+// empty when it can. A day starts at a local 08:00, and the program writes a day start
+// only at or before its clock: one later than the file's own last change was not written
+// by it. One ahead of the clock is the day's all the same, however far: the clock was set
+// back since, and the day rolls over under its own date.
+QString implausibleDayStart(quint32 stamp, const QDateTime& changed)
 {
     if (stamp == 0)
         return QStringLiteral("zero");
     const QDateTime start = QDateTime::fromSecsSinceEpoch(stamp);
     if (start.time() != QTime(8, 0))
         return QStringLiteral("%1 is not 08:00").arg(start.toString(Qt::ISODate));
-    if (qint64(stamp) - now.toSecsSinceEpoch() > kDaySeconds)
-        return QStringLiteral("%1 lies more than a day ahead").arg(start.toString(Qt::ISODate));
+    if (!changed.isValid())
+        return QStringLiteral("the file's last change is unknown");
+    if (qint64(stamp) > changed.toSecsSinceEpoch())
+        return QStringLiteral("%1 is later than the file's last change %2")
+            .arg(start.toString(Qt::ISODate), changed.toString(Qt::ISODate));
     return {};
 }
-
 
 void makeDayFileIfMissing()
 {
@@ -203,6 +207,21 @@ bool ResStatisticsParam::readStored(int waitMs)
     return true;
 }
 
+bool ResStatisticsParam::ReadStoredCounts()
+{
+    if (storedRead)
+        return true;
+    if (!db.isOpen()) {
+        if (!openDay(0)) {
+            noteSaveFailure(db.lastError());
+            return CurrentDayWhole();
+        }
+        query = QSqlQuery(db);
+    }
+    readStored(0);
+    return CurrentDayWhole();
+}
+
 void ResStatisticsParam::replaceBrokenDayFile(const QString& reason)
 {
     const QString aside = MoveBrokenAside(kDayFile, AppNow());
@@ -222,7 +241,8 @@ void ResStatisticsParam::readTime()
         const quint32 stored = text.toUInt(&known);
         // Nor is every number: one from elsewhere would archive today's counts under a
         // made-up date (4294967295 is a day of 2106). Today's counts stay today's.
-        const QString wrong = known ? implausibleDayStart(stored, now) : QStringLiteral("not a number");
+        const QString wrong = known ? implausibleDayStart(stored, QFileInfo(file).lastModified())
+                                    : QStringLiteral("not a number");
         if (!wrong.isEmpty()) {
             LOG(WARNING) << "statistics: day start \"" << text.left(20).toStdString() << "\" in "
                          << kTimeFile.toStdString() << " not taken (" << wrong.toStdString()

@@ -29,8 +29,9 @@ class QTimer;
 // Counting runs on the cycle's path and never waits for the file: while another program
 // holds it, the counts stay in memory and a retry (every kRetryMs) takes them there. Nor
 // does the start wait: when the file is held then, the day's stored counts are read by
-// the retry, and the results counted meanwhile are added to them. No row is ever written
-// whose stored counts were not read.
+// the retry (or by the screen's opening or the export, whichever comes first), and the
+// results counted meanwhile are added to them; until then no reader gives those results
+// as the day's. No row is ever written whose stored counts were not read.
 //
 // From 08:00 on, results count in the new day even while the ending day cannot be
 // archived yet (its file held, no empty file to follow it): each ended day waits in
@@ -73,6 +74,15 @@ public:
     // Whether the day's stored counts have been read (a file held at the start is read
     // by the retry).
     bool StoredCountsRead() const { return storedRead; }
+    // Whether the current day's counts in memory are all of the day's: its stored counts
+    // are read, or the day began after the start (an ended day holds the file). Until
+    // then they are only the results since the start, and no reader gives them as the
+    // day's.
+    bool CurrentDayWhole() const { return storedRead || !ended.empty(); }
+    // Tries the read of the day's stored counts now, without waiting for a held file
+    // (the screen's opening and the export do not wait for the retry); the screen is told
+    // when they come in. CurrentDayWhole() afterwards.
+    bool ReadStoredCounts();
 
     // Brings the file to the live record (the rows of the cameras and stages in use and
     // their all rows) in one transaction; false, and the file unchanged, when it could

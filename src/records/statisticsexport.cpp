@@ -19,6 +19,11 @@
 
 namespace {
 
+// "Exported; the day's counts wait for %1, held by another program: their cells are left empty"
+constexpr int kCurrentDayWaitsEntry = 1040;
+// "Exported; %1 could not be read: their cells are left empty"
+constexpr int kFilesUnreadEntry = 1041;
+
 // The program-wide yes/no box (a box of its own where there is none, as in tools); 1 is yes.
 int Ask(int entry)
 {
@@ -30,14 +35,35 @@ int Ask(int entry)
     return ExecDialog(box);
 }
 
-void Tell(int entry)
+void Tell(const QString& text)
 {
     std::unique_ptr<WarnBox> own;
     WarnBox* box = gpWarnBox;
     if (!box)
         box = (own = std::make_unique<WarnBox>(nullptr)).get();
-    box->setText(LanStr(entry));
+    box->setText(text);
     ExecDialog(box);
+}
+
+// The export's closing words: the plain success only when every day's counts are in the
+// workbook; otherwise what was left empty, and why.
+QString ClosingText(const Myxls* writer)
+{
+    if (!writer)
+        return LanStr(147);
+    // A box names a few files; the log names them all.
+    constexpr int kFilesNamed = 5;
+    QStringList files = writer->FilesLeftEmpty();
+    if (files.size() > kFilesNamed) {
+        const qsizetype more = files.size() - kFilesNamed;
+        files = files.mid(0, kFilesNamed) << QStringLiteral("… (+%1)").arg(more);
+    }
+    QStringList lines;
+    if (writer->CurrentDayLeftEmpty())
+        lines << LanStr(kCurrentDayWaitsEntry).arg(QStringLiteral("ResStatistics.db"));
+    if (!files.isEmpty())
+        lines << LanStr(kFilesUnreadEntry).arg(files.join(QStringLiteral(", ")));
+    return lines.isEmpty() ? LanStr(147) : lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -65,7 +91,7 @@ void StatisticsWidget::SlotExportData()
         }
         // Success only once the workbook is verified on the disk; otherwise it stays here.
         if (ExportToDisk(file).ok) {
-            Tell(147);
+            Tell(ClosingText(gpMyxls));
             show();
             return;
         }

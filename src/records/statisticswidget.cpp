@@ -10,6 +10,7 @@
 #include "vision/imageglobals.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,6 +22,8 @@
 namespace {
 
 const QString kListConnection = QStringLiteral("dbListRes");
+// "Results since the start only: the day's stored counts wait for %1, held by another program"
+constexpr int kSinceStartEntry = 1042;
 
 QString TabStyle()
 {
@@ -72,6 +75,15 @@ StatisticsWidget::StatisticsWidget(QWidget* parent) : QWidget(parent)
     btnExport->setFixedSize(StatisticsPx(300), StatisticsPx(50));
     connect(btnExport, &QPushButton::clicked, this, &StatisticsWidget::SlotExportData);
 
+    // Left of Return, below the tabs, in lines as wide as the room there.
+    sinceStart = new QLabel(this);
+    sinceStart->setFont(font);
+    sinceStart->setStyleSheet(QStringLiteral("color:red;"));
+    sinceStart->setWordWrap(true);
+    sinceStart->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    sinceStart->setFixedWidth(StatisticsPx(680));
+    sinceStart->hide();
+
     auto* grid = new QGridLayout(this);
     const int margin = StatisticsPx(10);
     grid->setContentsMargins(margin, margin, margin, margin);
@@ -79,6 +91,7 @@ StatisticsWidget::StatisticsWidget(QWidget* parent) : QWidget(parent)
     grid->addWidget(tabWidget, 0, 1, 15, 10, Qt::AlignTop);
     grid->addWidget(btnExport, 15, 0, 1, 11, Qt::AlignRight);
     grid->addWidget(btnReturn, 15, 1, 1, 11, Qt::AlignCenter);
+    grid->addWidget(sinceStart, 15, 1, 1, 11, Qt::AlignLeft);
 
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kListConnection);
     // An archived day is only read: one deleted since the listing is not created empty.
@@ -116,9 +129,12 @@ void StatisticsWidget::Open()
 void StatisticsWidget::showEvent(QShowEvent* event)
 {
     // The day is checked as the export checks it, so that after 08:00 the screen shows
-    // the new day even before its first result, and the ended day among the archived.
-    if (gpResStatisticsParam)
+    // the new day even before its first result, and the ended day among the archived;
+    // and the day's stored counts are read now when the file lets them, not at the retry.
+    if (gpResStatisticsParam) {
         gpResStatisticsParam->checkDate();
+        gpResStatisticsParam->ReadStoredCounts();
+    }
     updateList();
     QWidget::showEvent(event);
 }
@@ -141,6 +157,18 @@ void StatisticsWidget::showToday()
         return;
     store->m_countShow = store->m_countAll;
     store->clcCount();
+}
+
+void StatisticsWidget::showSinceStartLine()
+{
+    const ResStatisticsParam* store = gpResStatisticsParam;
+    const bool partial = shownRow == 0 && store && !store->CurrentDayWhole();
+    if (partial) {
+        sinceStart->setText(LanStr(kSinceStartEntry).arg(QStringLiteral("ResStatistics.db")));
+        // As many lines as the text takes in the language shown.
+        sinceStart->setMinimumHeight(sinceStart->heightForWidth(sinceStart->width()));
+    }
+    sinceStart->setVisible(partial);
 }
 
 void StatisticsWidget::refreshPage()
@@ -170,6 +198,7 @@ void StatisticsWidget::UpdateRecord(QListWidgetItem* item)
             gpResStatisticsParam->setFindCount(QSqlQuery(db));
     }
     shownRow = row;
+    showSinceStartLine();
     refreshPage();
 }
 
@@ -178,6 +207,7 @@ void StatisticsWidget::checkUpdate()
     if (shownRow != 0)
         return;
     showToday();
+    showSinceStartLine();
     refreshPage();
 }
 

@@ -5,6 +5,7 @@
 
 class CamereaTabWidget;
 class ColorButton;
+class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QTabWidget;
@@ -34,6 +35,9 @@ public:
     QListWidget* dayList() const { return list; }
     ColorButton* returnButton() const { return btnReturn; }
     ColorButton* exportButton() const { return btnExport; }
+    // Over the current day while its stored counts are unread: its figures are only the
+    // results since the start.
+    QLabel* sinceStartLine() const { return sinceStart; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,12 +50,14 @@ private slots:
 private:
     void showToday();
     void refreshPage();
+    void showSinceStartLine();
 
     QTabWidget* tabWidget;
     CamereaTabWidget* tabs[9] = {};
     QListWidget* list;
     ColorButton* btnReturn;
     ColorButton* btnExport;
+    QLabel* sinceStart;
     QSqlDatabase db;  // "dbListRes": the archived day shown
     int shownRow = 0; // the day list's entry whose figures the pages show
 };

@@ -28,6 +28,8 @@ QSet<int> FilledEntries()
         filled.insert(n);  // Wi-Fi fields the supplicant would refuse
     filled.insert(1034);  // a store held by another program at the start
     filled.insert(1035);  // a cycle input that came while a detection ran
+    for (int n = 1040; n <= 1042; ++n)
+        filled.insert(n);  // statistics counts left out while their file cannot be read
     return filled;
 }
 

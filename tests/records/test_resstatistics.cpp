@@ -115,6 +115,13 @@ QByteArray secondsOf(const char* time)
     return QByteArray::number(At(time).toSecsSinceEpoch());
 }
 
+// Dates a file's last change, as a clock showing that time would have.
+bool setChanged(const QString& path, const QDateTime& time)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
 QList<int> hoursWith(std::initializer_list<std::pair<int, int>> counts)
 {
     QList<int> hours(kCountHours, 0);
@@ -450,6 +457,11 @@ private slots:
         auto store = makeStore();
         QCOMPARE(SqliteWaits::OnThisThread() - waitsBefore, 0);
         QVERIFY(!store->StoredCountsRead());
+        // The results since the start are all of the day only when it began after the
+        // start; the readers' own try does not wait for the file either.
+        QCOMPARE(store->ReadStoredCounts(), dayEnded);
+        QCOMPARE(store->CurrentDayWhole(), dayEnded);
+        QCOMPARE(SqliteWaits::OnThisThread() - waitsBefore, 0);
         int told = 0;
         store->resultAdded = [&] { ++told; };
         QVERIFY(!store->Add(hour, true, 0, 0));
@@ -1176,44 +1188,62 @@ private slots:
         QCOMPARE(countsIn("ResStatistics.db"), 0);
     }
 
-    // The day start file: only a whole number that is a local 08:00 no more than a day
-    // ahead of the clock is taken; anything else counts as missing (it is logged) and the
-    // day start is taken from the clock (08:00 of the production date). A stamp ahead of
-    // a clock set back within that day ends the stored day at once, as any set-back does.
+    // The day start file: only a whole number that is a local 08:00 and no later than the
+    // file's own last change (the program writes a day start only at or before its clock)
+    // is taken; anything else counts as missing (it is logged) and the day start is taken
+    // from the clock (08:00 of the production date). A day start ahead of a clock set back,
+    // by however much, ends the stored day at once under its own date, as any set-back does.
     void dayStartFile_data()
     {
         QTest::addColumn<QByteArray>("content");  // "-" = no file
+        QTest::addColumn<QString>("changed");     // the file's last change; empty: the clock's time
         QTest::addColumn<QString>("clock");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QString>("archived");  // the stored counts archived under this date; empty: kept
         const QByteArray afternoon = secondsOf("2024-03-10 08:00:00");
-        QTest::newRow("missing, afternoon") << QByteArray("-") << "2024-03-10 14:00:00" << "2024-03-10" << afternoon << "";
-        QTest::newRow("missing, before 08:00") << QByteArray("-") << "2024-03-10 07:30:00" << "2024-03-09"
+        QTest::newRow("missing, afternoon") << QByteArray("-") << "" << "2024-03-10 14:00:00" << "2024-03-10"
+                                            << afternoon << "";
+        QTest::newRow("missing, before 08:00") << QByteArray("-") << "" << "2024-03-10 07:30:00" << "2024-03-09"
                                                << secondsOf("2024-03-09 08:00:00") << "";
-        QTest::newRow("empty") << QByteArray("") << "2024-03-10 14:00:00" << "2024-03-10" << afternoon << "";
-        QTest::newRow("garbled") << QByteArray("17x9") << "2024-03-10 14:00:00" << "2024-03-10" << afternoon << "";
-        QTest::newRow("zero") << QByteArray("0") << "2024-03-10 14:00:00" << "2024-03-10" << afternoon << "";
-        QTest::newRow("largest stamp, a day of 2106")
-            << QByteArray("4294967295") << "2024-03-10 14:00:00" << "2024-03-10" << afternoon << "";
-        QTest::newRow("not 08:00") << secondsOf("2024-03-10 09:00:00") << "2024-03-10 14:00:00" << "2024-03-10"
-                                   << afternoon << "";
-        QTest::newRow("more than a day ahead") << secondsOf("2024-03-12 08:00:00") << "2024-03-10 14:00:00"
-                                               << "2024-03-10" << afternoon << "";
-        QTest::newRow("kept") << afternoon << "2024-03-11 07:00:00" << "2024-03-10" << afternoon << "";
-        QTest::newRow("clock set back under a day") << secondsOf("2024-03-11 08:00:00") << "2024-03-10 14:00:00"
-                                                    << "2024-03-10" << afternoon << "2024-03-11";
+        QTest::newRow("empty") << QByteArray("") << "" << "2024-03-10 14:00:00" << "2024-03-10" << afternoon << "";
+        QTest::newRow("garbled") << QByteArray("17x9") << "" << "2024-03-10 14:00:00" << "2024-03-10" << afternoon
+                                 << "";
+        QTest::newRow("zero") << QByteArray("0") << "" << "2024-03-10 14:00:00" << "2024-03-10" << afternoon << "";
+        QTest::newRow("largest stamp, a day of 2106") << QByteArray("4294967295") << ""
+                                                      << "2024-03-10 14:00:00" << "2024-03-10" << afternoon << "";
+        QTest::newRow("not 08:00") << secondsOf("2024-03-10 09:00:00") << "" << "2024-03-10 14:00:00"
+                                   << "2024-03-10" << afternoon << "";
+        QTest::newRow("later than the file's last change")
+            << secondsOf("2024-03-12 08:00:00") << "2024-03-10 13:00:00" << "2024-03-10 14:00:00" << "2024-03-10"
+            << afternoon << "";
+        QTest::newRow("kept") << afternoon << "2024-03-10 08:00:00" << "2024-03-11 07:00:00" << "2024-03-10"
+                              << afternoon << "";
+        QTest::newRow("clock set back under a day") << secondsOf("2024-03-11 08:00:00") << "2024-03-11 08:00:00"
+                                                    << "2024-03-10 14:00:00" << "2024-03-10" << afternoon
+                                                    << "2024-03-11";
+        QTest::newRow("clock set back more than a day")
+            << secondsOf("2024-03-12 08:00:00") << "2024-03-12 10:00:00" << "2024-03-10 14:00:00" << "2024-03-10"
+            << afternoon << "2024-03-12";
+        // The clock's own day begins before 1970: its start wraps to a day of 2106, which
+        // no later start takes (it is no 08:00 and later than any change of the file).
+        QTest::newRow("clock reset to 1970")
+            << afternoon << "2024-03-10 14:00:00" << "1970-01-01 00:30:00" << "1969-12-31"
+            << QByteArray::number(quint32(At("1969-12-31 08:00:00").toSecsSinceEpoch())) << "2024-03-10";
     }
 
     void dayStartFile()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, changed);
         QFETCH(QString, clock);
         QFETCH(QString, date);
         QFETCH(QByteArray, stored);
         QFETCH(QString, archived);
-        if (content != "-")
+        if (content != "-") {
             work->writeText("restime.txt", content);
+            QVERIFY(setChanged("restime.txt", At(qPrintable(changed.isEmpty() ? clock : changed))));
+        }
         execOn("ResStatistics.db", {"UPDATE resstatistics SET value1 = '0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 5 ' "
                                     "WHERE name = 'C0_D0'"});
         StoreRig rig(1, 1, At(clock.toLatin1().constData()));
@@ -1229,6 +1259,50 @@ private slots:
             QCOMPARE(hoursOf("ResStatistics/" + archived + ".db", "C0_D0").ok, hoursWith({{15, 5}}));
             QCOMPARE(store->m_countAll.camera[0].detect[0].ok[15], 0);
         }
+    }
+
+    // A panel whose clock fell back two days, started again later with the right clock:
+    // each production day's counts are archived under the date on which they were counted,
+    // none under a day that was not worked, and the day start is taken every time.
+    void clockBackTwoDays()
+    {
+        StoreRig rig(1, 1, At("2026-12-14 08:30:00"));
+        GlogCapture log;
+        const auto start = [&](const char* at) -> std::unique_ptr<ResStatisticsParam> {
+            rig.set(At(at));
+            auto store = makeStore();
+            // restime.txt as the panel's clock dates it: written at that clock's time.
+            if (!setChanged("restime.txt", At(at)))
+                return nullptr;
+            return store;
+        };
+        auto store = start("2026-12-14 08:30:00");
+        QVERIFY(store);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(store->Add(8, true, 0, 0));
+        store.reset();
+
+        store = start("2026-12-12 12:00:00");
+        QVERIFY(store);
+        QCOMPARE(store->m_date, QStringLiteral("2026-12-12"));
+        QCOMPARE(QDir("ResStatistics").entryList(QDir::Files), QStringList{"2026-12-14.db"});
+        QCOMPARE(hoursOf("ResStatistics/2026-12-14.db", "C0_D0").ok, hoursWith({{8, 5}}));
+        QCOMPARE(countsIn("ResStatistics.db"), 0);
+        QVERIFY(store->Add(12, false, 0, 0));
+        QVERIFY(store->Add(12, false, 0, 0));
+        store.reset();
+
+        store = start("2026-12-15 09:00:00");
+        QVERIFY(store);
+        QCOMPARE(store->m_date, QStringLiteral("2026-12-15"));
+        QCOMPARE(QDir("ResStatistics").entryList(QDir::Files), (QStringList{"2026-12-12.db", "2026-12-14.db"}));
+        QCOMPARE(hoursOf("ResStatistics/2026-12-14.db", "C0_D0").ok, hoursWith({{8, 5}}));
+        QCOMPARE(hoursOf("ResStatistics/2026-12-14.db", "C0_D0").ng, hoursWith({}));
+        QCOMPARE(hoursOf("ResStatistics/2026-12-12.db", "C0_D0").ng, hoursWith({{12, 2}}));
+        QCOMPARE(countsIn("ResStatistics/2026-12-12.db"), 2);
+        QCOMPARE(countsIn("ResStatistics.db"), 0);
+        QCOMPARE(store->ArchivedDaysShown(), (QStringList{"2026-12-12", "2026-12-14"}));
+        QVERIFY(log.Matching({"not taken"}).isEmpty());
     }
 
     // Where the clocks change, the production day still ends at the local 08:00 of the

@@ -14,6 +14,7 @@
 
 #include <QtTest>
 
+#include <QLabel>
 #include <QListWidget>
 
 #include <glog/logging.h>
@@ -105,12 +106,15 @@ private slots:
         qunsetenv("MOULD_PANEL");
     }
     void workbookOfEveryDay();
-    void brokenDaysCountZero();
+    void unreadDaysLeftEmpty_data();
+    void unreadDaysLeftEmpty();
     void beforeEightLabelsThePreviousDate();
     void rowsUnderTheirOwnDates_data();
     void rowsUnderTheirOwnDates();
     void exportFlow();
     void refusedWriteAsksAgain();
+    void currentDayWaitsForItsStoredCounts_data();
+    void currentDayWaitsForItsStoredCounts();
 };
 
 void TestStatisticsExport::workbookOfEveryDay()
@@ -162,10 +166,39 @@ void TestStatisticsExport::workbookOfEveryDay()
     QCOMPARE(ReadWorkbook(wd.file("book.xlsx")).value("sheets").toArray().size(), 2);
 }
 
-void TestStatisticsExport::brokenDaysCountZero()
+// Whether every cell of a day's two rows, columns 1..24, is empty.
+bool CellsEmpty(const QJsonObject& book, const QString& sheet, int row)
 {
+    for (int r : {row, row + 1})
+        for (int k = 1; k <= 24; ++k)
+            if (!Cell(book, sheet, r, k).value("v").isNull())
+                return false;
+    return true;
+}
+
+// Day files the export cannot read keep their rows, labelled, with empty cells (not 0),
+// and the closing box names them: a file that is no database, one without the table,
+// and with statistics off the day file too. A row that reads only in part counts what it
+// holds.
+void TestStatisticsExport::unreadDaysLeftEmpty_data()
+{
+    QTest::addColumn<bool>("statistics");
+    QTest::newRow("statistics on") << true;
+    QTest::newRow("statistics off, the day file unreadable") << false;
+}
+
+void TestStatisticsExport::unreadDaysLeftEmpty()
+{
+    QFETCH(bool, statistics);
     WorkDir wd;
-    StatisticsRig rig(1, 2, At("2024-01-05 09:00:00"));
+    std::unique_ptr<StatisticsRig> rig;
+    std::unique_ptr<StoreRig> clock;
+    if (statistics) {
+        rig = std::make_unique<StatisticsRig>(1, 2, At("2024-01-05 09:00:00"));
+    } else {
+        clock = std::make_unique<StoreRig>(1, 2, At("2024-01-05 09:00:00"));
+        wd.writeText("ResStatistics.db", QByteArray(4096, 'y'));
+    }
     WriterGuard writer;
     // A row of 10 numbers (hours 0..9), a word in the middle of a row, a file that is no
     // database, a file without the table, and a folder where a day file would be.
@@ -185,15 +218,36 @@ void TestStatisticsExport::brokenDaysCountZero()
 
     QVERIFY(writer.writer.ImportRes("book.xlsx"));
     const QJsonObject book = ReadWorkbook(wd.file("book.xlsx"));
-    QCOMPARE(Column0(book, "Camera0").size(), 9);
+    QCOMPARE(DaysOf(book, "Camera0"), (QStringList{"2024-01-05", "2024-01-01", "2024-01-02", "2024-01-03"}));
+    QCOMPARE(CellsEmpty(book, "Camera0", 1), !statistics);
+    if (statistics)
+        QCOMPARE(Numbers(book, "Camera0", 1), Columns({}));
     QCOMPARE(Numbers(book, "Camera0", 3), Columns({{1, 1}, {2, 1}, {17, 1}, {18, 1}, {19, 1}, {20, 1}, {21, 1},
                                                    {22, 1}, {23, 1}, {24, 1}}));
     QCOMPARE(Numbers(book, "Camera0", 4), Columns({{17, 2}}));
-    for (int row : {5, 6, 7, 8})
-        QCOMPARE(Numbers(book, "Camera0", row), Columns({}));
+    QVERIFY(CellsEmpty(book, "Camera0", 5));
+    QVERIFY(CellsEmpty(book, "Camera0", 7));
+    QVERIFY(!writer.writer.CurrentDayLeftEmpty());
+    QStringList unread{"ResStatistics/2024-01-02.db", "ResStatistics/2024-01-03.db"};
+    if (!statistics)
+        unread.prepend("ResStatistics.db");
+    QCOMPARE(writer.writer.FilesLeftEmpty(), unread);
     // Read only: nothing of the days changed.
     QCOMPARE(wd.readText("ResStatistics/2024-01-02.db").toLatin1(), garbage);
     QVERIFY(!QFile::exists("ResStatistics/2024-01-03.db-journal"));
+
+    // The closing box names them instead of the plain success.
+    wd.writeText("sandbox/proc/mounts", "");
+    wd.writeText("sandbox/host-answers/blkid", kBlkid);
+    QStringList told;
+    AnswererGuard guard([&](QDialog* box) {
+        if (auto* warn = qobject_cast<WarnBox*>(box))
+            told << warn->text();
+        return qobject_cast<ChooseBox*>(box) ? 1 : 0;
+    });
+    StatisticsWidget screen(nullptr);
+    screen.exportButton()->click();
+    QCOMPARE(told, QStringList{LanStr(1041).arg(unread.join(", "))});
 }
 
 void TestStatisticsExport::beforeEightLabelsThePreviousDate()
@@ -443,6 +497,79 @@ void TestStatisticsExport::refusedWriteAsksAgain()
     QVERIFY(screen.isVisible());
     QVERIFY(QFileInfo(wd.file("sandbox/mnt/2024-01-05_09.05.00.xlsx")).isFile());
     QVERIFY(!QFile::exists(wd.file("2024-01-05_09.05.00.xlsx")));
+}
+
+// ResStatistics.db held by another program from before the start, with 20 OK stored at
+// 09:00 and 2 OK counted since: the results since the start are not given as the day's.
+// The screen shows them under its line, the workbook's current day keeps its date with
+// empty cells and the closing box says the counts wait for the file. Once the file is
+// free, the export (or the screen's opening before it) reads the stored counts itself,
+// without waiting for the retry: 22 on both, the line gone, the plain success.
+void TestStatisticsExport::currentDayWaitsForItsStoredCounts_data()
+{
+    QTest::addColumn<LockHolder::Kind>("kind");
+    QTest::addColumn<bool>("screenFirst");  // after the release the screen opens before the export
+    QTest::newRow("exclusive lock") << LockHolder::Kind::Exclusive << false;
+    QTest::newRow("exclusive lock, screen opened first") << LockHolder::Kind::Exclusive << true;
+    QTest::newRow("write-ahead file in exclusive locking mode") << LockHolder::Kind::WalExclusive << false;
+}
+
+void TestStatisticsExport::currentDayWaitsForItsStoredCounts()
+{
+    QFETCH(LockHolder::Kind, kind);
+    QFETCH(bool, screenFirst);
+    WorkDir wd;
+    QVERIFY(WriteArchivedDay("today", {{"C0_D0", {StoredHours({{9, 20}}), StoredHours({})}}}));
+    QFile::remove("ResStatistics.db");
+    QVERIFY(QFile::rename("ResStatistics/today.db", "ResStatistics.db"));
+    QVERIFY(WriteArchivedDay("2024-01-04", {{"C0_D0", {StoredHours({{9, 4}}), StoredHours({})}}}));
+    auto other = std::make_unique<LockHolder>("ResStatistics.db", true, kind);
+    QVERIFY(other->isHolding());
+    StatisticsRig rig(1, 2, At("2024-01-05 10:00:00"));
+    WriterGuard writer;
+    wd.writeText("sandbox/proc/mounts", "");
+    wd.writeText("sandbox/host-answers/blkid", kBlkid);
+    rig->Add(10, true, 0, 0);
+    rig->Add(10, true, 0, 0);
+    StatisticsWidget screen(nullptr);
+    screen.show();
+    QStringList told;
+    AnswererGuard guard([&](QDialog* box) {
+        if (auto* warn = qobject_cast<WarnBox*>(box))
+            told << warn->text();
+        return qobject_cast<ChooseBox*>(box) ? 1 : 0;
+    });
+
+    QCOMPARE(ScreenColumns(true, 0), Columns({{3, 2}}));
+    QVERIFY(screen.sinceStartLine()->isVisible());
+    screen.exportButton()->click();
+    QCOMPARE(told, QStringList{LanStr(1040).arg("ResStatistics.db")});
+    QVERIFY(screen.isVisible());
+    QVERIFY(screen.sinceStartLine()->isVisible());
+    QJsonObject book = ReadWorkbook(wd.file("sandbox/mnt/2024-01-05_10.00.00.xlsx"));
+    QCOMPARE(DaysOf(book, "Camera0"), (QStringList{"2024-01-05", "2024-01-04"}));
+    QVERIFY(CellsEmpty(book, "Camera0", 1));
+    QCOMPARE(Numbers(book, "Camera0", 3), Columns({{2, 4}}));
+    QVERIFY(writer.writer.FilesLeftEmpty().isEmpty());
+
+    // Free again; the retry has not run.
+    other.reset();
+    QVERIFY(!rig->StoredCountsRead());
+    if (screenFirst) {
+        screen.hide();
+        screen.show();
+        QCOMPARE(ScreenColumns(true, 0), Columns({{2, 20}, {3, 2}}));
+        QVERIFY(!screen.sinceStartLine()->isVisible());
+    }
+    rig.set(At("2024-01-05 10:05:00"));
+    told.clear();
+    screen.exportButton()->click();
+    QCOMPARE(told, QStringList{LanStr(147)});
+    book = ReadWorkbook(wd.file("sandbox/mnt/2024-01-05_10.05.00.xlsx"));
+    QCOMPARE(Numbers(book, "Camera0", 1), Columns({{2, 20}, {3, 2}}));
+    QCOMPARE(Numbers(book, "Camera0", 2), Columns({}));
+    QCOMPARE(ScreenColumns(true, 0), Columns({{2, 20}, {3, 2}}));
+    QVERIFY(!screen.sinceStartLine()->isVisible());
 }
 
 QTEST_MAIN(TestStatisticsExport)

@@ -11,6 +11,7 @@
 #include "support/workdir.h"
 #include "uikit/colorbutton.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QtTest>
 
@@ -75,6 +76,7 @@ private slots:
     void rollOverRebuildsTheList();
     void dayThatNoLongerOpens();
     void todayShownOnceAHeldFileIsRead();
+    void openingReadsTheStoredCounts();
     void newDayShownWhileTheEndedDayWaits();
     void fitsTheScreen_data();
     void fitsTheScreen();
@@ -238,14 +240,16 @@ void TestStatisticsScreen::dayThatNoLongerOpens()
 }
 
 // Today's file held by another program from before the start: the screen shows what
-// was counted since; once the file is read, the day's earlier counts with them, without
-// waiting for another result.
+// was counted since, under a line that says so (not over an archived day); once the file
+// is read, the day's earlier counts with them and the line gone, without waiting for
+// another result.
 void TestStatisticsScreen::todayShownOnceAHeldFileIsRead()
 {
     WorkDir wd;
     QVERIFY(WriteArchivedDay("today", {{"C0_D0", {StoredHours({{9, 7}}), StoredHours({{9, 3}})}}}));
     QFile::remove("ResStatistics.db");
     QVERIFY(QFile::rename("ResStatistics/today.db", "ResStatistics.db"));
+    QVERIFY(WriteArchivedDay("2024-01-03", {{"C0_D0", {StoredHours({{9, 4}}), StoredHours({})}}}));
     LockHolder other("ResStatistics.db");
     QVERIFY(other.isHolding());
     StatisticsRig rig(1, 2, At("2024-01-05 10:00:00"));
@@ -255,10 +259,45 @@ void TestStatisticsScreen::todayShownOnceAHeldFileIsRead()
     rig->Add(10, true, 0, 0);
     QCOMPARE(page->figure(DayOk), QStringLiteral("1"));
     QCOMPARE(page->figure(DayNg), QStringLiteral("0"));
+    QVERIFY(screen.sinceStartLine()->isVisible());
+    QCOMPARE(screen.sinceStartLine()->text(), LanStr(1042).arg("ResStatistics.db"));
+    Select(screen, 1);
+    QCOMPARE(page->figure(DayOk), QStringLiteral("4"));
+    QVERIFY(!screen.sinceStartLine()->isVisible());
+    Select(screen, 0);
+    QVERIFY(screen.sinceStartLine()->isVisible());
 
     other.release();
     QTRY_COMPARE_WITH_TIMEOUT(page->figure(DayOk), QStringLiteral("8"), 10000);
     QCOMPARE(page->figure(DayNg), QStringLiteral("3"));
+    QVERIFY(!screen.sinceStartLine()->isVisible());
+}
+
+// The screen's opening reads the day's stored counts itself once the file is free,
+// before the retry does.
+void TestStatisticsScreen::openingReadsTheStoredCounts()
+{
+    WorkDir wd;
+    QVERIFY(WriteArchivedDay("today", {{"C0_D0", {StoredHours({{9, 20}}), StoredHours({})}}}));
+    QFile::remove("ResStatistics.db");
+    QVERIFY(QFile::rename("ResStatistics/today.db", "ResStatistics.db"));
+    auto other = std::make_unique<LockHolder>("ResStatistics.db");
+    QVERIFY(other->isHolding());
+    StatisticsRig rig(1, 2, At("2024-01-05 10:00:00"));
+    rig->Add(10, true, 0, 0);
+    rig->Add(10, true, 0, 0);
+    StatisticsWidget screen(nullptr);
+    screen.show();
+    CameraStatisticsWidget* page = ShowPage(screen, 0, 0);
+    QCOMPARE(page->figure(DayOk), QStringLiteral("2"));
+    QVERIFY(screen.sinceStartLine()->isVisible());
+    screen.hide();
+
+    other.reset();
+    QVERIFY(!rig->StoredCountsRead());  // no retry has run
+    screen.show();
+    QCOMPARE(page->figure(DayOk), QStringLiteral("22"));
+    QVERIFY(!screen.sinceStartLine()->isVisible());
 }
 
 // The day file held across 08:00: from the day's end on the screen's current day is the
@@ -310,15 +349,21 @@ void TestStatisticsScreen::fitsTheScreen()
 {
     QFETCH(QSize, screen);
     WorkDir wd;
+    // Held from before the start: the line over the current day is shown too.
+    LockHolder other("ResStatistics.db");
+    QVERIFY(other.isHolding());
     StatisticsRig rig(8, 8, At("2024-01-05 09:00:00"), 4, screen);
     StatisticsWidget widget(nullptr);
     widget.show();
+    QVERIFY(widget.sinceStartLine()->isVisible());
+    QCoreApplication::processEvents();  // the layout places what the opening showed
     const QRect panel(QPoint(0, 0), screen);
     QVERIFY2(panel.contains(widget.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 min %5x%6").arg(widget.geometry().x()).arg(widget.geometry().y()).arg(widget.geometry().width()).arg(widget.geometry().height()).arg(widget.minimumSizeHint().width()).arg(widget.minimumSizeHint().height())));
     if (screen == QSize(1920, 1080))
         QCOMPARE(widget.geometry(), QRect(0, 0, 1920, 1080));
     for (QWidget* part : {static_cast<QWidget*>(widget.returnButton()), static_cast<QWidget*>(widget.exportButton()),
-                          static_cast<QWidget*>(widget.cameraTabs()), static_cast<QWidget*>(widget.dayList())}) {
+                          static_cast<QWidget*>(widget.cameraTabs()), static_cast<QWidget*>(widget.dayList()),
+                          static_cast<QWidget*>(widget.sinceStartLine())}) {
         const QRect onScreen(widget.geometry().topLeft() + part->mapTo(&widget, QPoint(0, 0)), part->size());
         QVERIFY2(panel.contains(onScreen), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
                                                           .arg(part->metaObject()->className())
@@ -327,6 +372,26 @@ void TestStatisticsScreen::fitsTheScreen()
                                                           .arg(onScreen.width())
                                                           .arg(onScreen.height())));
     }
+    // In every language the line stays clear of the buttons and the tabs, and its text
+    // fits it.
+    const int savedLan = gLan;
+    for (int lan = 0; lan < 3; ++lan) {
+        gLan = lan;
+        widget.hide();
+        widget.show();
+        QCoreApplication::processEvents();
+        QLabel* line = widget.sinceStartLine();
+        QCOMPARE(line->text(), LanStr(1042, lan).arg("ResStatistics.db"));
+        const QRect lineRect(line->mapTo(&widget, QPoint(0, 0)), line->size());
+        QVERIFY(panel.contains(lineRect.translated(widget.geometry().topLeft())));
+        for (QWidget* part : {static_cast<QWidget*>(widget.returnButton()),
+                              static_cast<QWidget*>(widget.exportButton()), static_cast<QWidget*>(widget.cameraTabs())})
+            QVERIFY2(!lineRect.intersects(QRect(part->mapTo(&widget, QPoint(0, 0)), part->size())),
+                     qPrintable(QStringLiteral("language %1").arg(lan)));
+        QVERIFY2(line->height() >= line->heightForWidth(line->width()),
+                 qPrintable(QStringLiteral("language %1: %2 < %3").arg(lan).arg(line->height()).arg(line->heightForWidth(line->width()))));
+    }
+    gLan = savedLan;
     // Return leaves the screen.
     widget.returnButton()->click();
     QVERIFY(!widget.isVisible());
