@@ -470,8 +470,8 @@ machine() {
   until_seen 60 "the re-detection to end the alarm (clamping allowed)" out_holds allowed "$had"
   settled
   shot cycle-recovered
-  # Region editing from the button bar's "Area Settings": the template of camera 1, the
-  # drawing page, a rectangle dragged open, "End Set" saves it (answered yes).
+  # Region editing from the button bar's "Area Settings": the template of the camera it
+  # shows, the drawing page, a rectangle dragged open, "End Set" saves it (answered yes).
   bar_up
   touch_at 904 488 "the region editor"
   shot editor-template
@@ -577,7 +577,7 @@ settings_running() {
   shot settings-running-camera
   # One step more exposure, then Confirm: the question comes on top of the main window;
   # "No" puts the camera's tuning back and closes the screen.
-  touch_at 427 217 "one step more exposure"
+  changed_px=20 touch_at 427 217 "one step more exposure"  # a digit: a few pixels
   if ! touch_box_at 802 609 "the question of the settings' Confirm"; then
     skipped "the question" settings-running-question settings-running-closed
     return
@@ -693,7 +693,7 @@ echo "result images in alarmimage/: $(find "$run_dir/alarmimage" -name '*.jpg' 2
 # screen or could not be taken.
 if [ "$headless" = 1 ]; then
   total=$(echo "$scripted" | wc -w)
-  pictured=$(for s in $scripted; do grep -qx "shot $s" "$steps_log" && echo "$s"; done | wc -l)
+  pictured=$(for s in $scripted; do if grep -qx "shot $s" "$steps_log"; then echo "$s"; fi; done | wc -l)
   not_reached=$(for s in $scripted; do
     grep -qx "shot $s" "$steps_log" || grep -q "^never $s " "$steps_log" || echo "$s"
   done | tr '\n' ' ')
