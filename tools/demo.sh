@@ -33,12 +33,19 @@ seconds=${1:-150}
 top=$PWD
 
 bash tools/setup.sh
+# Everything the tests build too (the demo runs many of the tools); MOULD_JOBS caps the
+# build's parallelism on a machine shared with other builds, as for the test command.
+jobs="${MOULD_JOBS:-$(nproc)}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build
+cmake --build build -j"$jobs"
 
 run_dir=$top/demo-run
 shots=$top/demo-screenshots
 rm -rf "$run_dir" "$shots"
+work=$(mktemp -d)
+# The pictures a tool draws: those in the folder after it ran and not before.
+mark_pictures() { ls "$shots" | sort >"$work/pictures-before"; }
+new_pictures() { ls "$shots" | sort | comm -13 "$work/pictures-before" - | grep -c '\.png$' || true; }
 cp -r build/layout "$run_dir"
 # The demo's panel is Xvfb's 1024x768 screen: its installation draws the help pages at
 # that size.
@@ -68,16 +75,18 @@ sqlite3 "$run_dir/PARAM.db" "update sysparam set value='$system6' where name='sy
 unset MOULD_PANEL
 
 # Pictures of the interface kit: every widget and box, both screen classes, three languages.
+mark_pictures
 (cd "$run_dir" && QT_QPA_PLATFORM=offscreen "$top/build/tools/gallery" --shots "$shots" >/dev/null) ||
   echo "the kit gallery could not draw its pictures"
-echo "kit gallery: $(ls "$shots" | wc -l) pictures in $shots (run build/tools/gallery in $run_dir to use it)"
+echo "kit gallery: $(new_pictures) pictures in $shots (run build/tools/gallery in $run_dir to use it)"
 
 # A camera view on a judged NG mould (alarm with its red defect marks, template view) and
 # its NG result image, both screen classes. Then region editing on the template by
 # scripted touches: a rectangle dragged open, its parameter panel, and the preview
 # marking a chip as its grey bound moves.
+mark_pictures
 build/tools/viewshots/viewshots "$shots" >/dev/null 2>&1 || echo "the camera view pictures could not be drawn"
-echo "camera view pictures: $(ls "$shots" | grep -c -e '^view-' -e '^ngimage-' -e '^region-') in $shots"
+echo "camera view pictures: $(new_pictures) in $shots"
 
 # The settings screen's six pages in both layouts (1920x1080 and 1024x768), its Common page
 # in Chinese, and the camera page's simple display; in multi-detection the Common and IO
@@ -90,9 +99,10 @@ echo "camera view pictures: $(ls "$shots" | grep -c -e '^view-' -e '^ngimage-' -
 # the Advanced page (the program then starts on it) and the Op-Record page shows today's
 # lines.
 cp tools/settingsshots/fixtures/conf.txt tools/settingsshots/fixtures/confnext.txt "$run_dir/"
+mark_pictures
 (cd "$run_dir" && QT_QPA_PLATFORM=offscreen "$top/build/tools/settingsshots" "$shots" >"$run_dir/settingsshots.log") ||
   echo "the settings screen pictures could not be drawn"
-echo "settings screen pictures: $(ls "$shots" | grep -c '^settings-') in $shots"
+echo "settings screen pictures: $(new_pictures) in $shots"
 grep '^record: ' "$run_dir/settingsshots.log" || true
 
 # The program runs until the script ends it (its orderly end, as on a stop by the
@@ -101,9 +111,11 @@ unset MOULD_RUN_MS
 
 # Two simulated cameras showing a moulding where the vendor libraries are looked up, and
 # the machine's mould stage watched on both: 20 regions each over Xvfb's 1024x768 screen,
-# trained from stored templates, judged 1.0 s after input 0. Each camera serves a good
-# moulding (image 1) and one with a foreign object in its first region (image 2).
-build/tools/cycleinstall/cycleinstall "$run_dir" 2 1024x768 10
+# trained from stored templates, judged 5.0 s after input 0 (the delay leaves the camera
+# loss below time to come inside it, however slowly a loaded machine lets the script
+# see the cycle's start). Each camera serves a good moulding (image 1) and one with a
+# foreign object in its first region (image 2).
+build/tools/cycleinstall/cycleinstall "$run_dir" 2 1024x768 50
 echo "simulated cameras: two at 1280x1024 (commands: $run_dir/sandbox/camsim/commands)"
 
 # The regions are shown outside the stage results too (system7 as a new panel makes it,
@@ -118,6 +130,7 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  rm -rf "$work"
   [ -d "$run_dir/sandbox" ] && "$top/build/tools/plantsim" --release-shared "$run_dir/sandbox" || true
 }
 trap cleanup EXIT
@@ -146,9 +159,10 @@ exec 8<>"$run_dir/sandbox/plantsim.in"
 pids+=($!)
 # The network extras dialog as the network page will open it, against a simulated plant
 # client of its own: products and reminders from the client, the servers, port state.
+mark_pictures
 (cd "$run_dir" && QT_QPA_PLATFORM=offscreen "$top/build/tools/netextras" --plantsim "$top/build/tools/plantsim" \
   --shots "$shots" >/dev/null 2>&1) || echo "the network extras dialog could not draw its pages"
-echo "network extras dialog: $(ls "$shots" | grep -c '^netextras-') pictures in $shots"
+echo "network extras dialog: $(new_pictures) pictures in $shots"
 echo "simulated plant client on 127.0.0.1:$link_port (received messages: $run_dir/sandbox/plantsim.log, commands: $run_dir/sandbox/plantsim.in)"
 
 if [ -z "${DISPLAY:-}" ]; then
@@ -175,17 +189,21 @@ pids+=($app)
 echo "working directory: $run_dir (host commands it did not run: $run_dir/sandbox/host-commands.log)"
 
 # What the scripted steps met goes into one file, read at the end: "shot <name>" for each
-# picture taken, "late <what>" for a wait that ran out, "blank <name>" for a picture of an
-# empty screen, "missing <name>" for one the screen could not be grabbed for.
+# picture taken, "late <what>" for a wait that ran out, "never <name> (<what>)" for a step
+# whose screen or outcome did not come (no picture is taken under its name then), "blank
+# <name>" for a picture of an empty screen, "missing <name>" for one the screen could not
+# be grabbed for, and "pixels <what>: <n>" for what a screen check counted.
 steps_log=$run_dir/demo-steps.log
 : >"$steps_log"
 note() { echo "$1" >>"$steps_log"; }
-work=$(mktemp -d)
 alive() { kill -0 "$app" 2>/dev/null; }
 
+# The first named wait that ran out since the last picture: that picture would not show
+# what its name says.
+missed=
 # until_seen <bound s> <what> <command...>: polls the command until it succeeds. A wait
-# that runs out is named at the end (unless <what> is empty) and the flow goes on; when
-# the program has ended the flow ends with it.
+# that runs out fails and is named at the end (unless <what> is empty); when the program
+# has ended the flow ends with it.
 until_seen() {
   local bound=$1 what=$2
   shift 2
@@ -196,8 +214,11 @@ until_seen() {
       exit 0
     fi
     if [ "$SECONDS" -ge "$end" ]; then
-      [ -z "$what" ] || note "late $what (not within $bound s)"
-      return 0
+      if [ -n "$what" ]; then
+        note "late $what (not within $bound s)"
+        missed=${missed:-$what}
+      fi
+      return 1
     fi
     sleep 0.2
   done
@@ -208,10 +229,17 @@ grab() { "$top/build/tools/screengrab" "$@" 2>/dev/null || true; }
 # Pixels that may change by themselves (a counter's digits) stay below this; a step that
 # changes less gives its own.
 changed_px=150
-differs_from() {  # differs_from <earlier.png>: true when the screen is not as it was there
-  local n
-  n=$(grab "$work/now.png" --against "$1" | awk '/^differs/ {print $2}')
-  [ "${n:-0}" -gt "$changed_px" ]
+last_px=0
+# differs_from <earlier.png> [pixels]: true when more pixels than that (changed_px unless
+# given) are not as they were there; the screen is left in now.png, the count in last_px.
+differs_from() {
+  last_px=$(grab "$work/now.png" --against "$1" | awk '/^differs/ {print $2}')
+  [ "${last_px:-0}" -gt "${2:-$changed_px}" ]
+}
+# differs_within <earlier.png> <from> <to>: true when the pixels not as they were there
+# number between the two.
+differs_within() {
+  differs_from "$1" "$2" && [ "$last_px" -le "$3" ]
 }
 steady() {  # true when the screen is as it was one grab before
   local n
@@ -219,19 +247,24 @@ steady() {  # true when the screen is as it was one grab before
   mv -f "$work/next.png" "$work/last.png" 2>/dev/null || true
   [ -n "$n" ] && [ "$n" -le "$changed_px" ]
 }
-# before: remembers the screen before an action; drawn <what> [bound]: waits until the
-# program has drawn the action's effect and stopped drawing. settled: only the latter,
-# after an event that tells the program has acted. A screen that never settles (an
-# alarm's view blinks) is taken as it is after 10 s.
+# before: remembers the screen before an action; drawn <what> [bound] [pixels]: waits
+# until the program has drawn the action's effect (more than <pixels> changed: a panel or
+# a screen of its own has a size) and stopped drawing; fails when the effect never came.
+# settled: only the latter, after an event that tells the program has acted. A screen
+# that never settles (an alarm's view blinks) is taken as it is after 10 s.
 before() { grab "$work/before.png" >/dev/null; }
 settled() {
   grab "$work/last.png" >/dev/null
   until_seen 10 "" steady
+  return 0
 }
 drawn() {
-  until_seen "${2:-30}" "the screen to change: $1" differs_from "$work/before.png"
+  local came=0
+  until_seen "${2:-30}" "the screen to change: $1" differs_from "$work/before.png" "${3:-$changed_px}" || came=1
+  note "pixels $1: ${last_px:-none}"
   cp -f "$work/now.png" "$work/last.png" 2>/dev/null || true
   until_seen 10 "" steady
+  return $came
 }
 
 # The board: every line it prints goes to iosim.log.
@@ -270,6 +303,23 @@ out_holds() {
     alarm) [ $((last & 1)) = 1 ] && [ $(((last ^ first) & 4)) = 4 ] ;;
   esac
 }
+# The output words that came after the first <n>.
+outs_after() { grep '^out ' "$iolog" | tail -n +$(($1 + 1)) | awk '{print $2}'; }
+# cycle_started <n>: after the first <n> output words one forbade clamping (the program
+# read the cycle input). stage_judged <n>: after that forbid one allowed it again (the
+# stage was judged OK).
+cycle_started() {
+  local w
+  for w in $(outs_after "$1"); do [ $((w & 1)) = 0 ] || return 0; done
+  return 1
+}
+stage_judged() {
+  local w forbade=0
+  for w in $(outs_after "$1"); do
+    if [ $((w & 1)) = 1 ]; then forbade=1; elif [ "$forbade" = 1 ]; then return 0; fi
+  done
+  return 1
+}
 # inputs_then_outputs <inputs> <state> <what>: the inputs change and the program answers
 # with outputs that say <state> (as out_holds reads them).
 inputs_then_outputs() {
@@ -292,9 +342,19 @@ more_windows() { [ "$(windows)" -gt "$1" ]; }
 fewer_windows() { [ "$(windows)" -lt "$1" ]; }
 record_lines() { sqlite3 "$run_dir/RECORD.db" "select count(*) from RECORD" 2>/dev/null || echo 0; }
 more_records() { [ "$(record_lines)" -gt "$1" ]; }
+# The program's message log: its lines that hold the text, and a newer one.
+log_lines() { grep -rhF -- "$1" "$run_dir/cnt_net/cnt_log_app/" 2>/dev/null | wc -l; }
+more_log_lines() { [ "$(log_lines "$1")" -gt "$2" ]; }
 
+# shot <name>: the step's picture, unless a wait of the step ran out: then its screen or
+# outcome did not come, and the step is named at the end instead.
 shot() {
   [ "$headless" = 1 ] || return 0
+  if [ -n "$missed" ]; then
+    note "never $1 ($missed)"
+    missed=
+    return 0
+  fi
   local says
   if ! says=$("$top/build/tools/screengrab" "$shots/$1.png" 2>/dev/null); then
     note "missing $1"
@@ -303,12 +363,21 @@ shot() {
   note "shot $1"
   [ "$says" != blank ] || note "blank $1"
 }
+# skipped <what> <name...>: the steps that build on one whose screen never came are not
+# run (their touches would land on another screen); each is named at the end.
+skipped() {
+  local what=$1 name
+  shift
+  for name in "$@"; do note "never $name (not run: $what never came)"; done
+  missed=
+}
 click() { xdotool mousemove "$1" "$2" click 1 2>/dev/null || true; }
-# touch_at <x> <y> [what]: a touch, then the program has drawn what it does.
+# touch_at <x> <y> [what] [pixels]: a touch, then the program has drawn what it does
+# (more than <pixels> changed).
 touch_at() {
   before
   click "$1" "$2"
-  drawn "${3:-the touch at $1,$2}"
+  drawn "${3:-the touch at $1,$2}" 30 "${4:-$changed_px}"
 }
 # touch_maybe_at <x> <y>: a touch that may find done what it asks for (the button bar
 # already shown): a change is waited for a short while only, and not missed.
@@ -318,14 +387,20 @@ touch_maybe_at() {
   until_seen 5 "" differs_from "$work/before.png"
   cp -f "$work/now.png" "$work/last.png" 2>/dev/null || true
   until_seen 10 "" steady
+  return 0
 }
+# bar_up: the button bar shown before a touch on it. It hides itself 120 s after the last
+# touch on a camera view, and such a touch brings it back; with the bar shown, a touch on
+# camera 1 alone does nothing more, one on the grid shows camera 1 alone.
+bar_up() { touch_maybe_at 200 200; }
 # touch_box_at <x> <y> <what>: a touch that opens a box (a question).
 touch_box_at() {
-  local had
+  local had came=0
   had=$(windows)
   click "$1" "$2"
-  until_seen 30 "$3 to open" more_windows "$had"
+  until_seen 30 "$3 to open" more_windows "$had" || came=1
   settled
+  return $came
 }
 # touch_closing_at <x> <y> <what>: a touch on a box that closes it.
 touch_closing_at() {
@@ -333,7 +408,7 @@ touch_closing_at() {
   had=$(windows)
   before
   click "$1" "$2"
-  until_seen 30 "$3 to close" fewer_windows "$had"
+  until_seen 30 "$3 to close" fewer_windows "$had" || return 1
   drawn "$3 closed"
 }
 drag() {
@@ -347,15 +422,27 @@ ok_cycle() {  # [picture]: taken during the cycle's result display
   [ -n "${1:-}" ] && shot "$1"
   set_inputs 0x000
 }
+# Pixels of the 1024x768 screen that a screen of its own changes at least (the settings
+# screen covers the main screen but for its strip), that the keypad changes at least, and
+# the bounds within which the unzoomed template with a drawn region and its panel differs
+# from the template before (zoomed in, the template differs far more; without its panel,
+# less).
+screen_px=200000
+keypad_px=20000
+panel_px=80000
+unzoomed_px=200000
 machine() {
+  # Each wait that runs out is noted, and the flow goes on: no step ends it.
+  set +e
   # The main screen as an operator uses it: a touch on a camera view brings the button
-  # bar back, the board lights input 3 on the strip, a second touch shows that camera
-  # alone, the bar's "Multi-screen" brings the grid back.
+  # bar back (it is hidden at the start), the board lights input 3 on the strip, a second
+  # touch shows that camera alone, the bar's "Multi-screen" brings the grid back.
   set_inputs 0x008
   touch_at 200 200 "the button bar"
   shot main-bar-and-strip
   touch_at 200 200 "camera 1 alone"
   shot main-one-camera
+  bar_up
   touch_at 900 150 "the grid of cameras"
   shot main-grid
   set_inputs 0x000
@@ -377,17 +464,18 @@ machine() {
   shot editor-template-added
   # The mould cleared, the editor's "Re-detected" judges the stage again: the alarm ends.
   cameras_show "show all 1"
-  local had outs
+  local had outs try
   had=$(count_of '^out ')
   touch_at 964 206 "the re-detection"
   until_seen 60 "the re-detection to end the alarm (clamping allowed)" out_holds allowed "$had"
   settled
   shot cycle-recovered
-  # Region editing from the button bar's "Area Settings": the template of camera 1, the
-  # drawing page, a rectangle dragged open, "End Set" saves it (answered yes).
-  touch_maybe_at 200 200
+  # Region editing from the button bar's "Area Settings": the template of the camera it
+  # shows, the drawing page, a rectangle dragged open, "End Set" saves it (answered yes).
+  bar_up
   touch_at 904 488 "the region editor"
   shot editor-template
+  grab "$work/template.png" >/dev/null
   # Zoomed in on the template: the zoom-in button (left edge, above the legend) shows
   # all seven buttons, three more taps zoom in three steps. "Change Area", "Draw
   # Rectangle" and a rectangle dragged open on the zoomed template: its panel stands
@@ -397,9 +485,17 @@ machine() {
   touch_at 964 252 "\"Change Area\""
   touch_at 964 298 "\"Draw Rectangle\""
   drag 519 519 726 692
+  differs_from "$work/template.png"
+  note "pixels the zoomed template against the unzoomed one: $last_px"
   shot editor-zoomed
-  # "origin": the same rectangle unzoomed, its panel below it.
+  # "origin": the same rectangle unzoomed, its panel below it. The zoom column folds 30 s
+  # after its last press, leaving the zoom-in button alone: a tap on that unfolds it (or
+  # zooms in one step more when it is unfolded), and "origin" is there for 30 s.
+  touch_maybe_at 40 228
   touch_at 40 303 "the unzoomed view"
+  until_seen 30 "the unzoomed template with the region's panel" \
+    differs_within "$work/template.png" "$panel_px" "$unzoomed_px"
+  note "pixels the unzoomed template with the region against the one before: $last_px"
   shot editor-region-drawn
   had=$(record_lines)
   touch_box_at 964 206 "the question of \"End Set\""
@@ -407,20 +503,27 @@ machine() {
   until_seen 30 "the saved region's record line" more_records "$had"
   settled
   shot region-saved
-  # Camera 2 unplugged 0.3 s into the stage's delay, after it delivered frames of the
-  # cycle: the stage is judged on frames of the end of its delay, which camera 2 never
-  # gives, so the clamp stays held and the loss names camera 2. Plugged back, the set
-  # restarts and the safety door's re-detection ends the alarm.
+  # Camera 2 lost inside the stage's delay: unplugged once the cycle's start is seen
+  # while the stage is not judged yet (the delay is 5.0 s; should the script see the
+  # start only after the judging, the next cycle is taken). The stage is judged on
+  # frames of the end of its delay, which camera 2 never gives: the alarm holds the
+  # clamp and the loss names camera 2. Plugged back, the set restarts and the safety
+  # door's re-detection ends the alarm.
   had=$(record_lines)
-  outs=$(count_of '^out ')
-  board "in 0x001"
-  until_seen 60 "the cycle's start (clamping forbidden)" out_holds forbidden "$outs"
-  sleep 0.3  # into the stage's delay of 1.0 s: the machine's own time
-  cameras "unplug 2"
-  sleep 0.7
-  set_inputs 0x000
-  # The wait for camera 2's frame runs out: the loss is recorded, then the set is retried.
+  for try in 1 2 3; do
+    outs=$(count_of '^out ')
+    board "in 0x001"
+    until_seen 60 "the cycle's start (clamping forbidden)" cycle_started "$outs" || break
+    if ! stage_judged "$outs"; then
+      cameras "unplug 2"
+      break
+    fi
+    note "retry of camera 2's loss: the stage was judged before the script saw the cycle's start (try $try)"
+    set_inputs 0x000
+  done
   until_seen 60 "the loss of camera 2 recorded" more_records "$had"
+  until_seen 60 "the stage's alarm on the loss (clamping held)" out_holds alarm "$outs"
+  set_inputs 0x000
   settled
   shot camera-lost-mid-delay
   # Plugged back: the loss's box turns into the one that tells camera 2 is back (the
@@ -438,32 +541,56 @@ machine() {
   # 1024x768 panel.
   touch_closing_at 512 429 "the box that tells camera 2 is back"
   shot camera-back-answered
-  # The settings screen opened from the bar's "System Param" on the demo's 1024x768 panel:
-  # its Common and Camera pages (the pages behind the password are pictured by
-  # settingsshots), then its Confirm. Last, so that an open question cannot hold the
-  # cycles above.
-  touch_at 904 320 "the settings screen"
+  # Last, so that an open question cannot hold the cycles above.
+  settings_running
+  note "flow done"
+  while true; do ok_cycle; done
+}
+# The settings screen opened from the bar's "System Param" on the demo's 1024x768 panel:
+# its Common and Camera pages (the pages behind the password are pictured by
+# settingsshots), then its Confirm. The program logs the settings' dump at the screen's
+# opening and at its closing: those lines, and the screen drawn, are waited for.
+settings_running() {
+  local had
+  had=$(log_lines '打开系统参数,')
+  bar_up
+  before
+  click 904 320
+  if ! until_seen 60 "the settings screen (its opening in the message log)" more_log_lines '打开系统参数,' "$had"; then
+    skipped "the settings screen" settings-running-common settings-running-keypad settings-running-camera \
+      settings-running-question settings-running-closed
+    return
+  fi
+  drawn "the settings screen" 30 "$screen_px"
   shot settings-running-common
   # The filter-size field tapped: the keypad opens above it, the typed 5 stays in sight;
   # the keypad's Confirm closes it.
-  touch_at 376 486 "the keypad of the filter size"  # a panel of the window, no window of its own
+  if ! touch_at 376 486 "the keypad of the filter size" 30 "$keypad_px"; then  # a panel of the window
+    skipped "the keypad" settings-running-keypad settings-running-camera settings-running-question \
+      settings-running-closed
+    return
+  fi
   changed_px=20 touch_at 397 395 "the typed 5"  # a digit: a few pixels
   shot settings-running-keypad
-  touch_at 655 441 "the keypad of the filter size closed"
+  touch_at 655 441 "the keypad of the filter size closed" 30 "$keypad_px"
   touch_at 342 609 "the camera page"
   shot settings-running-camera
   # One step more exposure, then Confirm: the question comes on top of the main window;
   # "No" puts the camera's tuning back and closes the screen.
-  touch_at 427 217 "one step more exposure"
-  touch_box_at 802 609 "the question of the settings' Confirm"
+  changed_px=20 touch_at 427 217 "one step more exposure"  # a digit: a few pixels
+  if ! touch_box_at 802 609 "the question of the settings' Confirm"; then
+    skipped "the question" settings-running-question settings-running-closed
+    return
+  fi
   shot settings-running-question
+  had=$(log_lines '退出系统参数,')
   touch_closing_at 612 429 "the question of the settings' Confirm (no)"
+  until_seen 30 "the settings screen closed (its closing in the message log)" more_log_lines '退出系统参数,' "$had"
+  settled
   shot settings-running-closed
-  note "flow done"
-  while true; do ok_cycle; done
 }
 # The scripted pictures, in their order, as the flow above names them.
-scripted=$(declare -f machine | sed -n 's/^ *\(shot\|ok_cycle\) \([a-z][a-z-]*\);*$/\2/p')
+scripted=$(declare -f machine settings_running | sed -n 's/^ *\(shot\|ok_cycle\) \([a-z][a-z-]*\);*$/\2/p')
 
 # The program's start: its start-up line, then its window on the screen, drawn. Each
 # wait is bounded, so that a program that never shows its window still ends the demo
@@ -545,7 +672,11 @@ for frame in "$run_dir"/sandbox/frame-*.png; do
 done
 echo "board output words: $(grep -c '^out ' "$run_dir/sandbox/iosim.log" || true) changes, last $(grep '^out ' "$run_dir/sandbox/iosim.log" | tail -n1)"
 {
-  echo "cycle records: $(sqlite3 "$run_dir/RECORD.db" "select remarks from RECORD" 2>/dev/null | grep -c -i -e alarm -e 报警 || true) alarm line(s)"
+  # An alarm line names the cameras that failed and ends in the alarm's word ("相机1、相机2报警",
+  # "Camera 1 Camera 2Alarm"); other lines may hold the word too (a setting's "报警面积").
+  echo "cycle records: $(sqlite3 "$run_dir/RECORD.db" "select remarks from RECORD" 2>/dev/null |
+    grep -c -x -E -e '(手动抓拍导致)?(相(机|機)[0-9]+、)*相(机|機)[0-9]+(报警|警報)' \
+      -e '(手动抓拍导致)?(Camera [0-9]+ )*Camera [0-9]+Alarm' || true) alarm line(s)"
   echo "operation record, the newest eight lines (the region editor's among them):"
   sqlite3 "$run_dir/RECORD.db" "select remarks from RECORD order by rowid desc limit 8" 2>/dev/null || true
   echo "statistics (ResStatistics.db, hourly OK | NG counts of the mould stage):"
@@ -557,20 +688,30 @@ echo "host commands the sandbox logged instead of running ($run_dir/sandbox/host
 cat "$run_dir/sandbox/host-commands.log" 2>/dev/null || true
 echo "result images in alarmimage/: $(find "$run_dir/alarmimage" -name '*.jpg' 2>/dev/null | wc -l)"
 
-# The scripted steps: each one not reached is named, with every wait that ran out and
-# every picture that shows an empty screen or could not be taken.
+# The scripted steps: each one whose screen or outcome never came and each one not
+# reached is named, with every wait that ran out and every picture that shows an empty
+# screen or could not be taken.
 if [ "$headless" = 1 ]; then
-  not_reached=$(for s in $scripted; do grep -qx "shot $s" "$steps_log" || echo "$s"; done | tr '\n' ' ')
+  total=$(echo "$scripted" | wc -w)
+  pictured=$(for s in $scripted; do if grep -qx "shot $s" "$steps_log"; then echo "$s"; fi; done | wc -l)
+  not_reached=$(for s in $scripted; do
+    grep -qx "shot $s" "$steps_log" || grep -q "^never $s " "$steps_log" || echo "$s"
+  done | tr '\n' ' ')
   if grep -q '^no window: ' "$steps_log"; then
     echo "scripted steps: none run, the program showed no window ($(sed -n 's/^no window: //p' "$steps_log"))"
-  elif [ -n "$not_reached" ]; then
-    why="the run was stopped"
-    [ "$stop_asked" = 1 ] || why="the program ended"
-    echo "scripted steps not reached ($why), no picture: $not_reached"
+  elif [ "$pictured" = "$total" ]; then
+    echo "scripted steps: all $total reached"
   else
-    echo "scripted steps: all $(echo "$scripted" | wc -w) reached"
+    echo "scripted steps: $pictured of $total reached with their screen"
+    grep '^never ' "$steps_log" | sed 's/^never /screen or outcome never came, no picture: /' || true
+    if [ -n "$not_reached" ]; then
+      why="the run was stopped"
+      [ "$stop_asked" = 1 ] || why="the program ended"
+      echo "scripted steps not reached ($why), no picture: $not_reached"
+    fi
   fi
   grep '^late ' "$steps_log" | sed 's/^late /waited in vain for /' || true
+  grep '^retry ' "$steps_log" || true
   for kind in blank missing; do
     names=$(sed -n "s/^$kind //p" "$steps_log" | tr '\n' ' ')
     [ -z "$names" ] || case $kind in
@@ -579,5 +720,4 @@ if [ "$headless" = 1 ]; then
     esac
   done
 fi
-rm -rf "$work"
 echo "demo ended"
