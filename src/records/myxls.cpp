@@ -2,6 +2,7 @@
 
 #include "camera/cameraglobals.h"
 #include "core/appclock.h"
+#include "core/busywait.h"
 #include "records/rescounts.h"
 #include "records/resstatisticsarchive.h"
 #include "records/resstatisticsparam.h"
@@ -182,6 +183,9 @@ bool Myxls::readDay(const QString& path)
         return false;
     }
     {
+        // The export runs on the screen's thread: a day file another program holds is
+        // left empty and named in the closing box, not waited for.
+        const NoWaitForHeld noWait(db);
         QSqlQuery q(db);
         bool read = q.exec(QStringLiteral("SELECT name, value1, value2 FROM resstatistics"));
         while (read && q.next()) {

@@ -6,6 +6,7 @@
 #include "records/statisticswidget.h"
 #include "statisticsrig.h"
 #include "support/lockholder.h"
+#include "support/sqlitewaits.h"
 #include "support/workdir.h"
 #include "uikit/colorbutton.h"
 #include "uikit/dialoganswer.h"
@@ -108,6 +109,8 @@ private slots:
     void workbookOfEveryDay();
     void unreadDaysLeftEmpty_data();
     void unreadDaysLeftEmpty();
+    void heldDayFileLeftEmptyAtOnce_data();
+    void heldDayFileLeftEmptyAtOnce();
     void beforeEightLabelsThePreviousDate();
     void rowsUnderTheirOwnDates_data();
     void rowsUnderTheirOwnDates();
@@ -248,6 +251,42 @@ void TestStatisticsExport::unreadDaysLeftEmpty()
     StatisticsWidget screen(nullptr);
     screen.exportButton()->click();
     QCOMPARE(told, QStringList{LanStr(1041).arg(unread.join(", "))});
+}
+
+// An archived day another program holds is left empty and named like an unreadable one,
+// without waiting for it: the export runs on the screen's thread. Once free, it is read.
+void TestStatisticsExport::heldDayFileLeftEmptyAtOnce_data()
+{
+    QTest::addColumn<LockHolder::Kind>("kind");
+    QTest::newRow("exclusive") << LockHolder::Kind::Exclusive;
+    QTest::newRow("write-ahead, exclusive") << LockHolder::Kind::WalExclusive;
+}
+
+void TestStatisticsExport::heldDayFileLeftEmptyAtOnce()
+{
+    QFETCH(LockHolder::Kind, kind);
+    QVERIFY(SqliteWaits::Watch());
+    WorkDir wd;
+    StatisticsRig rig(1, 2, At("2024-01-05 09:00:00"));
+    WriterGuard writer;
+    QVERIFY(WriteArchivedDay("2024-01-01", {{"C0_D0", {StoredHours({{0, 3}}), StoredHours({})}}}));
+    QVERIFY(WriteArchivedDay("2024-01-02", {{"C0_D0", {StoredHours({{1, 4}}), StoredHours({})}}}));
+    auto other = std::make_unique<LockHolder>("ResStatistics/2024-01-01.db", true, kind);
+    QVERIFY(other->isHolding());
+
+    const qint64 waits = SqliteWaits::OnThisThread();
+    QVERIFY(writer.writer.ImportRes("held.xlsx"));
+    QCOMPARE(SqliteWaits::OnThisThread() - waits, 0);
+    const QJsonObject held = ReadWorkbook(wd.file("held.xlsx"));
+    QCOMPARE(DaysOf(held, "Camera0"), (QStringList{"2024-01-05", "2024-01-01", "2024-01-02"}));
+    QVERIFY(CellsEmpty(held, "Camera0", 3));
+    QCOMPARE(Numbers(held, "Camera0", 5), Columns({{18, 4}}));
+    QCOMPARE(writer.writer.FilesLeftEmpty(), QStringList{"ResStatistics/2024-01-01.db"});
+
+    other.reset();
+    QVERIFY(writer.writer.ImportRes("free.xlsx"));
+    QCOMPARE(Numbers(ReadWorkbook(wd.file("free.xlsx")), "Camera0", 3), Columns({{17, 3}}));
+    QVERIFY(writer.writer.FilesLeftEmpty().isEmpty());
 }
 
 void TestStatisticsExport::beforeEightLabelsThePreviousDate()
