@@ -510,6 +510,8 @@ void TestRegionDrawing::circleSideHandleLimits_data()
         << middle << 3 << QPoint(700, 350) << QPoint(548, 350) << 2;
     // The side dragged stops at the view's edge, as a corner does.
     QTest::newRow("bottom beyond the view") << middle << 6 << QPoint(450, 900) << QPoint(450, 508) << 258;
+    QTest::newRow("top beyond the view, bottom side on an odd row")
+        << QRect(QPoint(350, 301), QPoint(550, 501)) << 1 << QPoint(450, -100) << QPoint(450, 251) << 250;
     // Grown on the other axis no further than the view holds it, around the centre.
     QTest::newRow("right, held by the bottom edge")
         << QRect(QPoint(350, 600), QPoint(450, 700)) << 4 << QPoint(1000, 650) << QPoint(467, 650) << 117;

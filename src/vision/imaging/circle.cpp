@@ -134,14 +134,28 @@ bool Circle::PtInCtrl(QPoint p, int* ctrl) const
 
 void Circle::Resize(int ctrl, QPoint from, QPoint to)
 {
+    const bool vertical = ctrl == 1 || ctrl == 6;
+    const bool horizontal = ctrl == 3 || ctrl == 4;
+    // A corner gives the largest circle inside the stretched box.
+    if (!vertical && !horizontal) {
+        ResizeBox(&rect, ctrl, from, to);
+        UpdateAll();
+        return;
+    }
+    // A side handle changes the circle's diameter by the drag, so it works on the
+    // circle's square: a box that is not square is made so first (a drag under way
+    // leaves a square, with the odd extent it carries).
+    const QRect b = Normalised(rect);
+    if (b.right() - b.left() != b.bottom() - b.top()) {
+        UpdateAll();
+        UpdateRect();
+    }
     ResizeBox(&rect, ctrl, from, to);
-    // A corner gives the largest circle inside the stretched box; a side handle changes
-    // the diameter by the drag.
     int x1, y1, x2, y2;
     rect.getCoords(&x1, &y1, &x2, &y2);
-    if (ctrl == 1 || ctrl == 6)
+    if (vertical)
         ResizeBySide(y1, y2, ctrl == 6, x1, x2, gShowH, gShowW);
-    else if (ctrl == 3 || ctrl == 4)
+    else
         ResizeBySide(x1, x2, ctrl == 4, y1, y2, gShowW, gShowH);
     rect.setCoords(x1, y1, x2, y2);
     UpdateAll();
