@@ -559,10 +559,10 @@ void TestParamRows::zeroLoadsAsStoredNothingStoredAs100_data()
     const QString area0 = "0 0 0 0 0 0 0 0 0 0 0 0 0 3 0";
     const Ints all0(8, 0), all100(8, 100);
     QTest::newRow("0 stored") << area0 << "0 0 0 0 0 0 0 0" << "" << 0 << all0;
-    QTest::newRow("in range as before") << "0 0 0 0 0 0 0 0 0 0 0 0 0 3 100000" << "1 250 10000 7 0 0 0 0" << ""
-                                        << 100000 << Ints{1, 250, 10000, 7, 0, 0, 0, 0};
-    QTest::newRow("out of range") << "0 0 0 0 0 0 0 0 0 0 0 0 0 3 -1" << "-1 10001 0 0 0 0 0 0" << "" << 100
-                                  << Ints{100, 100, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("in range as before") << "0 0 0 0 0 0 0 0 0 0 0 0 0 3 100000" << "1 250 10000 7 1 1 1 1" << ""
+                                        << 100000 << Ints{1, 250, 10000, 7, 1, 1, 1, 1};
+    QTest::newRow("out of range") << "0 0 0 0 0 0 0 0 0 0 0 0 0 3 -1" << "-1 10001 5 5 5 5 5 5" << "" << 100
+                                  << Ints{100, 100, 5, 5, 5, 5, 5, 5};
     QTest::newRow("rows missing") << "-" << "-" << "" << 100 << all100;
     QTest::newRow("rows short") << "0 0 0 0 0 0 0 0 0 0 0 0 0 3" << "0 0 0" << "" << 100
                                 << Ints{0, 0, 0, 100, 100, 100, 100, 100};
