@@ -407,20 +407,45 @@ void RecoverRecordFiles(const QString& recordFile, const QDir& recordDir)
     mergeAllPending(recordDir);
 }
 
-QString ReadRecordDate(const QDir& home, const QDate& today)
+namespace {
+
+// The date time.txt holds; empty when the file cannot be read, *text (optional) what it
+// holds instead of a date.
+QString storedRecordDate(const QDir& home, bool* readable, QString* text)
 {
     QFile file(home.filePath(QStringLiteral("time.txt")));
-    if (file.open(QIODevice::ReadOnly)) {
-        // The first word, as always; at most a line of it is looked at.
-        const QString text = QString::fromUtf8(file.read(64)).section(QRegularExpression(QStringLiteral("\\s+")), 0,
-                                                                    0, QString::SectionSkipEmpty);
-        if (validDate(text))
-            return text;
+    *readable = file.open(QIODevice::ReadOnly);
+    if (!*readable)
+        return QString();
+    // The first word, as always; at most a line of it is looked at.
+    const QString first = QString::fromUtf8(file.read(64)).section(QRegularExpression(QStringLiteral("\\s+")), 0, 0,
+                                                                   QString::SectionSkipEmpty);
+    if (text)
+        *text = first;
+    return validDate(first) ? first : QString();
+}
+
+}  // namespace
+
+QString ReadRecordDate(const QDir& home, const QDate& today)
+{
+    bool readable = false;
+    QString text;
+    const QString stored = storedRecordDate(home, &readable, &text);
+    if (!stored.isEmpty())
+        return stored;
+    if (readable)
         LOG(ERROR) << "record: time.txt holds no date ('" << text.left(20).toStdString() << "'); today is taken";
-    }
     const QString date = today.toString(QLatin1String(kDateFormat));
     WriteRecordDate(home, date);
     return date;
+}
+
+QString RecordFileDate(const QDir& home, const QDate& today)
+{
+    bool readable = false;
+    const QString stored = storedRecordDate(home, &readable, nullptr);
+    return stored.isEmpty() ? today.toString(QLatin1String(kDateFormat)) : stored;
 }
 
 bool WriteRecordDate(const QDir& home, const QString& date)

@@ -68,6 +68,9 @@ void RecoverRecordFiles(const QString& recordFile, const QDir& recordDir);
 // "yyyy-MM-dd" is taken; a missing, empty or garbled file is replaced by today.
 QString ReadRecordDate(const QDir& home, const QDate& today);
 
+// The same date for a reader: today's when time.txt holds none, and nothing is written.
+QString RecordFileDate(const QDir& home, const QDate& today);
+
 // Writes "time.txt" whole or not at all.
 bool WriteRecordDate(const QDir& home, const QString& date);
 

@@ -120,13 +120,14 @@ QString JoinNumbers(const QVector<int>& values)
     return parts.join(QLatin1Char(' '));
 }
 
-QVector<int> ParseNumbers(const QString& text, int count, int* badPosition)
+QVector<int> ParseNumbers(const QString& text, int count, int* badPosition, int* read)
 {
     if (badPosition)
         *badPosition = -1;
     QVector<int> values(count, 0);
     const QStringList tokens = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (int i = 0; i < count && i < tokens.size(); ++i) {
+    int i = 0;
+    for (; i < count && i < tokens.size(); ++i) {
         bool ok = false;
         const int v = tokens[i].toInt(&ok, 10);
         if (!ok) {
@@ -136,6 +137,8 @@ QVector<int> ParseNumbers(const QString& text, int count, int* badPosition)
         }
         values[i] = v;
     }
+    if (read)
+        *read = i;
     return values;
 }
 

@@ -37,8 +37,9 @@ QString JoinNumbers(const QVector<int>& values);
 
 // Reads `count` numbers. A missing position reads 0; a token that is not a number
 // (or does not fit an int) reads 0, and so does every later position; numbers beyond
-// `count` are ignored. *badPosition (optional) is the position of that token, or -1.
-QVector<int> ParseNumbers(const QString& text, int count, int* badPosition = nullptr);
+// `count` are ignored. *badPosition (optional) is the position of that token, or -1;
+// *read (optional) is how many positions hold a number of the text.
+QVector<int> ParseNumbers(const QString& text, int count, int* badPosition = nullptr, int* read = nullptr);
 
 // Whether table sysparam can be read at all; *error (optional) holds the database's
 // reason when it cannot.

@@ -2,6 +2,7 @@
 
 #include "core/wizardparafields.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -71,6 +72,14 @@ void WizardPara::ApplyLoadRules()
                          << r.hi << ", " << r.otherwise << " used";
         if (v == &system_function)
             system_function_set = system_function;
+    }
+}
+
+void WizardPara::SetUnstoredValues()
+{
+    for (const ParamField& f : WizardParaFields()) {
+        if (f.rule.hasUnstored)
+            std::fill_n(f.ints(*this), f.count, f.rule.unstored);
     }
 }
 

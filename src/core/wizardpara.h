@@ -25,6 +25,9 @@ public:
 
     // Applies the range rules of the load to the fields that carry one.
     void ApplyLoadRules();
+    // Gives the fields that have a value of their own for "nothing stored" that value;
+    // the load does this before it reads the rows.
+    void SetUnstoredValues();
 
     int expose_time[8];
     int adjust_plus[8];

@@ -33,6 +33,7 @@ struct B {
     B& init(int v, int onlyElement = -1) { f.newValue = v; f.newOnlyElement = onlyElement; return *this; }
     B& rule(int lo, int hi, int otherwise) { f.rule = {true, lo, hi, otherwise}; return *this; }
     B& ruleAlso(int also, int lo, int hi, int otherwise) { f.rule = {true, lo, hi, otherwise, true, also}; return *this; }
+    B& unstored(int v) { f.rule.hasUnstored = true; f.rule.unstored = v; return *this; }
     B& row(const char* r, int pos, int first = 0, int count = -1, RowUse use = RowUse::LoadAndSave)
     {
         f.rows.push_back({r, pos, first, count < 0 ? f.count - first : count, use});
@@ -60,7 +61,7 @@ std::vector<ParamField> buildTable()
             .dumpList(12, "清晰度:", 8),
         B(FIELD(contrast)).rule(1, 10000, 100).row("contrast", 0, 0, 4).row("system5", 6, 4, 2).row("system6", 6, 6, 2)
             .dumpList(13, "真实度:", 8),
-        B(FIELD(gamma)).rule(1, 10000, 100).row("numAllDetect", 0).dumpList(14, "Gamma:", 8),
+        B(FIELD(gamma)).rule(0, 10000, 100).unstored(100).row("numAllDetect", 0).dumpList(14, "Gamma:", 8),
         B(FIELD(trigInDelay)).row("trigInDelay", 0, 0, 8).dumpList(1, "相机输入信号的检测延时:", 9),
         B(FIELD(detect_input)).dumpList(46, "每次检测对应输入信号:", 9),
         B(FIELD(detect_output)).dumpList(47, "每次检测对应输出信号:", 9),
@@ -97,7 +98,7 @@ std::vector<ParamField> buildTable()
         B(FIELD(timing_alarm)).row("system9", 8),
         B(FIELD(skip_detect_num)).rule(1, 100, 0).row("system9", 9).dump(43, 571),
         B(FIELD(minimum_size)).rule(1, 100, 3).row("system4", 13).dump(3, 22),
-        B(FIELD(minimum_area)).rule(1, 100000, 100).row("system4", 14).dump(4, 24),
+        B(FIELD(minimum_area)).rule(0, 100000, 100).unstored(100).row("system4", 14).dump(4, 24),
         B(FIELD(enable_cutoff_ontime)).row("system2", 8).dump(51, 192),
         B(FIELD(enable_stop_not_alarm)).row("system2", 6).dump(52, 190),
         B(FIELD(enable_mold_not_alarm)).row("system10", 17).dump(53, 642),

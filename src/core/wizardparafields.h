@@ -32,6 +32,10 @@ struct RangeRule {
     int otherwise = 0;
     bool hasAlso = false;
     int also = 0;
+    // A field whose rule lets 0 through gets a value of its own for "nothing stored"
+    // (its row missing or too short, PARAM.db unreadable), where 0 would be unsafe.
+    bool hasUnstored = false;
+    int unstored = 0;
 };
 
 // Where the field stands in the parameter dump.

@@ -47,17 +47,43 @@ void loadNumbers(WizardPara& para, const QString& row, const QString& value)
 {
     const auto positions = RowSlots(row);
     int bad = -1;
-    const QVector<int> numbers = SysParam::ParseNumbers(value, int(positions.size()), &bad);
+    int read = 0;
+    const QVector<int> numbers = SysParam::ParseNumbers(value, int(positions.size()), &bad, &read);
     if (bad >= 0)
         LOG(WARNING) << "setting row " << row.toStdString() << " '" << value.toStdString()
                      << "' cannot be read from position " << bad
                      << ": positions " << bad << ".." << positions.size() - 1 << " use 0";
+    QStringList unstored;
     for (int p = 0; p < int(positions.size()); ++p) {
         for (const RowSlot& slot : positions[p]) {
-            if (slot.use != RowUse::SaveOnly)
-                slot.field->ints(para)[slot.element] = numbers[p];
+            if (slot.use == RowUse::SaveOnly)
+                continue;
+            // A position the row does not hold is no stored 0 for a field with a value
+            // of its own for that: it keeps that value, set before the rows are read.
+            if (p >= read && slot.field->rule.hasUnstored) {
+                unstored << QStringLiteral("%1%2 %3")
+                                .arg(QLatin1String(slot.field->name),
+                                     slot.field->count > 1 ? QStringLiteral("[%1]").arg(slot.element) : QString())
+                                .arg(slot.field->rule.unstored);
+                continue;
+            }
+            slot.field->ints(para)[slot.element] = numbers[p];
         }
     }
+    if (!unstored.isEmpty())
+        LOG(WARNING) << "setting row " << row.toStdString() << " holds " << read << " value(s); not stored, used: "
+                     << unstored.join(QStringLiteral(", ")).toStdString();
+}
+
+// The fields with a value of their own for "nothing stored", for the log.
+QString unstoredValuesText()
+{
+    QStringList set;
+    for (const ParamField& f : WizardParaFields()) {
+        if (f.rule.hasUnstored)
+            set << QStringLiteral("%1 %2").arg(QLatin1String(f.name)).arg(f.rule.unstored);
+    }
+    return set.join(QStringLiteral(", "));
 }
 
 // A text longer than a field holds (99 bytes and its NUL) is not taken.
@@ -153,10 +179,11 @@ QString DefaultRowValue(const QString& row)
 
 void ReadParamDbRows(WizardPara& para, const QSqlDatabase& db)
 {
+    para.SetUnstoredValues();
     QString error;
     if (!SysParam::TableReadable(db, &error)) {
         LOG(ERROR) << db.databaseName().toStdString() << ": the settings cannot be read (" << error.toStdString()
-                   << "); every setting keeps its new-record value";
+                   << "); every setting keeps its new-record value, except " << unstoredValuesText().toStdString();
         return;
     }
     QStringList missing;

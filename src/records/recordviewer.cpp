@@ -5,13 +5,18 @@
 #include <QFileInfo>
 #include <QSqlTableModel>
 
-QStringList RecordDays(const QDate& today, const QDir& recordDir)
+QStringList RecordDays(const QString& recordDay, const QDir& recordDir)
 {
-    QStringList days{today.toString(QStringLiteral("yyyy-MM-dd"))};
+    QStringList days{recordDay};
     const QStringList archives =
         recordDir.entryList({QStringLiteral("*.db")}, QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
-    for (auto it = archives.crbegin(); it != archives.crend(); ++it)
-        days << QString(*it).remove(QStringLiteral(".db"));
+    for (auto it = archives.crbegin(); it != archives.crend(); ++it) {
+        // A day file of RECORD.db's own day (the clock went back over it) is merged by
+        // the next day change; until then the entry of the day is RECORD.db's.
+        const QString day = QString(*it).remove(QStringLiteral(".db"));
+        if (!days.contains(day))
+            days << day;
+    }
     return days;
 }
 

@@ -8,13 +8,16 @@
 class QObject;
 class QSqlTableModel;
 
-// The operation-record viewer's data: today's records in the main window's RECORD.db
-// (connection "dbRecord"), earlier days in the daily files "<yyyy-MM-dd>.db" of the
+// The operation-record viewer's data: the current day's records in the main window's
+// RECORD.db (connection "dbRecord"), earlier days in the daily files "<yyyy-MM-dd>.db" of the
 // RECORD folder. The viewer only reads: an archive is opened read-only, so a day that
 // went missing is never created again as an empty file.
 
-// The day list: today as "yyyy-MM-dd", then the archives' names without ".db", newest first.
-QStringList RecordDays(const QDate& today, const QDir& recordDir);
+// The day list: the day RECORD.db holds ("yyyy-MM-dd"), then the archives' names
+// without ".db", newest first; no day twice. The file's day, not the clock's: across
+// midnight the day change may wait, and until it has run RECORD.db still holds the
+// ended day.
+QStringList RecordDays(const QString& recordDay, const QDir& recordDir);
 
 // Points connection at the archive of day in recordDir and opens it read-only; false
 // when it does not open.

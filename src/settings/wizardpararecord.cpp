@@ -26,7 +26,7 @@ void WizardParaWidget::SlotToRecord()
         return;
     auto* days = ControlAs<QListWidget>("recordDates");
     days->clear();
-    days->addItems(RecordDays(AppNow().date(), QDir(kRecordFolder)));
+    days->addItems(RecordDays(RecordFileDate(QDir::current(), AppNow().date()), QDir(kRecordFolder)));
     days->setCurrentRow(0);
     UpdateRecord(days->item(0));
     curPage = kRecordPage;

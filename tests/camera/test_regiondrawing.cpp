@@ -5,6 +5,7 @@
 
 #include "camera/cameraglobals.h"
 #include "camera/cammerwidget.h"
+#include "camera/liveview.h"
 #include "camera/regiondrawing.h"
 #include "core/catalogue.h"
 #include "core/cycleglobals.h"
@@ -14,12 +15,88 @@
 #include "uikit/slider.h"
 #include "vision/cameraslotdata.h"
 #include "vision/cammersingleton.h"
+#include "vision/imageglobals.h"
+#include "vision/imaging/shapegeometry.h"
 #include "vision/packedparam.h"
 #include "vision/regionfunctions.h"
 
 using EditView = RegionEditRig;
 constexpr int W = RegionEditRig::W;
 constexpr int H = RegionEditRig::H;
+
+namespace {
+
+// The image and screen sizes for one case, put back afterwards.
+struct ScreenGuard {
+    int imageW = gImageW, imageH = gImageH, showW = gShowW, showH = gShowH;
+    ~ScreenGuard() { SetImageGeometry(imageW, imageH, showW, showH, false); }
+};
+
+QImage Rendered(QWidget* view)
+{
+    QImage image(view->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    view->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
+}
+
+// The outline the view draws for circle 0 of the stage, without its handles: the
+// bounding box of the pixels that differ from the view drawn without the region, below
+// the caption lines.
+QRect DrawnCircle(EditView& v)
+{
+    Circle& c = v.R().circle_shape[0][0];
+    const bool selected = c.IsSelected();
+    c.SetSelected(false);
+    const QImage with = Rendered(v.view.get());
+    int& count = v.R().roi_count[0];
+    const int saved = count;
+    count = 0;
+    const QImage without = Rendered(v.view.get());
+    count = saved;
+    c.SetSelected(selected);
+    const ViewGeometry& caption = ViewGeometryFor(gShowW);
+    const int below = caption.tempTimeAt.y() + caption.countFont / 3 + 2;
+    QRect box;
+    for (int y = below; y < with.height(); ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(with.constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(without.constScanLine(y));
+        for (int x = 0; x < with.width(); ++x)
+            if (a[x] != b[x])
+                box |= QRect(x, y, 1, 1);
+    }
+    return box;
+}
+
+QString Text(const QRect& q)
+{
+    return QStringLiteral("(%1, %2)-(%3, %4)").arg(q.left()).arg(q.top()).arg(q.right()).arg(q.bottom());
+}
+
+// Draws a circle with the circle tool, from `from` to `to` (view points, zoom 1).
+void DrawCircle(EditView& v, QPoint from, QPoint to)
+{
+    RegionEdit().draw_tool = RegionDrawing::kCircleTool;
+    v.Press(from);
+    v.Move(from + QPoint(1, 1));
+    v.Move(to);
+    v.Release(to);
+}
+
+// Drags control point ctrl of the selected circle by `by`, in one move or pixel by pixel.
+void DragHandle(EditView& v, int ctrl, QPoint by, bool pixelByPixel)
+{
+    const QPoint at = ShapeGeometry::CtrlPoint(v.R().circle_shape[0][0].rect, ctrl);
+    v.Press(at);
+    QCOMPARE(v.view->drawing, int(RegionDrawing::kDraggingCtrl));
+    QCOMPARE(v.view->ctrl_index, ctrl);
+    const int steps = pixelByPixel ? std::max(std::abs(by.x()), std::abs(by.y())) : 1;
+    for (int i = 1; i <= steps; ++i)
+        v.Move(at + by * i / steps);
+    v.Release(at + by);
+}
+
+}  // namespace
 
 // Drawing, selecting, moving, copying and deleting regions with the finger on the
 // template view of the region screen.
@@ -37,6 +114,10 @@ private slots:
     void copyPlacesTheRegionOnTheTap();
     void nextRegionUnderTheTap();
     void pixelReadOut();
+    void circleSideHandles_data();
+    void circleSideHandles();
+    void circleSideHandleLimits_data();
+    void circleSideHandleLimits();
 };
 
 void TestRegionDrawing::gestures_data()
@@ -339,6 +420,126 @@ void TestRegionDrawing::pixelReadOut()
     QCOMPARE(RegionEdit().pixel_x, 30);
     QCOMPARE(RegionEdit().pixel_y, 120);
     QCOMPARE(RegionEdit().pixel_value, 201);
+}
+
+void TestRegionDrawing::circleSideHandles_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("ctrl");
+    QTest::addColumn<int>("drag");  // view units, outward when positive
+    QTest::addColumn<bool>("pixelByPixel");
+
+    const struct {
+        int ctrl;
+        const char* name;
+    } sides[] = {{1, "top"}, {3, "left"}, {4, "right"}, {6, "bottom"}};
+    for (const QSize screen : {QSize(1024, 768), QSize(1920, 1080)})
+        for (const auto& side : sides)
+            for (const int drag : {70, -70})
+                for (const bool pixelByPixel : {false, true})
+                    QTest::addRow("%dx%d, %s handle %s 70%s", screen.width(), screen.height(), side.name,
+                                  drag > 0 ? "outward" : "inward", pixelByPixel ? ", pixel by pixel" : "")
+                        << screen << side.ctrl << drag << pixelByPixel;
+}
+
+// A side handle changes the circle's diameter by the drag, outward or inward: the
+// opposite side and the centre on the other axis stay where they were. Read from the
+// outline the view draws; afterwards the stored box is the circle's square.
+void TestRegionDrawing::circleSideHandles()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, ctrl);
+    QFETCH(int, drag);
+    QFETCH(bool, pixelByPixel);
+
+    ScreenGuard screenGuard;
+    EditView v({&WizardPara::enable_defect_detect}, screen.width(), screen.height());
+    const auto scaled = [&](QPoint p) { return QPoint(p.x() * screen.width() / 1024, p.y() * screen.height() / 768); };
+    DrawCircle(v, scaled(QPoint(350, 200)), scaled(QPoint(550, 500)));
+    QCOMPARE(v.R().roi_type[0][0], int(CammerSingleton::kCircle));
+    QCOMPARE(v.view->select_roi, 0);
+    const Circle before = v.R().circle_shape[0][0];
+    const QRect drawnBefore = DrawnCircle(v);
+    QVERIFY(!drawnBefore.isEmpty());
+
+    const QPoint outward = ctrl == 1 ? QPoint(0, -1) : ctrl == 3 ? QPoint(-1, 0) : ctrl == 4 ? QPoint(1, 0)
+                                                                                            : QPoint(0, 1);
+    DragHandle(v, ctrl, outward * drag, pixelByPixel);
+
+    // The dragged side moves by the drag, the opposite one stays, and the two sides
+    // across grow or shrink by half of it each.
+    const int half = drag / 2;
+    QMargins grown;
+    if (ctrl == 1 || ctrl == 6)
+        grown = ctrl == 1 ? QMargins(half, drag, half, 0) : QMargins(half, 0, half, drag);
+    else
+        grown = ctrl == 3 ? QMargins(drag, half, 0, half) : QMargins(0, half, drag, half);
+    const QRect expected = drawnBefore.marginsAdded(grown);
+    const QRect drawn = DrawnCircle(v);
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+    QVERIFY2(near(drawn.left(), expected.left()) && near(drawn.top(), expected.top())
+                 && near(drawn.right(), expected.right()) && near(drawn.bottom(), expected.bottom()),
+             qPrintable(QStringLiteral("drawn %1, expected %2 (before %3)")
+                            .arg(Text(drawn), Text(expected), Text(drawnBefore))));
+
+    const Circle& c = v.R().circle_shape[0][0];
+    QCOMPARE(c.radius, before.radius + half);
+    if (ctrl == 1 || ctrl == 6)
+        QCOMPARE(c.centre_x, before.centre_x);
+    else
+        QCOMPARE(c.centre_y, before.centre_y);
+    QCOMPARE(ShapeGeometry::Normalised(c.rect),
+             QRect(QPoint(c.centre_x - c.radius, c.centre_y - c.radius),
+                   QPoint(c.centre_x + c.radius, c.centre_y + c.radius)));
+    QVERIFY(!v.D().edit_mask[0][0].empty());
+    QCOMPARE(v.D().edit_mask[0][0].cols, c.right - c.left + 1);
+}
+
+void TestRegionDrawing::circleSideHandleLimits_data()
+{
+    QTest::addColumn<QRect>("drawnFrom");  // the drag that draws the circle
+    QTest::addColumn<int>("ctrl");
+    QTest::addColumn<QPoint>("to");        // where the handle is let go
+    QTest::addColumn<QPoint>("centre");
+    QTest::addColumn<int>("radius");
+
+    const QRect middle(QPoint(350, 200), QPoint(550, 500));  // centre (450, 350), radius 100
+    QTest::newRow("bottom past the top: the smallest circle under the top")
+        << middle << 6 << QPoint(450, 100) << QPoint(450, 252) << 2;
+    QTest::newRow("left past the right: the smallest circle at the right side")
+        << middle << 3 << QPoint(700, 350) << QPoint(548, 350) << 2;
+    // The side dragged stops at the view's edge, as a corner does.
+    QTest::newRow("bottom beyond the view") << middle << 6 << QPoint(450, 900) << QPoint(450, 508) << 258;
+    QTest::newRow("top beyond the view, bottom side on an odd row")
+        << QRect(QPoint(350, 301), QPoint(550, 501)) << 1 << QPoint(450, -100) << QPoint(450, 251) << 250;
+    // Grown on the other axis no further than the view holds it, around the centre.
+    QTest::newRow("right, held by the bottom edge")
+        << QRect(QPoint(350, 600), QPoint(450, 700)) << 4 << QPoint(1000, 650) << QPoint(467, 650) << 117;
+    QTest::newRow("top, held by the left edge")
+        << QRect(QPoint(10, 300), QPoint(110, 500)) << 1 << QPoint(60, 100) << QPoint(60, 390) << 60;
+}
+
+// The smallest size and the view's edges hold a side handle as they hold a corner; the
+// centre on the other axis stays put all the same.
+void TestRegionDrawing::circleSideHandleLimits()
+{
+    QFETCH(QRect, drawnFrom);
+    QFETCH(int, ctrl);
+    QFETCH(QPoint, to);
+    QFETCH(QPoint, centre);
+    QFETCH(int, radius);
+
+    ScreenGuard screenGuard;
+    EditView v({&WizardPara::enable_defect_detect}, 1024, 768);
+    DrawCircle(v, drawnFrom.topLeft(), drawnFrom.bottomRight());
+    QCOMPARE(v.view->select_roi, 0);
+    const QPoint at = ShapeGeometry::CtrlPoint(v.R().circle_shape[0][0].rect, ctrl);
+    DragHandle(v, ctrl, to - at, false);
+    const Circle& c = v.R().circle_shape[0][0];
+    QCOMPARE(QPoint(c.centre_x, c.centre_y), centre);
+    QCOMPARE(c.radius, radius);
+    const QRect inView(0, 0, 1024, 768);
+    QVERIFY2(inView.contains(ShapeGeometry::Normalised(c.rect)), qPrintable(Text(c.rect)));
 }
 
 QTEST_MAIN(TestRegionDrawing)

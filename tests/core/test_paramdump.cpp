@@ -171,6 +171,7 @@ private slots:
             gaLanStr[entry][1] = QString::fromUtf8(text);
         gLan = 1;
         record = std::make_unique<WizardPara>();
+        record->SetUnstoredValues();
         record->ApplyLoadRules();
     }
 

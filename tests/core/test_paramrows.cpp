@@ -154,6 +154,8 @@ private slots:
     void failedSaveChangesNothing();
     void saveStoresEveryRow();
     void systemFunctionTakesEffectAtNextLoad();
+    void zeroLoadsAsStoredNothingStoredAs100_data();
+    void zeroLoadsAsStoredNothingStoredAs100();
     void paraGroupFile_data();
     void paraGroupFile();
     void paraGroupFileCutShortKeepsTheGroup();
@@ -541,6 +543,68 @@ void TestParamRows::systemFunctionTakesEffectAtNextLoad()
     QCOMPARE(next.system_function, 4);
     QCOMPARE(next.system_function_set, 4);
     QCOMPARE(gDNum, next.custom_detect_num);
+}
+
+// The alarm area and the gammas take a stored 0 as it is (their boxes offer it), and
+// 100 where PARAM.db holds nothing for them: 0 there would make every blob of a defect
+// region an NG.
+void TestParamRows::zeroLoadsAsStoredNothingStoredAs100_data()
+{
+    QTest::addColumn<QString>("system4");       // "-": row deleted
+    QTest::addColumn<QString>("numAllDetect");  // "-": row deleted
+    QTest::addColumn<QString>("damage");        // "": none; "no table"; "not a database"
+    QTest::addColumn<int>("area");
+    QTest::addColumn<Ints>("gamma");
+
+    const QString area0 = "0 0 0 0 0 0 0 0 0 0 0 0 0 3 0";
+    const Ints all0(8, 0), all100(8, 100);
+    QTest::newRow("0 stored") << area0 << "0 0 0 0 0 0 0 0" << "" << 0 << all0;
+    QTest::newRow("in range as before") << "0 0 0 0 0 0 0 0 0 0 0 0 0 3 100000" << "1 250 10000 7 1 1 1 1" << ""
+                                        << 100000 << Ints{1, 250, 10000, 7, 1, 1, 1, 1};
+    QTest::newRow("out of range") << "0 0 0 0 0 0 0 0 0 0 0 0 0 3 -1" << "-1 10001 5 5 5 5 5 5" << "" << 100
+                                  << Ints{100, 100, 5, 5, 5, 5, 5, 5};
+    QTest::newRow("rows missing") << "-" << "-" << "" << 100 << all100;
+    QTest::newRow("rows short") << "0 0 0 0 0 0 0 0 0 0 0 0 0 3" << "0 0 0" << "" << 100
+                                << Ints{0, 0, 0, 100, 100, 100, 100, 100};
+    QTest::newRow("rows empty") << "" << "" << "" << 100 << all100;
+    QTest::newRow("a letter before them") << "0 0 0 0 0 0 0 0 0 0 0 0 x 3 0" << "0 0 x 0 0 0 0 0" << "" << 100
+                                          << Ints{0, 0, 100, 100, 100, 100, 100, 100};
+    QTest::newRow("no table") << area0 << "0 0 0 0 0 0 0 0" << "no table" << 100 << all100;
+    QTest::newRow("not a database") << area0 << "0 0 0 0 0 0 0 0" << "not a database" << 100 << all100;
+}
+
+void TestParamRows::zeroLoadsAsStoredNothingStoredAs100()
+{
+    QFETCH(QString, system4);
+    QFETCH(QString, numAllDetect);
+    QFETCH(QString, damage);
+    QFETCH(int, area);
+    QFETCH(Ints, gamma);
+
+    Fixture fx;
+    QVERIFY(fx.open());
+    for (const auto& [row, value] : {std::pair{QStringLiteral("system4"), system4},
+                                     std::pair{QStringLiteral("numAllDetect"), numAllDetect}}) {
+        if (value == QLatin1String("-"))
+            QVERIFY(exec(fx.param, QStringLiteral("delete from sysparam where name=?"), {row}));
+        else
+            QVERIFY(SysParam::set(fx.param, row, value));
+    }
+    if (damage == QLatin1String("no table"))
+        QVERIFY(exec(fx.param, QStringLiteral("drop table sysparam")));
+    if (damage == QLatin1String("not a database")) {
+        fx.param.close();
+        fx.wd.writeText(QStringLiteral("PARAM.db"), QByteArray(4096, 'x'));
+        QVERIFY(fx.param.open());
+    }
+
+    // A start after one that ran on other values: nothing of those is kept.
+    WizardPara w;
+    w.minimum_area = 55;
+    std::fill_n(w.gamma, 8, 55);
+    w.LoadDatafromFile();
+    QCOMPARE(w.minimum_area, area);
+    QCOMPARE(elements(w, "gamma", 0, 8), gamma);
 }
 
 void TestParamRows::paraGroupFile_data()

@@ -49,12 +49,12 @@ void TestWizardPara::loadRules_data()
     struct Rule { const char* field; int lo, hi, otherwise; };
     const Rule rules[] = {
         {"expose_time", 0, 10000, 30},      {"adjust_plus", 0, 10000, 32},       {"sharp", 0, 10000, 0},
-        {"contrast", 1, 10000, 100},        {"gamma", 1, 10000, 100},            {"enable_correct", -1, 0, -1},
+        {"contrast", 1, 10000, 100},        {"gamma", 0, 10000, 100},            {"enable_correct", -1, 0, -1},
         {"max_mold_num", 1, 100, 10},       {"ng_max_num", 0, 20000, 0},         {"ok_record_max_num", 0, 20000, 0},
         {"capture_speed", 0, 100, 12},      {"difference_multiplier", 0, 4, 0},  {"auto_cancel_timelen", 0, 10000, 0},
         {"front_auto_check_time", 0, 10000, 0}, {"thimble_pulse", 0, 10000, 0}, {"mold_pulse", 0, 10000, 0},
         {"input_timeout_len", 0, 100000000, 60}, {"skip_detect_num", 1, 100, 0}, {"minimum_size", 1, 100, 3},
-        {"minimum_area", 1, 100000, 100},   {"location_adge", 1, 8000, 8000},    {"serial_port", 0, 100, 0},
+        {"minimum_area", 0, 100000, 100},   {"location_adge", 1, 8000, 8000},    {"serial_port", 0, 100, 0},
         {"min_spot", 1, 100, 3},            {"system_function", 0, 5, 0},        {"pre_cut_time", 0, 10000, 0},
         {"rotate_angle", 0, 180, 0},        {"spare_value", 0, 100000000, 0},    {"custom_detect_num", 2, 8, 2},
         {"gLan", 0, 2, 0},

@@ -4,6 +4,7 @@
 #include "core/catalogue.h"
 #include "core/recordstore.h"
 #include "settings/wizardparawidget.h"
+#include "support/lockholder.h"
 #include "support/scriptedseam.h"
 #include "support/settingsrig.h"
 
@@ -94,6 +95,9 @@ private slots:
     void archivesFollowTodayNewestFirst();
     void columnsShowTheirTextsWhole_data();
     void columnsShowTheirTextsWhole();
+    void firstEntryIsTheRecordFilesDay_data();
+    void firstEntryIsTheRecordFilesDay();
+    void heldAcrossMidnightListsTheEndedDay();
 
 private:
     QListWidget* Days() { return screen->ControlAs<QListWidget>("recordDates"); }
@@ -216,6 +220,81 @@ void TestRecordViewer::archivesFollowTodayNewestFirst()
     screen->SlotToAdvance();
     screen->SlotToRecord();
     QCOMPARE(Items(Days()), QStringList({"2026-12-12", "2026-12-11", "2026-12-10", "2026-12-09"}));
+}
+
+void TestRecordViewer::firstEntryIsTheRecordFilesDay_data()
+{
+    QTest::addColumn<QByteArray>("timeTxt");  // empty: no time.txt
+    QTest::addColumn<QStringList>("archives");
+    QTest::addColumn<QStringList>("days");
+
+    const QStringList archives{"2026-12-10.db", "2026-12-11.db"};
+    QTest::newRow("the day not changed yet") << QByteArray("2026-12-11\n") << QStringList{"2026-12-10.db"}
+                                             << QStringList{"2026-12-11", "2026-12-10"};
+    QTest::newRow("no time.txt: today") << QByteArray() << archives
+                                        << QStringList{"2026-12-12", "2026-12-11", "2026-12-10"};
+    QTest::newRow("no date in time.txt: today") << QByteArray("yesterday") << archives
+                                                << QStringList{"2026-12-12", "2026-12-11", "2026-12-10"};
+    QTest::newRow("clock gone back over an archived day")
+        << QByteArray("2026-12-10") << archives << QStringList{"2026-12-10", "2026-12-11"};
+    QTest::newRow("one day under two names") << QByteArray("2026-12-12")
+                                             << QStringList{"2026-12-10.db", "2026-12-10.db.db", "2026-12-11.db"}
+                                             << QStringList{"2026-12-12", "2026-12-11", "2026-12-10"};
+}
+
+// The first entry names RECORD.db by the day it holds (time.txt, which the page only
+// reads), its lines under it; no day is listed twice.
+void TestRecordViewer::firstEntryIsTheRecordFilesDay()
+{
+    QFETCH(QByteArray, timeTxt);
+    QFETCH(QStringList, archives);
+    QFETCH(QStringList, days);
+    ScopedAppClock clock(kNow);
+    if (!timeTxt.isEmpty())
+        Write("time.txt", timeTxt);
+    for (const QString& name : archives)
+        MakeRecordFile("RECORD/" + name, {{"12:00:00", name}});
+
+    screen->SlotToRecord();
+    QCOMPARE(Items(Days()), days);
+    QCOMPARE(Column(Table(), 2), QStringList({"today latest", "today first"}));
+    QCOMPARE(QFile::exists("time.txt"), !timeTxt.isEmpty());
+    if (!timeTxt.isEmpty())
+        QCOMPARE(Read("time.txt"), timeTxt);
+}
+
+// RECORD.db held by another program from 23:59:32 until 00:01:18: the day change waits
+// until its next check at 00:01:26. Meanwhile the page lists the ended day's lines under
+// the ended day; after the change, the new day comes first and the ended one follows.
+void TestRecordViewer::heldAcrossMidnightListsTheEndedDay()
+{
+    const QDate ended(2026, 12, 11), next(2026, 12, 12);
+    const QDir home = QDir::current();
+    const QDir recordDir(home.absoluteFilePath("RECORD"));
+    MakeRecordFile("RECORDNULL.db", {});
+    QVERIFY(WriteRecordDate(home, ended.toString("yyyy-MM-dd")));
+    QString recordDate = ReadRecordDate(home, ended);
+    MakeRecordFile("RECORD/2026-12-10.db", {{"12:00:00", "tenth"}});
+
+    auto holder = std::make_unique<LockHolder>(home.absoluteFilePath("RECORD.db"), true, LockHolder::Kind::Write);
+    QVERIFY(holder->isHolding());
+    {
+        ScopedAppClock clock(QDateTime(next, QTime(0, 0, 30)));
+        QCOMPARE(CheckRecordDay(today, next, recordDate, recordDir), RecordDayCheck::Held);
+        screen->SlotToRecord();
+        QCOMPARE(Items(Days()), QStringList({"2026-12-11", "2026-12-10"}));
+        QCOMPARE(Column(Table(), 2), QStringList({"today latest", "today first"}));
+        screen->SlotToAdvance();
+    }
+    holder.reset();  // 00:01:18
+
+    ScopedAppClock clock(QDateTime(next, QTime(0, 1, 26)));
+    QCOMPARE(CheckRecordDay(today, next, recordDate, recordDir), RecordDayCheck::Rotated);
+    screen->SlotToRecord();
+    QCOMPARE(Items(Days()), QStringList({"2026-12-12", "2026-12-11", "2026-12-10"}));
+    QCOMPARE(Column(Table(), 2), QStringList());
+    Click(1);
+    QCOMPARE(Column(Table(), 2), QStringList({"today latest", "today first"}));
 }
 
 QTEST_MAIN(TestRecordViewer)

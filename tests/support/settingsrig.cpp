@@ -69,6 +69,7 @@ SettingsRig::SettingsRig(int screenWidth, int screenHeight, int language)
     edit = new WizardPara;
     // As loaded from a new panel's rows, with pictures the camera page's boxes can show
     // and a detecting function on.
+    inForce->SetUnstoredValues();
     inForce->ApplyLoadRules();
     for (int s = 0; s < 8; ++s)
         inForce->expose_time[s] = 30;

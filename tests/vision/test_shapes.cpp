@@ -270,13 +270,29 @@ void TestShapes::rectangleResize()
     const QPoint from = QPoint(200, 150);
     r.Resize(ctrl, from, from + delta);
     QCOMPARE(r.rect, expected);
-    // A circle's box follows the same handles, and its circle follows the box.
+    // A circle's box follows the same corners, and its circle follows the box.
     Circle c;
     c.rect = Corners(100, 100, 300, 200);
     c.Resize(ctrl, from, from + delta);
-    QCOMPARE(c.rect, expected);
-    QCOMPARE(c.centre_x, (expected.left() + expected.right()) / 2);
-    QCOMPARE(c.radius, std::min(expected.right() - expected.left(), expected.bottom() - expected.top()) / 2);
+    const bool vertical = ctrl == 1 || ctrl == 6, horizontal = ctrl == 3 || ctrl == 4;
+    if (!vertical && !horizontal) {
+        QCOMPARE(c.rect, expected);
+        QCOMPARE(c.centre_x, (expected.left() + expected.right()) / 2);
+        QCOMPARE(c.radius, std::min(expected.right() - expected.left(), expected.bottom() - expected.top()) / 2);
+        return;
+    }
+    // A side handle works on the circle in the box (centre (200, 150), radius 50): its
+    // diameter changes by the drag, its opposite side and its centre across stay, and
+    // the box becomes its square.
+    const int grow = ctrl == 1 ? -delta.y() : ctrl == 6 ? delta.y() : ctrl == 3 ? -delta.x() : delta.x();
+    QCOMPARE(c.radius, 50 + grow / 2);
+    const int opposite = ctrl == 1   ? c.centre_y + c.radius
+                         : ctrl == 6 ? c.centre_y - c.radius
+                         : ctrl == 3 ? c.centre_x + c.radius
+                                     : c.centre_x - c.radius;
+    QCOMPARE(opposite, ctrl == 1 ? 200 : ctrl == 6 ? 100 : ctrl == 3 ? 250 : 150);
+    QCOMPARE(vertical ? c.centre_x : c.centre_y, vertical ? 200 : 150);
+    QCOMPARE(c.rect, Corners(c.centre_x - c.radius, c.centre_y - c.radius, c.centre_x + c.radius, c.centre_y + c.radius));
 }
 
 void TestShapes::circleBoxAndRadiiStayInStep()

@@ -528,6 +528,7 @@ int main(int argc, char** argv)
     static WizardPara inForce;
     static WizardPara edit;
     // A new panel's settings as its rows load them, with a camera exposure to show.
+    inForce.SetUnstoredValues();
     inForce.ApplyLoadRules();
     for (int& exposure : inForce.expose_time)
         exposure = 30;

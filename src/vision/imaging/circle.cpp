@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <limits>
 
 using namespace ShapeGeometry;
 
@@ -18,6 +19,33 @@ void KeepRadiiSound(int& outer, int& inner)
 {
     outer = std::max(0, outer);
     inner = std::clamp(inner, 0, std::max(0, outer - 1));
+}
+
+// A side handle's drag, after the box's side was moved (ResizeBox: the opposite side
+// stays, the smallest extent holds): lo..hi is the span on the dragged axis, olo..ohi the
+// one across; the view is `limit` units long on the dragged axis and `otherLimit` across.
+// The sides across take the same extent around their centre, which stays, so the box is
+// the circle's square and the diameter changes by the drag. An odd extent is kept as it
+// is, so that a slow drag adds up pixel by pixel. The circle reaches no further than the
+// view: the dragged side up to its edge, the sides across up to theirs; an extent held
+// there is even, so that the circle's square keeps the opposite side.
+void ResizeBySide(int& lo, int& hi, bool highSide, int& olo, int& ohi, int limit, int otherLimit)
+{
+    int extent = std::max(hi - lo, kMinExtent);
+    const int centre = (olo + ohi) / 2;
+    int room = std::numeric_limits<int>::max();
+    if (limit > 0)
+        room = highSide ? limit - 1 - lo : hi;
+    if (otherLimit > 0)
+        room = std::min(room, 2 * std::min(centre, otherLimit - 1 - centre));
+    if (extent > room)
+        extent = std::max(room - room % 2, kMinExtent);
+    if (highSide)
+        hi = lo + extent;
+    else
+        lo = hi - extent;
+    olo = centre - extent / 2;
+    ohi = olo + extent;
 }
 
 }  // namespace
@@ -106,7 +134,30 @@ bool Circle::PtInCtrl(QPoint p, int* ctrl) const
 
 void Circle::Resize(int ctrl, QPoint from, QPoint to)
 {
+    const bool vertical = ctrl == 1 || ctrl == 6;
+    const bool horizontal = ctrl == 3 || ctrl == 4;
+    // A corner gives the largest circle inside the stretched box.
+    if (!vertical && !horizontal) {
+        ResizeBox(&rect, ctrl, from, to);
+        UpdateAll();
+        return;
+    }
+    // A side handle changes the circle's diameter by the drag, so it works on the
+    // circle's square: a box that is not square is made so first (a drag under way
+    // leaves a square, with the odd extent it carries).
+    const QRect b = Normalised(rect);
+    if (b.right() - b.left() != b.bottom() - b.top()) {
+        UpdateAll();
+        UpdateRect();
+    }
     ResizeBox(&rect, ctrl, from, to);
+    int x1, y1, x2, y2;
+    rect.getCoords(&x1, &y1, &x2, &y2);
+    if (vertical)
+        ResizeBySide(y1, y2, ctrl == 6, x1, x2, gShowH, gShowW);
+    else
+        ResizeBySide(x1, x2, ctrl == 4, y1, y2, gShowW, gShowH);
+    rect.setCoords(x1, y1, x2, y2);
     UpdateAll();
 }
 

@@ -52,7 +52,10 @@ public:
     // A point in the hole of a ring is not inside the ring.
     bool Contains(QPoint p) const;
     bool PtInCtrl(QPoint p, int* ctrl) const;
-    // Resizes the box by a control point and derives the circle from it (UpdateAll).
+    // Resizes the box by a control point and derives the circle from it (UpdateAll). A
+    // corner stretches the box and the circle is the largest inside it; a side handle
+    // (1, 3, 4, 6) changes the diameter by the drag, the opposite side and the centre on
+    // the other axis staying where they are.
     void Resize(int ctrl, QPoint from, QPoint to);
 
     cv::Rect ImageBox() const { return cv::Rect(left, top, right - left + 1, bottom - top + 1); }
