@@ -802,8 +802,8 @@ void TestRegionPanel::cavityBoxesEditStageOne()
 void TestRegionPanel::typedSensitivityStaysWithItsRegion_data()
 {
     QTest::addColumn<QString>("digits");
-    // Taps on the view ("t x y; ..."), "again": the value box, or "return": the region
-    // screen's Return.
+    // Taps on the view ("t x y; ..."), "again": the value box, "return": the region
+    // screen's Return tapped, or "return clicked": its Return clicked without a press.
     QTest::addColumn<QString>("ending");
     QTest::addColumn<int>("selected");    // the region selected afterwards (-1 none)
     QTest::addColumn<QString>("shown");   // the sensitivity box afterwards (hidden: empty)
@@ -814,6 +814,7 @@ void TestRegionPanel::typedSensitivityStaysWithItsRegion_data()
     QTest::newRow("3 0 0, two taps on another region") << "300" << "t 775 550; t 775 550" << 1 << "50";
     QTest::newRow("2 9 9, a second tap, Confirm") << "299" << "again" << 0 << "255";
     QTest::newRow("2 9 9, the region screen's Return") << "299" << "return" << -1 << "";
+    QTest::newRow("2 9 9, the region screen's Return clicked") << "299" << "return clicked" << -1 << "";
 }
 
 // A sensitivity typed for region 0 past its range (0..255) and left by a tap on the view
@@ -848,11 +849,15 @@ void TestRegionPanel::typedSensitivityStaysWithItsRegion()
         QCOMPARE(v.R().sensibility[0][0], 255);
         QCOMPARE(sens->ShownText(), QStringLiteral("255"));
         QTest::mouseClick(gpNumPad->ConfirmKey(), Qt::LeftButton);
-    } else if (ending == QLatin1String("return")) {
+    } else if (ending.startsWith(QLatin1String("return"))) {
         // Leaving asks whether to save the edited regions: not here.
         DialogScript answers({[](QDialog*) { return 0; }, [](QDialog*) { return 0; }});
         screen.show();
-        QTest::mouseClick(screen.btn_return, Qt::LeftButton);
+        // Without a press no tap ends the entry first: Return stores it itself.
+        if (ending == QLatin1String("return"))
+            QTest::mouseClick(screen.btn_return, Qt::LeftButton);
+        else
+            screen.btn_return->click();
         QVERIFY(!screen.isVisible());
     } else {
         for (const QString& tap : ending.split(QLatin1Char(';'))) {

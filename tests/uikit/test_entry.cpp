@@ -249,8 +249,9 @@ void TestEntry::typedPastTheRangeShowsAsTyped()
 
 // Each kind of number box, tapped and keyed on the keypad (digits, 'b' backspace, 'c'
 // confirm) and ended in each way an entry ends ('t' a second tap on the box, 'v' a tap
-// on the page around it, '-' the box's own -1 button, 'd' a drag of the slider's handle
-// by five steps down): what the box shows and what it stores after every step.
+// on the page around it, '-' the box's own -1 button, '<' and '>' its -1 and +1 buttons
+// clicked without a press, 'd' a drag of the slider's handle by five steps down): what
+// the box shows and what it stores after every step.
 // Backspace takes the digit out of the number, not only out of the text; however the
 // entry ends, what is stored is the number shown, clamped into the range, and then the
 // step does its own part. In a window that is not active (the screen after the password
@@ -333,6 +334,14 @@ void TestEntry::numberBoxKeySequences_data()
                 << QStringList{"1", "15", "150", "1500", "999", "999"}.mid(0, active ? 5 : 6)
                 << QList<int>{1, 15, 150, 150, 999, 999}.mid(0, active ? 5 : 6);
         }
+        // Without a press no tap ends the entry first: the step stores it itself.
+        row("integer", "-1 clicked stores the entry, then steps from it")
+            << 0 << 1000 << 20 << "1500<c" << QStringList{"1", "15", "150", "1500", "999", "999"}
+            << QList<int>{1, 15, 150, 150, 999, 999};
+        // Confirm where no focus moves: no focus-out ends the entry, Confirm does.
+        row("integer", "Confirm stores the entry", false)
+            << 0 << 1000 << 20 << "1500c" << QStringList{"1", "15", "150", "1500", "1000"}
+            << QList<int>{1, 15, 150, 150, 1000};
         row("tenths", "a second tap stores the entry, the next digit starts anew")
             << 0 << 10000 << 20 << "12599t7c" << QStringList{"0.1", "1.2", "12.5", "125.9", "1259.9", "1000", "0.7", "0.7"}
             << QList<int>{1, 12, 125, 1259, 1259, 10000, 7, 7};
@@ -352,6 +361,13 @@ void TestEntry::numberBoxKeySequences_data()
                 << QStringList{"2", "29", "299", "254", "254"}.mid(0, active ? 4 : 5)
                 << QList<int>{2, 29, 29, 254, 254}.mid(0, active ? 4 : 5);
         }
+        row("slider", "-1 clicked stores the entry, then steps from it")
+            << 0 << 255 << 40 << "299<c" << QStringList{"2", "29", "299", "254", "254"}
+            << QList<int>{2, 29, 29, 254, 254};
+        row("slider", "+1 clicked stores the entry, then steps from it")
+            << 0 << 255 << 40 << "12>c" << QStringList{"1", "12", "13", "13"} << QList<int>{1, 12, 13, 13};
+        row("slider", "Confirm stores the entry", false)
+            << 0 << 255 << 40 << "299c" << QStringList{"2", "29", "299", "255"} << QList<int>{2, 29, 29, 255};
         row("slider", "a drag of the handle stores the entry, then drags from it")
             << 0 << 255 << 40 << "299dc" << QStringList{"2", "29", "299", "250", "250"}
             << QList<int>{2, 29, 29, 250, 250};
@@ -393,9 +409,9 @@ void TestEntry::numberBoxKeySequences()
     }
     auto shows = [&] { return slider ? slider->ShownText() : box->edit()->text(); };
     auto value = [&] { return slider ? slider->value() : box->value(); };
-    auto stepDown = [&] {
+    auto stepButton = [&](const char* caption) {
         for (ColorButton* b : (slider ? static_cast<QWidget*>(slider) : box)->findChildren<ColorButton*>())
-            if (b->text() == QLatin1String("- 1"))
+            if (b->text() == QLatin1String(caption))
                 return b;
         return static_cast<ColorButton*>(nullptr);
     };
@@ -423,16 +439,22 @@ void TestEntry::numberBoxKeySequences()
     QStringList texts;
     QList<int> values;
     for (const QChar key : keys) {
-        if (key == 't')
+        if (key == 't') {
             tapBox();
-        else if (key == 'v')
+        } else if (key == 'v') {
             QTest::mouseClick(&screen.window, Qt::LeftButton, {}, QPoint(gShowW - 30, gShowH - 30));
-        else if (key == '-')
-            Tap(stepDown());
-        else if (key == 'd')
+        } else if (key == '-' || key == '<' || key == '>') {
+            ColorButton* step = stepButton(key == '>' ? "+ 1" : "- 1");
+            QVERIFY(step);
+            if (key == '-')
+                Tap(step);
+            else
+                step->click();
+        } else if (key == 'd') {
             drag();
-        else
+        } else {
             Keys(QString(key), screen);
+        }
         texts << shows();
         values << value();
     }
