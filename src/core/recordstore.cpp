@@ -341,7 +341,7 @@ RecordDayCheck CheckRecordDay(QSqlDatabase& db, const QDate& today, QString& rec
     if (!QFileInfo::exists(source)) {
         db.close();
         const QString fresh = freshCopyOf(source);
-        if (!prepareEmptyCopy(home, fresh) || !replaceFile(fresh, source))
+        if (!prepareEmptyCopy(home, fresh) || !reached(RecordDayStep::EmptyCopyReady) || !replaceFile(fresh, source))
             return RecordDayCheck::MoveFailed;
     }
     const QString dayFile = recordDir.absoluteFilePath(recordDate + QStringLiteral(".db"));

@@ -75,7 +75,16 @@ QString RecordFileDate(const QDir& home, const QDate& today);
 bool WriteRecordDate(const QDir& home, const QString& date);
 
 // Steps of the day change, for tests that stop it there as a kill would.
-enum class RecordDayStep { DayCopyReady, RecordsCopied, Committed, DayFileInPlace, DateWritten, MergeBuilt, MergeMarked };
+enum class RecordDayStep {
+    DayCopyReady,
+    RecordsCopied,
+    Committed,
+    DayFileInPlace,
+    DateWritten,
+    MergeBuilt,
+    MergeMarked,
+    EmptyCopyReady  // the empty copy beside a RECORD.db someone removed, not yet in its place
+};
 // The hook is called as each step is done; returning false ends the day change right
 // there, leaving the files as a kill would (a transaction not committed is rolled
 // back, as its journal would be at the next opening). An empty function removes it.

@@ -3,6 +3,7 @@
 #include "core/busywait.h"
 #include "core/databasecheck.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -49,7 +50,8 @@ DayFileStep leaveWriteAhead(QSqlQuery& q, const QString& schema)
 
 }  // namespace
 
-DayFileStep WithDayFileWhole(QSqlDatabase& db, const QStringList& schemas, const std::function<bool()>& step)
+DayFileStep WithDayFileWhole(QSqlDatabase& db, const QStringList& schemas, const std::function<bool()>& step,
+                             QString* heldFile)
 {
     if (!db.isOpen() && !db.open())
         return DayFileStep::Failed;
@@ -61,6 +63,8 @@ DayFileStep WithDayFileWhole(QSqlDatabase& db, const QStringList& schemas, const
             LOG_IF(ERROR, mode == DayFileStep::Failed)
                 << "day file: " << db.databaseName().toStdString() << " (" << schema.toStdString()
                 << ") does not leave write-ahead mode: " << q.lastError().text().toStdString();
+            if (mode == DayFileStep::Held && heldFile)
+                *heldFile = HeldDayFile(db, {schema});
             return mode;
         }
     }
@@ -70,6 +74,10 @@ DayFileStep WithDayFileWhole(QSqlDatabase& db, const QStringList& schemas, const
         const DayFileStep taken = failedBy(q.lastError());
         LOG_IF(ERROR, taken == DayFileStep::Failed) << "day file: " << db.databaseName().toStdString()
                                                     << " cannot be locked: " << q.lastError().text().toStdString();
+        q.finish();
+        // SQLite does not say which of the files it met held.
+        if (taken == DayFileStep::Held && heldFile)
+            *heldFile = HeldDayFile(db, schemas);
         return taken;
     }
     if (!step()) {
@@ -85,21 +93,93 @@ DayFileStep WithDayFileWhole(QSqlDatabase& db, const QStringList& schemas, const
     return DayFileStep::Done;
 }
 
-DayFileStep MoveDayFile(QSqlDatabase& db, const QString& archive, const QString& emptyCopy)
+namespace {
+
+// Whether another program has file open in a transaction: its exclusive lock, tried
+// once without waiting on a connection of its own and let go at once.
+bool heldByAnother(const QString& file)
+{
+    const QString connection = QStringLiteral("dbDayFileProbe");
+    bool held = false;
+    {
+        QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        probe.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        probe.setDatabaseName(file);
+        // A file that is not there is nobody's; opening would make it.
+        if (QFile::exists(file) && probe.open()) {
+            QSqlQuery q(probe);
+            held = !q.exec(QStringLiteral("BEGIN EXCLUSIVE")) && HeldByAnother(q.lastError());
+            if (!held)
+                q.exec(QStringLiteral("ROLLBACK"));
+        }
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return held;
+}
+
+}  // namespace
+
+QString HeldDayFile(QSqlDatabase& db, const QStringList& schemas)
+{
+    QStringList files;
+    {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA database_list"));
+        while (q.next())
+            if (schemas.contains(q.value(1).toString()))
+                files << q.value(2).toString();
+    }
+    // Named as the program names its files, from its working directory.
+    for (QString& file : files)
+        file = QDir::current().relativeFilePath(file);
+    for (const QString& file : std::as_const(files))
+        if (heldByAnother(file))
+            return file;
+    return files.join(QStringLiteral(" or "));
+}
+
+namespace {
+
+std::function<void(DayFilePoint)>& pointHook()
+{
+    static std::function<void(DayFilePoint)> hook;
+    return hook;
+}
+
+}  // namespace
+
+void SetDayFilePointHook(std::function<void(DayFilePoint)> hook)
+{
+    pointHook() = std::move(hook);
+}
+
+void AtDayFilePoint(DayFilePoint point)
+{
+    if (const auto& hook = pointHook())
+        hook(point);
+}
+
+DayFileStep MoveDayFile(QSqlDatabase& db, const QString& archive, const QString& emptyCopy, QString* heldFile)
 {
     const QString dayFile = db.databaseName();
     bool movedAway = false;
     bool copyInPlace = false;
-    const DayFileStep taken = WithDayFileWhole(db, {QStringLiteral("main")}, [&] {
-        // Nothing was written: the file is whole as it lies, without a journal.
-        if (QFile::exists(archive) || !QFile::rename(dayFile, archive)) {
-            LOG(ERROR) << "day file: " << dayFile.toStdString() << " cannot be moved to " << archive.toStdString();
-            return false;
-        }
-        movedAway = true;
-        copyInPlace = QFile::rename(emptyCopy, dayFile);
-        return true;
-    });
+    const DayFileStep taken = WithDayFileWhole(
+        db, {QStringLiteral("main")},
+        [&] {
+            // Nothing was written: the file is whole as it lies, without a journal.
+            if (QFile::exists(archive) || !QFile::rename(dayFile, archive)) {
+                LOG(ERROR) << "day file: " << dayFile.toStdString() << " cannot be moved to "
+                           << archive.toStdString();
+                return false;
+            }
+            movedAway = true;
+            AtDayFilePoint(DayFilePoint::MovedAway);
+            copyInPlace = QFile::rename(emptyCopy, dayFile);
+            return true;
+        },
+        heldFile);
     db.close();
     // Once the file is in the archive, a failure to let go of its lock changes nothing.
     const DayFileStep moved = movedAway ? DayFileStep::Done : taken;

@@ -71,6 +71,8 @@ bool addDayInto(QSqlDatabase& db, const QString& dayFile)
         emptyDay.addBindValue(zeros);
         ok = emptyDay.exec() || failed(emptyDay);
     }
+    if (ok)
+        AtDayFilePoint(DayFilePoint::DayEmptied);
     for (auto it = day.cbegin(); ok && it != day.cend(); ++it) {
         HourRow sum = archived.value(it.key(), HourRow{QList<int>(kCountHours, 0), QList<int>(kCountHours, 0)});
         addInto(sum.ok, it->ok);
@@ -91,7 +93,7 @@ bool addDayInto(QSqlDatabase& db, const QString& dayFile)
     return ok;
 }
 
-DayFileStep mergeDayInto(QSqlDatabase& db, const QString& dayFile)
+DayFileStep mergeDayInto(QSqlDatabase& db, const QString& dayFile, QString* heldFile)
 {
     QSqlQuery q(db);
     bool attached = q.prepare(QStringLiteral("ATTACH DATABASE ? AS day"));
@@ -102,14 +104,17 @@ DayFileStep mergeDayInto(QSqlDatabase& db, const QString& dayFile)
         attached = q.exec();
     }
     if (!attached) {
-        if (HeldByAnother(q.lastError()))
+        if (HeldByAnother(q.lastError())) {
+            if (heldFile)
+                *heldFile = dayFile;
             return DayFileStep::Held;
+        }
         LOG(ERROR) << "statistics: cannot open " << dayFile.toStdString() << " beside its archive: "
                    << q.lastError().text().toStdString();
         return DayFileStep::Failed;
     }
     const DayFileStep merged = WithDayFileWhole(db, {QStringLiteral("main"), QStringLiteral("day")},
-                                                [&] { return addDayInto(db, dayFile); });
+                                                [&] { return addDayInto(db, dayFile); }, heldFile);
     q.finish();
     q.exec(QStringLiteral("DETACH DATABASE day"));
     return merged;
@@ -117,7 +122,8 @@ DayFileStep mergeDayInto(QSqlDatabase& db, const QString& dayFile)
 
 }  // namespace
 
-DayFileStep ArchiveResStatisticsDay(const QString& dayFile, const QString& archiveFile, const QString& emptyCopy)
+DayFileStep ArchiveResStatisticsDay(const QString& dayFile, const QString& archiveFile, const QString& emptyCopy,
+                                    QString* heldFile)
 {
     const bool merge = QFile::exists(archiveFile);
     const QString connection = QStringLiteral("dbResStatisticsDay");
@@ -129,7 +135,7 @@ DayFileStep ArchiveResStatisticsDay(const QString& dayFile, const QString& archi
             LOG(ERROR) << "statistics: " << db.databaseName().toStdString()
                        << " does not open: " << db.lastError().text().toStdString();
         else
-            archived = merge ? mergeDayInto(db, dayFile) : MoveDayFile(db, archiveFile, emptyCopy);
+            archived = merge ? mergeDayInto(db, dayFile, heldFile) : MoveDayFile(db, archiveFile, emptyCopy, heldFile);
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);

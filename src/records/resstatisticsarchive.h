@@ -12,10 +12,11 @@
 // the day's own rows are emptied in the same transaction: the day file stays in place,
 // empty, and emptyCopy is not used. An archive is never written over. Nothing waits, and
 // nothing is moved or written while another program has either file open in a
-// transaction (see WithDayFileWhole): Held then, Failed when the day could not be
-// archived for another reason; the day file is left as it was in both cases.
+// transaction (see WithDayFileWhole): Held then, with *heldFile (when given) naming the
+// file met held, Failed when the day could not be archived for another reason; the day
+// file is left as it was in both cases.
 DayFileStep ArchiveResStatisticsDay(const QString& dayFile, const QString& archiveFile,
-                                    const QString& emptyCopy = QString());
+                                    const QString& emptyCopy = QString(), QString* heldFile = nullptr);
 
 // The archived production days of "./ResStatistics": the names of its "*.db" files
 // without ".db", oldest first.

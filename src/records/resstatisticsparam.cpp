@@ -34,32 +34,51 @@ const QString kTimeFile = QStringLiteral("restime.txt");
 const QString kArchiveDir = QStringLiteral("./ResStatistics");
 constexpr char kDateFormat[] = "yyyy-MM-dd";
 
-// A time before 08:00 belongs to the production day of the previous date.
+qint64 eightOClockOf(const QDate& date)
+{
+    return QDateTime(date, QTime(8, 0)).toSecsSinceEpoch();
+}
+
+// The first production day whose 08:00 is at or after 1970-01-01 00:00 UTC, the first
+// that "restime.txt" can hold (unsigned seconds since then): 1970-01-01 in the zones
+// from UTC+8 westwards, 1970-01-02 east of it.
+QDate firstWholeDay()
+{
+    QDate date = QDateTime::fromSecsSinceEpoch(0).date().addDays(-1);
+    while (eightOClockOf(date) < 0)
+        date = date.addDays(1);
+    return date;
+}
+
+// A time before 08:00 belongs to the production day of the previous date. A clock that
+// comes back at 1970 after a power cut counts in the first whole production day: a day
+// begun before 1970 has no day start, and taken as unsigned its start would name a day
+// of 2106.
 QDate productionDate(const QDateTime& now)
 {
-    return now.time().hour() < 8 ? now.date().addDays(-1) : now.date();
+    const QDate date = now.time().hour() < 8 ? now.date().addDays(-1) : now.date();
+    return std::max(date, firstWholeDay());
 }
 
 quint32 dayStartOf(const QDate& date)
 {
-    return quint32(QDateTime(date, QTime(8, 0)).toSecsSinceEpoch());
+    return quint32(eightOClockOf(std::max(date, firstWholeDay())));
 }
 
 // Why a stored day start cannot be the start of the production day the day file holds;
-// empty when it can. A day starts at a local 08:00, and the program writes a day start
-// only at or before its clock: one later than the file's own last change was not written
-// by it. One ahead of the clock is the day's all the same, however far: the clock was set
-// back since, and the day rolls over under its own date.
+// empty when it can. A day starts at a local 08:00 (0 is one at UTC+8), and the program
+// writes a day start only at or before its clock, or that of the first whole production
+// day before it began: one later than that, at the file's own last change, was not
+// written by it. One ahead of the clock is the day's all the same, however far: the
+// clock was set back since, and the day rolls over under its own date.
 QString implausibleDayStart(quint32 stamp, const QDateTime& changed)
 {
-    if (stamp == 0)
-        return QStringLiteral("zero");
     const QDateTime start = QDateTime::fromSecsSinceEpoch(stamp);
     if (start.time() != QTime(8, 0))
         return QStringLiteral("%1 is not 08:00").arg(start.toString(Qt::ISODate));
     if (!changed.isValid())
         return QStringLiteral("the file's last change is unknown");
-    if (qint64(stamp) > changed.toSecsSinceEpoch())
+    if (stamp > dayStartOf(productionDate(changed)))
         return QStringLiteral("%1 is later than the file's last change %2")
             .arg(start.toString(Qt::ISODate), changed.toString(Qt::ISODate));
     return {};
@@ -282,9 +301,11 @@ bool ResStatisticsParam::rollOver(bool archiveNow)
     // when the clocks change in between. A clock set back before the start also ends it.
     const QDate date = QDateTime::fromSecsSinceEpoch(m_dayStart).date();
     const qint64 nextStart = QDateTime(date.addDays(1), QTime(8, 0)).toSecsSinceEpoch();
-    const bool ends = seconds < qint64(m_dayStart) || seconds >= nextStart;
+    // Before the first whole production day has begun, the clock is in it already.
+    const QDate production = productionDate(now);
+    const bool ends = (seconds < qint64(m_dayStart) || seconds >= nextStart) && dayStartOf(production) != m_dayStart;
     if (ends)
-        endDay(productionDate(now));
+        endDay(production);
     // While a day waits for a held file, a result does not try the move again (each try
     // closes and reopens the file on the cycle's path): the retry does, and so does the
     // result that ends a day.
@@ -376,22 +397,26 @@ bool ResStatisticsParam::NextDay()
     // waiting): a file another program has open in a transaction, or in write-ahead mode
     // open at all, stays where it is.
     if (QFile::exists(kDayFile)) {
-        const DayFileStep archived = whole ? ArchiveResStatisticsDay(kDayFile, archive, fresh) : DayFileStep::Held;
+        // The step names the file it met held: the day file, or the archive the day joins.
+        QString held = kDayFile;
+        const DayFileStep archived =
+            whole ? ArchiveResStatisticsDay(kDayFile, archive, fresh, &held) : DayFileStep::Held;
         if (archived != DayFileStep::Done) {
             QFile::remove(fresh);
-            return waits(archived == DayFileStep::Failed ? std::string("the move failed")
-                                                          : kDayFile.toStdString() + " is held by another program");
+            return waits(archived == DayFileStep::Failed
+                             ? std::string("the move failed")
+                             : held.toStdString() + " is held by another program");
         }
     }
     if (rollOverFailing)
         LOG(WARNING) << "statistics: " << day.date.toStdString() << " archived as " << archive.toStdString();
     rollOverFailing = false;
-    // Counts that joined an archive already there leave the day file in place, emptied:
-    // the empty copy is not needed then.
-    if (!QFile::exists(kDayFile) && !QFile::rename(fresh, kDayFile))
-        LOG(ERROR) << "statistics: the empty day file cannot take the place of " << kDayFile.toStdString();
-    else
-        QFile::remove(fresh);
+    // The move put the empty copy in the day file's place; counts that joined an archive
+    // already there left the day file in place, emptied. A copy still beside is not used.
+    QFile::remove(fresh);
+    // Should the copy not have followed (the move logged it), the day file is made whole
+    // from the template as at a start, never opened bare under its name.
+    makeDayFileIfMissing();
     ended.pop_front();
 
     // The file is the next day's now, empty: every row of it is written with that day's

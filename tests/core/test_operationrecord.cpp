@@ -6,6 +6,7 @@
 #include "core/ownerthread.h"
 #include "core/recordstore.h"
 #include "core/wizardpara.h"
+#include "support/fileid.h"
 #include "support/filesizelimit.h"
 #include "support/glogcapture.h"
 #include "support/lineprocess.h"
@@ -389,6 +390,37 @@ private slots:
         QCOMPARE(rowsOf("RECORD.db").size(), 1);
         QCOMPARE(recordDir.entryList(QDir::Files), QStringList{"2024-05-06.db"});
         QVERIFY(!QFile::exists("RECORD.db.new"));
+    }
+
+    // RECORD.db removed while the program runs: the day change puts an empty copy in its
+    // place, made whole beside it. Killed before the rename, the copy is left beside: the
+    // next start puts it in place, never a file opened bare under the name.
+    void killBeforeTheEmptyCopyTakesARemovedFilesPlace()
+    {
+        const QDir recordDir(QStringLiteral("./RECORD"));
+        QString date = QStringLiteral("2024-05-06");
+        work->writeText("time.txt", date.toUtf8());
+        QVERIFY(InsertOperationRecord(db, QTime(23, 0, 0), "Primary", "gone with the file"));
+        db.close();
+        QVERIFY(QFile::remove("RECORD.db"));
+        {
+            SetRecordDayFault([](RecordDayStep at) { return at != RecordDayStep::EmptyCopyReady; });
+            const auto noFault = qScopeGuard([] { SetRecordDayFault({}); });
+            QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 7), date, recordDir), RecordDayCheck::MoveFailed);
+        }
+        QVERIFY(!QFile::exists("RECORD.db"));
+        const quint64 copy = FileId("RECORD.db.new");
+        QVERIFY(copy != 0);
+
+        // The next start, as the main window makes it.
+        RecoverRecordFiles(QStringLiteral("RECORD.db"), recordDir);
+        QCOMPARE(FileId("RECORD.db"), copy);
+        QVERIFY(!QFile::exists("RECORD.db.new"));
+        QString restarted = ReadRecordDate(QDir::current(), QDate(2024, 5, 7));
+        QCOMPARE(CheckRecordDay(db, QDate(2024, 5, 7), restarted, recordDir), RecordDayCheck::Rotated);
+        QVERIFY(InsertOperationRecord(db, QTime(0, 1, 0), "Primary", "next day"));
+        QCOMPARE(rowsOf("RECORD.db"), QList<Row>({{"00.01.00", "Primary", "next day"}}));
+        QVERIFY(rowsOf("RECORD/2024-05-06.db").isEmpty());
     }
 
     // What a kill left in the RECORD folder in the versions that moved RECORD.db: a

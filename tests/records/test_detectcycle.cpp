@@ -3,8 +3,10 @@
 
 #include "records/detectcyclesql.h"
 #include "records/storerig.h"
+#include "support/fileid.h"
 #include "support/filesizelimit.h"
 #include "support/glogcapture.h"
+#include "support/killedchild.h"
 #include "support/lockholder.h"
 #include "support/lineprocess.h"
 #include "support/logshown.h"
@@ -203,6 +205,51 @@ private slots:
         QCOMPARE(cyclesIn("DetectCycle/2024-01-04.db").size(), 2);
         QCOMPARE(cyclesIn("DetectCycle.db"), QList<Row>({{"1", "2024-01-05 06:00:00.000", "9", "text"}}));
         QCOMPARE(QDir("DetectCycle").entryList(QDir::Files), QStringList({"2024-01-04.db", "time.txt"}));
+    }
+
+    // The day file's successor is the empty copy made beside it and renamed into its place
+    // while the move holds the file, never a file opened bare under the name. A start
+    // killed between the two renames leaves the copy beside: the next start puts it in
+    // place, and the archive holds the day's cycles.
+    void emptyCopyTakesTheDayFilesPlace_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("renamed in") << false;
+        QTest::newRow("killed between the renames") << true;
+    }
+
+    void emptyCopyTakesTheDayFilesPlace()
+    {
+        QFETCH(bool, killed);
+        StoreRig rig(1, 2, At("2024-01-04 22:00:00"));
+        {
+            DetectCycleSQL yesterday;
+            QVERIFY(yesterday.insertDate(cycle("2024-01-04 22:00:00.000", 8.0)));
+            QVERIFY(yesterday.insertDate(cycle("2024-01-04 22:00:08.000", 8.1)));
+        }
+        rig.set(At("2024-01-05 08:00:00"));
+        quint64 copy = 0;
+        if (killed) {
+            QVERIFY(RunUntilKilledAt(DayFilePoint::MovedAway, [] { DetectCycleSQL start; }));
+            QVERIFY(!QFile::exists("DetectCycle.db"));
+            copy = FileId("DetectCycle.db.new");
+            QCOMPARE(work->readText("DetectCycle/time.txt"), QStringLiteral("2024-01-04"));
+            rig.set(At("2024-01-05 08:30:00"));
+        }
+        {
+            const DayFilePointHook hook([&copy](DayFilePoint at) {
+                if (at == DayFilePoint::MovedAway)
+                    copy = KeptFileId("DetectCycle.db.new", "copy-made-beside");
+            });
+            DetectCycleSQL::Instance();
+        }
+        QVERIFY(copy != 0);
+        QCOMPARE(FileId("DetectCycle.db"), copy);
+        QCOMPARE(cyclesIn("DetectCycle/2024-01-04.db").size(), 2);
+        QCOMPARE(work->readText("DetectCycle/time.txt"), QStringLiteral("2024-01-05"));
+        QVERIFY(DetectCycleSQL::instance->insertDate(cycle("2024-01-05 08:30:00.000", 9.0)));
+        QCOMPARE(cyclesIn("DetectCycle.db"), QList<Row>({{"1", "2024-01-05 08:30:00.000", "9", "text"}}));
+        QCOMPARE(leftBeside(), QStringList());
     }
 
     // Another program has DetectCycle.db open in a transaction when a start on a new date

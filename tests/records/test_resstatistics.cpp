@@ -8,8 +8,10 @@
 #include "records/resstatisticsarchive.h"
 #include "records/resstatisticsparam.h"
 #include "records/storerig.h"
+#include "support/fileid.h"
 #include "support/filesizelimit.h"
 #include "support/glogcapture.h"
+#include "support/killedchild.h"
 #include "support/lockholder.h"
 #include "support/sqlitewaits.h"
 #include "support/logshown.h"
@@ -93,6 +95,13 @@ void execOn(const QString& file, const QStringList& statements)
         QVERIFY(db.commit());
     }
     QSqlDatabase::removeDatabase(connection);
+}
+
+// A file's bytes as they lie; empty when there is none.
+QByteArray bytesOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QString journalModeOf(const QString& file)
@@ -589,6 +598,7 @@ private slots:
         QTest::newRow("archive there, read") << true << true << day << LockHolder::Kind::Read;
         QTest::newRow("archive there, write-ahead, written") << false << true << day << LockHolder::Kind::Write;
         QTest::newRow("archive there, the archive read") << true << true << archive << LockHolder::Kind::Read;
+        QTest::newRow("archive there, the archive written") << true << true << archive << LockHolder::Kind::Write;
     }
 
     void transactionOpenAtTheDayEnd()
@@ -616,12 +626,10 @@ private slots:
         for (int i = 0; i < 3; ++i)
             QVERIFY(store->Add(10, true, 0, 0));
         QCOMPARE(journalModeOf("ResStatistics.db"), rollback ? QStringLiteral("delete") : QStringLiteral("wal"));
-        const auto bytesOf = [](const QString& file) {
-            QFile f(file);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        };
         const QByteArray archiveBefore = bytesOf(archive);
 
+        LogShown shown;
+        GlogCapture log;
         auto other = std::make_unique<LockHolder>(held, true, hold);
         QVERIFY(other->isHolding());
         const bool writes = hold == LockHolder::Kind::Write;
@@ -638,6 +646,11 @@ private slots:
         QCOMPARE(hoursOf("ResStatistics.db", "C0_D0").ok, hoursWith({{10, 3}}));
         QCOMPARE(QFile::exists(archive), archiveThere);
         QCOMPARE(bytesOf(archive), archiveBefore);
+        // The log names the file that is held, and no other.
+        const QStringList holds = log.Matching({"is held by another program"});
+        QVERIFY(!holds.isEmpty());
+        for (const QString& line : holds)
+            QVERIFY2(line.contains(held + " is held by another program"), qPrintable(line));
         QString refused;
         QVERIFY2(other->commit(&refused), qPrintable(refused));
         other.reset();
@@ -988,7 +1001,9 @@ private slots:
     }
 
     // A day that cannot join its archive is left where it was, and the log says why: the
-    // error of the statement that failed, not an empty text.
+    // error of the statement that failed, not an empty text. The sums and the emptying of
+    // the day are one transaction: a failure between them, either way round, leaves both
+    // files as they were, and nothing is lost or counted twice.
     void archiveFailureNamedByItsStatement_data()
     {
         QTest::addColumn<QString>("how");
@@ -996,6 +1011,7 @@ private slots:
         QTest::newRow("day file without its table") << "day" << "no such table: day.resstatistics";
         QTest::newRow("archive without its table") << "archive" << "no such table: main.resstatistics";
         QTest::newRow("archive refusing the sums") << "trigger" << "refused";
+        QTest::newRow("day file refusing its emptying") << "day trigger" << "refused";
     }
 
     void archiveFailureNamedByItsStatement()
@@ -1006,20 +1022,103 @@ private slots:
         const QString archive = "ResStatistics/2024-01-04.db";
         QVERIFY(QFile::copy("ResStatisticsNULL.db", archive));
         QVERIFY(QFile::copy("ResStatisticsNULL.db", "day.db"));
+        execOn("day.db", {QStringLiteral("UPDATE resstatistics SET value1 = '%1' WHERE name = 'C0_D0'")
+                              .arg(HourCountsText(hoursWith({{10, 2}})))});
+        const QString refuse = QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON resstatistics "
+                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
         if (how == "day")
             execOn("day.db", {QStringLiteral("DROP TABLE resstatistics")});
         else if (how == "archive")
             execOn(archive, {QStringLiteral("DROP TABLE resstatistics")});
+        else if (how == "trigger")
+            execOn(archive, {refuse});
         else
-            execOn(archive, {QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON resstatistics "
-                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END")});
+            execOn("day.db", {refuse});
+        const QByteArray dayBefore = bytesOf("day.db");
+        const QByteArray archiveBefore = bytesOf(archive);
         LogShown shown;
         GlogCapture log;
         QCOMPARE(ArchiveResStatisticsDay("day.db", archive), DayFileStep::Failed);
-        QVERIFY(QFile::exists("day.db"));
+        QCOMPARE(bytesOf("day.db"), dayBefore);
+        QCOMPARE(bytesOf(archive), archiveBefore);
         const QStringList lines = log.Matching({"E ", "statistics: cannot add day.db to its archive: "});
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().contains(reason), qPrintable(lines.first()));
+    }
+
+    // The day file's successor is the empty copy made beside it, renamed into its place
+    // while the move holds the file, never a file made under the name afterwards; no copy
+    // is left beside.
+    void emptyCopyTakesTheDayFilesPlace()
+    {
+        StoreRig rig(1, 1, At("2024-01-04 10:00:00"));
+        auto store = makeStore();
+        QVERIFY(store->Add(10, true, 0, 0));
+        quint64 copy = 0;
+        {
+            const DayFilePointHook hook([&copy](DayFilePoint at) {
+                if (at == DayFilePoint::MovedAway)
+                    copy = KeptFileId("ResStatistics.db.new", "copy-made-beside");
+            });
+            rig.set(At("2024-01-05 08:10:00"));
+            QVERIFY(store->Add(8, true, 0, 0));
+        }
+        QVERIFY(copy != 0);
+        QCOMPARE(FileId("ResStatistics.db"), copy);
+        QVERIFY(!QFile::exists("ResStatistics.db.new"));
+        QCOMPARE(countsIn("ResStatistics/2024-01-04.db"), 1);
+        QCOMPARE(countsIn("ResStatistics.db"), 1);
+    }
+
+    // A start after 08:00 killed in its roll-over: between the two renames (the day file
+    // in the archive, its empty copy beside), or in an archive of that date between the
+    // emptying of the day and the sums. The next start makes the day file from the
+    // template where there is none, finishes the day, and every count of the day is in
+    // its archive once.
+    void killedAtTheRollOver_data()
+    {
+        QTest::addColumn<DayFilePoint>("point");
+        QTest::addColumn<bool>("archiveThere");
+        QTest::newRow("between the renames") << DayFilePoint::MovedAway << false;
+        QTest::newRow("between the emptying and the sums") << DayFilePoint::DayEmptied << true;
+    }
+
+    void killedAtTheRollOver()
+    {
+        QFETCH(DayFilePoint, point);
+        QFETCH(bool, archiveThere);
+        const QString archive = "ResStatistics/2024-01-04.db";
+        if (archiveThere) {
+            // 2024-01-04 came round before.
+            QVERIFY(QDir().mkpath("ResStatistics"));
+            QVERIFY(QFile::copy("ResStatisticsNULL.db", archive));
+            execOn(archive, {QStringLiteral("UPDATE resstatistics SET value1 = '%1' WHERE name = 'C0_D0'")
+                                 .arg(HourCountsText(hoursWith({{9, 2}})))});
+        }
+        StoreRig rig(1, 1, At("2024-01-04 10:00:00"));
+        {
+            auto before = makeStore();
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(before->Add(10, true, 0, 0));
+        }
+        rig.set(At("2024-01-05 08:10:00"));
+        QVERIFY(RunUntilKilledAt(point, [this] { makeStore(); }));
+        QCOMPARE(work->readText("restime.txt").toLatin1(), secondsOf("2024-01-04 08:00:00"));
+        QCOMPARE(QFile::exists("ResStatistics.db"), archiveThere);
+
+        auto store = makeStore();
+        QCOMPARE(store->m_date, QStringLiteral("2024-01-05"));
+        const QList<int> archived = archiveThere ? hoursWith({{9, 2}, {10, 3}}) : hoursWith({{10, 3}});
+        QCOMPARE(hoursOf(archive, "C0_D0").ok, archived);
+        QCOMPARE(countsIn(archive), archiveThere ? 5 : 3);
+        QCOMPARE(rawRows("ResStatistics.db").size(), 81);
+        QCOMPARE(countsIn("ResStatistics.db"), 0);
+        QCOMPARE(work->readText("restime.txt").toLatin1(), secondsOf("2024-01-05 08:00:00"));
+        // Nothing of the kill is left beside: no copy, no journal, no file set aside as broken.
+        QCOMPARE(QDir().entryList({"ResStatistics.db.*", "ResStatistics.db-journal"}, QDir::Files), QStringList());
+        QVERIFY(store->Add(8, false, 0, 0));
+        QCOMPARE(countsIn("ResStatistics.db"), 1);
+        QCOMPARE(hoursOf(archive, "C0_D0").ok, archived);
     }
 
     // A day file that cannot be read is kept aside, never deleted, and the day goes on
@@ -1225,11 +1324,10 @@ private slots:
         QTest::newRow("clock set back more than a day")
             << secondsOf("2024-03-12 08:00:00") << "2024-03-12 10:00:00" << "2024-03-10 14:00:00" << "2024-03-10"
             << afternoon << "2024-03-12";
-        // The clock's own day begins before 1970: its start wraps to a day of 2106, which
-        // no later start takes (it is no 08:00 and later than any change of the file).
-        QTest::newRow("clock reset to 1970")
-            << afternoon << "2024-03-10 14:00:00" << "1970-01-01 00:30:00" << "1969-12-31"
-            << QByteArray::number(quint32(At("1969-12-31 08:00:00").toSecsSinceEpoch())) << "2024-03-10";
+        // The clock's own day begins before 1970 and has no day start: the day is the first
+        // whole production day (see dayStartAtTheEpoch).
+        QTest::newRow("clock reset to 1970") << afternoon << "2024-03-10 14:00:00" << "1970-01-01 00:30:00"
+                                             << "1970-01-01" << secondsOf("1970-01-01 08:00:00") << "2024-03-10";
     }
 
     void dayStartFile()
@@ -1259,6 +1357,80 @@ private slots:
             QCOMPARE(hoursOf("ResStatistics/" + archived + ".db", "C0_D0").ok, hoursWith({{15, 5}}));
             QCOMPARE(store->m_countAll.camera[0].detect[0].ok[15], 0);
         }
+    }
+
+    // A panel whose clock comes back at 1970-01-01 00:00 UTC after a power cut: the day
+    // worked before is archived under its own date, and the day is the clock's first whole
+    // production day, the first whose 08:00 is not before 1970 (restime.txt holds it
+    // unsigned): 1970-01-01 where that 08:00 is at or after 00:00 UTC, 1970-01-02 east of
+    // UTC+8. No count goes under a day of 2106, at this start, at a second start still in
+    // 1970 or when the day ends.
+    void dayStartAtTheEpoch_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<qint64>("dayStart");
+        QTest::newRow("UTC: 00:00, the day of 1969-12-31 not used") << QByteArray("UTC0") << "1970-01-01" << 28800LL;
+        QTest::newRow("UTC-5: 19:00 of 1969-12-31") << QByteArray("<-05>5") << "1970-01-01" << 46800LL;
+        QTest::newRow("UTC+8: 08:00, the day starts at 0") << QByteArray("<+08>-8") << "1970-01-01" << 0LL;
+        QTest::newRow("UTC+9: 09:00, the day of 1970-01-01 not used") << QByteArray("<+09>-9") << "1970-01-02"
+                                                                       << 82800LL;
+    }
+
+    void dayStartAtTheEpoch()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, date);
+        QFETCH(qint64, dayStart);
+        ZoneGuard local(zone.constData());
+        LogShown shown;
+        GlogCapture log;
+        const QDateTime epoch = QDateTime::fromSecsSinceEpoch(0);
+        StoreRig rig(1, 1, At("2024-03-10 14:00:00"));
+        // Each start with restime.txt as the panel's clock dates it: written during the start
+        // (a second in: a last change at 0 reads as none).
+        const auto start = [&](const QDateTime& at) -> std::unique_ptr<ResStatisticsParam> {
+            rig.set(at);
+            auto store = makeStore();
+            if (!setChanged("restime.txt", at.addSecs(1)))
+                return nullptr;
+            return store;
+        };
+        auto store = start(At("2024-03-10 14:00:00"));
+        QVERIFY(store);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(store->Add(14, true, 0, 0));
+        store.reset();
+
+        store = start(epoch);
+        QVERIFY(store);
+        QCOMPARE(store->m_date, date);
+        QCOMPARE(work->readText("restime.txt").toLatin1(), QByteArray::number(dayStart));
+        QCOMPARE(QDir("ResStatistics").entryList(QDir::Files), QStringList{"2024-03-10.db"});
+        QCOMPARE(countsIn("ResStatistics/2024-03-10.db"), 3);
+        QVERIFY(store->Add(epoch.time().hour(), false, 0, 0));
+        QCOMPARE(store->m_date, date);
+        QCOMPARE(store->WaitingDays(), QStringList());
+        store.reset();
+
+        // A second start, still in 1970 and before the day's 08:00 where that is later.
+        store = start(epoch.addSecs(1800));
+        QVERIFY(store);
+        QCOMPARE(store->m_date, date);
+        QCOMPARE(work->readText("restime.txt").toLatin1(), QByteArray::number(dayStart));
+        QCOMPARE(QDir("ResStatistics").entryList(QDir::Files), QStringList{"2024-03-10.db"});
+        QCOMPARE(countsIn("ResStatistics.db"), 1);
+        store.reset();
+
+        // The start after the day's end archives it under its own date.
+        const QDate day = QDate::fromString(date, Qt::ISODate);
+        store = start(QDateTime(day.addDays(1), QTime(8, 30)));
+        QVERIFY(store);
+        QCOMPARE(QDir("ResStatistics").entryList(QDir::Files), (QStringList{date + ".db", "2024-03-10.db"}));
+        QCOMPARE(hoursOf("ResStatistics/" + date + ".db", "C0_D0").ng, hoursWith({{epoch.time().hour(), 1}}));
+        QCOMPARE(countsIn("ResStatistics.db"), 0);
+        QCOMPARE(store->m_date, day.addDays(1).toString(Qt::ISODate));
+        QCOMPARE(log.Matching({"not taken"}), QStringList());
     }
 
     // A panel whose clock fell back two days, started again later with the right clock:
