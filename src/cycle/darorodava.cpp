@@ -265,6 +265,7 @@ DaRoRodava::DaRoRodava(QWidget* parent) : QWidget(parent)
     settings->SetSideScreen(WizardParaWidget::SideScreen::Cavity, cavityEditor);
     auto* hardware = new HardwareConfigurationWidget(this, settings);
     hardware->hide();
+    hardware_widget = hardware;
     settings->SetSideScreen(WizardParaWidget::SideScreen::HardwareConfiguration, hardware);
     region_host = std::make_unique<WindowRegionScreenHost>(this);
     roi_widget = new DrawROIWidget(this, region_host.get());

@@ -184,6 +184,7 @@ public:
     QWidget* change_camera_widget = nullptr;  // camera reordering
     QWidget* io_name_widget = nullptr;        // custom terminal names
     QWidget* cavity_widget = nullptr;         // cavity names
+    QWidget* hardware_widget = nullptr;       // hardware configuration display
     CavityNames* cavity_names = nullptr;      // the cavity names the views draw (the cavity editor's)
     StatisticsWidget* statistics_widget = nullptr;  // made only when statistics are on
     // The settings screen's list of parameter groups (the strip names the one in use).
@@ -255,6 +256,12 @@ private:
     void BuildCameraSlots();
     void BuildZoomButtons();
     void PlaceZoomButtons();
+    // The settings screen, its side screens and the help pages are laid over the main
+    // screen: while one of them shows, the strip, the bar and the pan/zoom buttons go
+    // under the lowest of them (keypads and boxes above them stay), else to the top.
+    QList<QWidget*> ScreensOverMain() const;
+    bool ScreenOverMain() const;
+    void RaiseUnderScreens(QWidget* w);
     // The result-image saver with its folders, counts and sinks, started.
     void StartSaver();
     // What the saver thread reads of the window's state, as it is now.

@@ -196,11 +196,40 @@ void DaRoRodava::ChangeCammer()
         state.layoutScaleY = layout.layoutScaleY;
     }
     MShowHide(layout.zoomButtonsMode);
-    // The bar and the strip stay above the views.
-    if (io_status)
-        io_status->raise();
-    if (index_button)
-        index_button->raise();
+    // The bar and the strip stay above the views, and under a screen laid over them.
+    RaiseUnderScreens(io_status);
+    RaiseUnderScreens(index_button);
+}
+
+QList<QWidget*> DaRoRodava::ScreensOverMain() const
+{
+    return {settings_widget, change_camera_widget, io_name_widget, cavity_widget, hardware_widget, help_widget};
+}
+
+bool DaRoRodava::ScreenOverMain() const
+{
+    const QList<QWidget*> screens = ScreensOverMain();
+    return std::any_of(screens.begin(), screens.end(), [](const QWidget* w) { return w && !w->isHidden(); });
+}
+
+void DaRoRodava::RaiseUnderScreens(QWidget* w)
+{
+    if (!w)
+        return;
+    if (!ScreenOverMain()) {
+        w->raise();
+        return;
+    }
+    // Under the lowest of them, shown or not: the settings screen comes back from a side
+    // screen without being raised again.
+    const QList<QWidget*> screens = ScreensOverMain();
+    for (QObject* child : children()) {  // bottom to top
+        auto* screen = qobject_cast<QWidget*>(child);
+        if (screen && screen != w && screens.contains(screen)) {
+            w->stackUnder(screen);
+            return;
+        }
+    }
 }
 
 bool DaRoRodava::eventFilter(QObject* watched, QEvent* event)
@@ -228,6 +257,11 @@ bool DaRoRodava::BarPressed()
 {
     if (!index_button)
         return false;
+    // A view showing around the settings screen or a side screen takes no press: the bar
+    // would come over the screen, and a second press would show another camera than the
+    // one being tuned.
+    if (ScreenOverMain())
+        return true;
     index_button->hideTimer->start(index_button->hideMs);
     if ((state.displayState == 0 || state.displayState == 1) && index_button->ViewPressed()) {
         if (gpNumPad)
@@ -261,7 +295,7 @@ void DaRoRodava::MShowHide(int mode)
         const bool shown = state.zoomButtons == 2 || (state.zoomButtons == 1 && i == 0);
         zoom_button[i]->setVisible(shown);
         if (shown)
-            zoom_button[i]->raise();
+            RaiseUnderScreens(zoom_button[i]);
     }
 }
 
