@@ -2,9 +2,9 @@
 // failures on real files, and the line the screens show for it in three languages.
 
 #include "core/catalogue.h"
-#include "lockholder.h"
+#include "support/lockholder.h"
 #include "records/storeread.h"
-#include "sqlitewaits.h"
+#include "support/sqlitewaits.h"
 
 #include <QFile>
 #include <QSqlDatabase>
