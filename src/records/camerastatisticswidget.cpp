@@ -137,6 +137,14 @@ void CameraStatisticsWidget::updateData()
     const ResStatisticsParam* store = gpResStatisticsParam;
     if (!store)
         return;
+    if (!store->m_countShowRead) {
+        // A day that did not read has no figures: none is shown as 0.
+        for (QLabel* value : m_values)
+            value->clear();
+        m_dayChart->modifyDataAxisY({}, {});
+        m_nightChart->modifyDataAxisY({}, {});
+        return;
+    }
     auto count = [&](ShiftType shift, bool ok) { return store->getCount(shift, ok, m_camera, m_stage); };
     const int okAll = count(WholeDay, true);
     const int ngAll = count(WholeDay, false);

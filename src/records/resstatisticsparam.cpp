@@ -694,10 +694,11 @@ bool ResStatisticsParam::loadCount(CountAllCamera& count, QSqlQuery& q, QSqlErro
     return whole;
 }
 
-void ResStatisticsParam::setFindCount(QSqlQuery q)
+bool ResStatisticsParam::setFindCount(QSqlQuery q, QSqlError* error)
 {
-    loadCount(m_countShow, q);
+    m_countShowRead = loadCount(m_countShow, q, error);
     clcCount();
+    return m_countShowRead;
 }
 
 void ResStatisticsParam::clcCount()

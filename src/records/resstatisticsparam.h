@@ -95,7 +95,9 @@ public:
     QList<int> getRes(ShiftType shift, bool ok, int camera, int stage) const;
 
     // Shows the day stored in the database the query runs on, with its totals derived.
-    void setFindCount(QSqlQuery query);
+    // False, with *error set, nothing of it shown and m_countShowRead false, when the day
+    // does not read: a day that does not read is not a day without results.
+    bool setFindCount(QSqlQuery query, QSqlError* error = nullptr);
     // Derives every total of the shown record.
     void clcCount();
     void updateCountAllCamera(int stage);
@@ -115,6 +117,7 @@ public:
 
     CountAllCamera m_countAll;   // the current day's counts; totals as loaded, never derived
     CountAllCamera m_countShow;  // what the statistics screen shows, totals derived
+    bool m_countShowRead = true; // false: the shown day did not read and nothing of it is shown
     QSqlDatabase db;             // "dbResStatistics" on ResStatistics.db
     QSqlQuery query;
     quint32 m_dayStart = 0;      // 08:00 of the current production date, seconds since 1970 UTC

@@ -580,11 +580,11 @@ void TestStatisticsExport::currentDayWaitsForItsStoredCounts()
     });
 
     QCOMPARE(ScreenColumns(true, 0), Columns({{3, 2}}));
-    QVERIFY(screen.sinceStartLine()->isVisible());
+    QVERIFY(screen.dayLine()->isVisible());
     screen.exportButton()->click();
     QCOMPARE(told, QStringList{LanStr(1040).arg("ResStatistics.db")});
     QVERIFY(screen.isVisible());
-    QVERIFY(screen.sinceStartLine()->isVisible());
+    QVERIFY(screen.dayLine()->isVisible());
     QJsonObject book = ReadWorkbook(wd.file("sandbox/mnt/2024-01-05_10.00.00.xlsx"));
     QCOMPARE(DaysOf(book, "Camera0"), (QStringList{"2024-01-05", "2024-01-04"}));
     QVERIFY(CellsEmpty(book, "Camera0", 1));
@@ -598,7 +598,7 @@ void TestStatisticsExport::currentDayWaitsForItsStoredCounts()
         screen.hide();
         screen.show();
         QCOMPARE(ScreenColumns(true, 0), Columns({{2, 20}, {3, 2}}));
-        QVERIFY(!screen.sinceStartLine()->isVisible());
+        QVERIFY(!screen.dayLine()->isVisible());
     }
     rig.set(At("2024-01-05 10:05:00"));
     told.clear();
@@ -608,7 +608,7 @@ void TestStatisticsExport::currentDayWaitsForItsStoredCounts()
     QCOMPARE(Numbers(book, "Camera0", 1), Columns({{2, 20}, {3, 2}}));
     QCOMPARE(Numbers(book, "Camera0", 2), Columns({}));
     QCOMPARE(ScreenColumns(true, 0), Columns({{2, 20}, {3, 2}}));
-    QVERIFY(!screen.sinceStartLine()->isVisible());
+    QVERIFY(!screen.dayLine()->isVisible());
 }
 
 QTEST_MAIN(TestStatisticsExport)
