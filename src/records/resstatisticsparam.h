@@ -106,12 +106,16 @@ public:
     // and tries to archive the ended days that wait. The retry, the start, the screen's
     // opening and the export run it; a result runs the lighter check of Add.
     void checkDate();
-    // The archived days the statistics screen lists and the export writes, oldest first:
-    // those of the archive that are neither the current day (its counts are in memory;
-    // a clock set back over 08:00 can bring an archived date round again) nor a day that
-    // waits for its archive (its counts are not all there yet). Every day is shown once
-    // and under its own date.
+    // The ended days the statistics screen lists and the export writes, oldest first:
+    // those of the archive other than the current day (its counts are in memory; a clock
+    // set back over 08:00 can bring an archived date round again), and the days that wait
+    // for their archive (their counts are in memory, WaitingDayCounts). Every day is shown
+    // once and under its own date.
     QStringList ArchivedDaysShown() const;
+    // The counts of an ended day that waits for its archive, all of the day's; null when
+    // the day does not wait, or when its stored counts were never read (its file held
+    // since the start): the results counted since then are not the day's.
+    const CountAllCamera* WaitingDayCounts(const QString& date) const;
     // Archive attempts made so far (each try to move the day file into the archive).
     int ArchiveAttempts() const { return archiveAttempts; }
 

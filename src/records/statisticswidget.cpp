@@ -177,6 +177,15 @@ QString StatisticsWidget::showEndedDay(const QString& day)
         store->m_countShowRead = counts != nullptr;
         store->clcCount();
     };
+    // A day that waits for its archive has no file of its own yet: it is the store's.
+    // Its counts are all of the day's unless the day file was held since the start; a
+    // tap tries that read again, without waiting.
+    if (store && store->WaitingDays().contains(day)) {
+        store->ReadStoredCounts();
+        const CountAllCamera* counts = store->WaitingDayCounts(day);
+        shown(counts);
+        return counts ? QString() : StoreReadLine(kDayFile, kTable, StoreReadFault::Held);
+    }
     // Read on the screen's thread, which also drives the machine's outputs: a file
     // another program holds is not waited for; the next tap tries again.
     db.close();

@@ -134,6 +134,7 @@ private slots:
     void archivedDayThatDoesNotRead_data();
     void archivedDayThatDoesNotRead();
     void dayWithoutARowCountsZero();
+    void waitingDayHeldSinceTheStart();
     void todayShownOnceAHeldFileIsRead();
     void openingReadsTheStoredCounts();
     void newDayShownWhileTheEndedDayWaits();
@@ -443,8 +444,9 @@ void TestStatisticsScreen::openingReadsTheStoredCounts()
 }
 
 // The day file held across 08:00: from the day's end on the screen's current day is the
-// new one with its results so far, though its file is not written yet; once the retry
-// has archived the ended day, it is listed second with its own results alone.
+// new one with its results so far, though its file is not written yet; the ended day is
+// listed second under its own date, shown from the store while it waits for its archive
+// (no file of it is opened), and from its file once the retry has archived it.
 void TestStatisticsScreen::newDayShownWhileTheEndedDayWaits()
 {
     WorkDir wd;
@@ -462,10 +464,18 @@ void TestStatisticsScreen::newDayShownWhileTheEndedDayWaits()
     rig.set(At("2024-01-05 08:10:00"));
     rig->Add(8, true, 0, 0);
     rig->Add(8, true, 0, 0);
-    QCOMPARE(Days(screen.dayList()), QStringList{"2024-01-05"});
+    QCOMPARE(Days(screen.dayList()), (QStringList{"2024-01-05", "2024-01-04"}));
     QCOMPARE(screen.dayList()->currentRow(), 0);
     QCOMPARE(page->figure(DayOk), QStringLiteral("2"));
     QCOMPARE(page->figure(NightNg), QStringLiteral("0"));
+    QCOMPARE(page->figure(Produced), QStringLiteral("2"));
+    Select(screen, 1);
+    QCOMPARE(page->figure(DayOk), QStringLiteral("20"));
+    QCOMPARE(page->figure(NightNg), QStringLiteral("1"));
+    QCOMPARE(page->figure(Produced), QStringLiteral("21"));
+    QVERIFY(!screen.dayLine()->isVisible());
+    QVERIFY(!QFile::exists("ResStatistics/2024-01-04.db"));
+    Select(screen, 0);
     QCOMPARE(page->figure(Produced), QStringLiteral("2"));
 
     // The other program closes the file: the retry archives the ended day.
@@ -477,6 +487,53 @@ void TestStatisticsScreen::newDayShownWhileTheEndedDayWaits()
     QCOMPARE(page->figure(DayOk), QStringLiteral("20"));
     QCOMPARE(page->figure(NightNg), QStringLiteral("1"));
     QCOMPARE(page->figure(Produced), QStringLiteral("21"));
+}
+
+// ResStatistics.db held by another program from before the start and across 08:00: the
+// ended day waits for its archive with its stored counts never read. It is listed under
+// its own date; a tap shows no figure of it (the results since the start are not the
+// day's) under the line that names the held file, and never waits for it. Once the file
+// is free the next tap reads the stored counts: the day whole, 5 stored and 2 since.
+void TestStatisticsScreen::waitingDayHeldSinceTheStart()
+{
+    QVERIFY(SqliteWaits::Watch());
+    WorkDir wd;
+    QVERIFY(WriteArchivedDay("today", {{"C0_D0", {StoredHours({{9, 5}}), StoredHours({})}}}));
+    QFile::remove("ResStatistics.db");
+    QVERIFY(QFile::rename("ResStatistics/today.db", "ResStatistics.db"));
+    wd.writeText("restime.txt", QByteArray::number(At("2024-01-04 08:00:00").toSecsSinceEpoch()));
+    auto other = std::make_unique<LockHolder>("ResStatistics.db");
+    QVERIFY(other->isHolding());
+    StatisticsRig rig(1, 2, At("2024-01-05 07:59:00"));
+    rig->Add(7, true, 0, 0);
+    rig->Add(7, true, 0, 0);
+    rig.set(At("2024-01-05 08:01:00"));
+    rig->Add(8, true, 0, 0);
+    rig->Add(8, true, 0, 0);
+    QCOMPARE(rig->WaitingDays(), QStringList{"2024-01-04"});
+    StatisticsWidget screen(nullptr);
+    screen.show();
+    QCOMPARE(Days(screen.dayList()), (QStringList{"2024-01-05", "2024-01-04"}));
+    CameraStatisticsWidget* page = ShowPage(screen, 0, 0);
+    QCOMPARE(page->figure(DayOk), QStringLiteral("2"));
+    QVERIFY(!screen.dayLine()->isVisible());
+
+    const qint64 waits = SqliteWaits::OnThisThread();
+    Select(screen, 1);
+    QCOMPARE(SqliteWaits::OnThisThread() - waits, 0);
+    QCOMPARE(screen.dayList()->currentRow(), 1);
+    QVERIFY(NothingShown(page));
+    QVERIFY(screen.dayLine()->isVisible());
+    QCOMPARE(screen.dayLine()->text(), StoreReadLine("ResStatistics.db", "resstatistics", StoreReadFault::Held));
+    Select(screen, 0);
+    QCOMPARE(page->figure(DayOk), QStringLiteral("2"));
+    QVERIFY(!screen.dayLine()->isVisible());
+
+    other.reset();
+    Select(screen, 1);
+    QCOMPARE(page->figure(DayOk), QStringLiteral("5"));
+    QCOMPARE(page->figure(NightOk), QStringLiteral("2"));
+    QVERIFY(!screen.dayLine()->isVisible());
 }
 
 void TestStatisticsScreen::fitsTheScreen_data()
