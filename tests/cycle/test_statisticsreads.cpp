@@ -164,7 +164,7 @@ void TestStatisticsReads::inputWhileATapReadsAHeldDay()
         qobject_cast<CameraStatisticsWidget*>(statistics->cameraTab(0)->currentWidget());
     QVERIFY(page);
     QVERIFY(page->figure(0).isEmpty());
-    QCOMPARE(page->dayChart()->barCount(), 0);
+    QVERIFY(!page->dayChart()->isVisibleTo(page));
     statistics->hide();
     QVERIFY(board.Stop());
 }

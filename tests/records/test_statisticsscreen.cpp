@@ -60,13 +60,13 @@ void Select(StatisticsWidget& screen, int row)
 
 enum Figure { DayOk, DayNg, NightOk, NightNg, Produced, WholeNg, NgRate };
 
-// Whether a page shows no figure and no bar at all (a day that did not read).
+// Whether a page shows no figure and no chart at all (a day that did not read).
 bool NothingShown(const CameraStatisticsWidget* page)
 {
     for (int figure = DayOk; figure <= NgRate; ++figure)
         if (!page->figure(figure).isEmpty())
             return false;
-    return page->dayChart()->barCount() == 0 && page->nightChart()->barCount() == 0;
+    return !page->dayChart()->isVisibleTo(page) && !page->nightChart()->isVisibleTo(page);
 }
 
 // Kinds of archived day files that do not read.
@@ -353,6 +353,8 @@ void TestStatisticsScreen::archivedDayThatDoesNotRead()
     QVERIFY(WriteArchivedDay("2024-01-04", {{"C0_D0", {StoredHours({{9, 6}}), StoredHours({})}}}));
     Select(screen, 1);
     QCOMPARE(page->figure(DayOk), QStringLiteral("6"));
+    QVERIFY(page->dayChart()->isVisibleTo(page));
+    QCOMPARE(page->dayChart()->maxY(), 6);
     QVERIFY(!screen.dayLine()->isVisible());
     Select(screen, 0);
     QCOMPARE(page->figure(DayOk), QStringLiteral("2"));
