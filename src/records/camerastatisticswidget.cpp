@@ -112,6 +112,11 @@ CameraStatisticsWidget::CameraStatisticsWidget(int camera, int stage, QWidget* p
     m_dayChart->setFixedHeight(StatisticsPx(420));
     m_nightChart = new Histogram(this, Hours(20), series(NightShift, true), series(NightShift, false));
     m_nightChart->setFixedHeight(StatisticsPx(420));
+    for (Histogram* chart : {m_dayChart, m_nightChart}) {
+        QSizePolicy policy = chart->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        chart->setSizePolicy(policy);
+    }
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(day, 0, 0, 4, 1, Qt::AlignTop);
@@ -137,6 +142,15 @@ void CameraStatisticsWidget::updateData()
     const ResStatisticsParam* store = gpResStatisticsParam;
     if (!store)
         return;
+    // A day that did not read has no figures and no charts: none is shown as 0. The
+    // charts keep their room, so that nothing else on the page moves.
+    m_dayChart->setVisible(store->m_countShowRead);
+    m_nightChart->setVisible(store->m_countShowRead);
+    if (!store->m_countShowRead) {
+        for (QLabel* value : m_values)
+            value->clear();
+        return;
+    }
     auto count = [&](ShiftType shift, bool ok) { return store->getCount(shift, ok, m_camera, m_stage); };
     const int okAll = count(WholeDay, true);
     const int ngAll = count(WholeDay, false);

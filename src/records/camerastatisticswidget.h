@@ -21,7 +21,8 @@ class CameraStatisticsWidget : public QWidget {
 public:
     CameraStatisticsWidget(int camera, int stage, QWidget* parent);
 
-    // Rereads the figures and both charts' series from the store and repaints.
+    // Rereads the figures and both charts' series from the store and repaints; no figure
+    // and no chart while the shown day did not read.
     void updateData();
 
     int camera() const { return m_camera; }

@@ -79,11 +79,14 @@ bool Myxls::ImportRes(const std::string& fileName)
     // first: an ended day whose file is free goes into the archive under its own date
     // and the new day gets its own row, also before its first result. The current day's
     // counts are those the screen shows, from the store: the day file may still hold an
-    // ended day that waits for its archive, or lack results that wait for the file. A
-    // waiting day is left out until it is archived. The results since the start are not
-    // the day's while its stored counts are unread: its cells are left empty, not 0.
+    // ended day that waits for its archive, or lack results that wait for the file. An
+    // ended day that waits for its archive comes under its own date among the archived,
+    // with the store's counts of it. The results since the start are not the day's while
+    // its stored counts are unread: its cells are left empty, not 0.
     currentDayEmpty = false;
     unreadFiles.clear();
+    waitingFromMemory.clear();
+    waitingLeftEmpty.clear();
     QStringList days;
     if (ResStatisticsParam* store = gpResStatisticsParam) {
         store->checkDate();
@@ -103,11 +106,23 @@ bool Myxls::ImportRes(const std::string& fileName)
         days = ArchivedStatisticsDays();
     }
     // Day by day, each file read once for all cameras.
+    const ResStatisticsParam* store = gpResStatisticsParam;
+    const QStringList waiting = store ? store->WaitingDays() : QStringList();
     for (int j = 0; j < days.size(); ++j) {
-        const bool read = readDay(ArchivedStatisticsFile(days.at(j)));
-        if (!read)
-            unreadFiles << QStringLiteral("ResStatistics/%1.db").arg(days.at(j));
-        writeDay(2 * j + 3, days.at(j), read);
+        const QString& day = days.at(j);
+        bool read = false;
+        if (waiting.contains(day)) {
+            const CountAllCamera* counts = store->WaitingDayCounts(day);
+            if ((read = counts != nullptr))
+                takeDay(*counts);
+            (read ? waitingFromMemory : waitingLeftEmpty) << day;
+            LOG(WARNING) << "statistics export: " << day.toStdString() << " waits for its archive; "
+                         << (read ? "its counts are taken from memory"
+                                  : "its stored counts were never read, its cells are left empty");
+        } else if (!(read = readDay(ArchivedStatisticsFile(day)))) {
+            unreadFiles << QStringLiteral("ResStatistics/%1.db").arg(day);
+        }
+        writeDay(2 * j + 3, day, read);
     }
     readPath.clear();
     readRows.clear();

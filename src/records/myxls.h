@@ -16,11 +16,12 @@ class XlsxBook;
 // The statistics workbook: one sheet per camera in use ("Camera0", ...), a header row of
 // the hours from 8:00 round to 7:00, then per production day an "-ok" and an "-ng" row
 // with the sums of stages 0 and 1 of that camera: the current day first, then the
-// archived days oldest first. The current day comes from the store's memory, the other
-// days straight from their files, each file once and read-only. A day whose counts cannot
-// be read keeps its rows, labelled, with empty cells: the current day while its stored
-// counts wait for a day file another program holds, any file that does not read as a
-// statistics file. A row missing from a file that reads counts zero.
+// ended days oldest first. The current day comes from the store's memory, and so does an
+// ended day that waits for its archive; the archived days straight from their files, each
+// file once and read-only. A day whose counts cannot be read keeps its rows, labelled,
+// with empty cells: a day while its stored counts wait for a day file another program
+// holds, any file that does not read as a statistics file. A row missing from a file
+// that reads counts zero.
 // One instance, gpMyxls, made by the main window; GUI thread only.
 class Myxls {
 public:
@@ -37,6 +38,11 @@ public:
     // not be read, relative to the working directory.
     bool CurrentDayLeftEmpty() const { return currentDayEmpty; }
     QStringList FilesLeftEmpty() const { return unreadFiles; }
+    // The ended days that waited for their archive: written from the store's counts, or
+    // left empty since their stored counts were never read (the day file held since the
+    // start).
+    QStringList WaitingDaysFromMemory() const { return waitingFromMemory; }
+    QStringList WaitingDaysLeftEmpty() const { return waitingLeftEmpty; }
 
     // One sheet per camera in use (the argument is not used).
     void setSheet(const std::string& name);
@@ -75,6 +81,8 @@ private:
     QHash<QString, DayRow> readRows;
     bool currentDayEmpty = false;
     QStringList unreadFiles;
+    QStringList waitingFromMemory;
+    QStringList waitingLeftEmpty;
 };
 
 extern Myxls* gpMyxls;

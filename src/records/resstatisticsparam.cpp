@@ -322,10 +322,24 @@ bool ResStatisticsParam::rollOver(bool archiveNow)
 QStringList ResStatisticsParam::ArchivedDaysShown() const
 {
     QStringList days = ArchivedStatisticsDays();
-    days.removeAll(m_date);
     for (const EndedDay& day : ended)
-        days.removeAll(day.date);
+        if (!days.contains(day.date))
+            days << day.date;
+    days.removeAll(m_date);
+    std::sort(days.begin(), days.end());
     return days;
+}
+
+const CountAllCamera* ResStatisticsParam::WaitingDayCounts(const QString& date) const
+{
+    for (const EndedDay& day : ended) {
+        if (day.date != date)
+            continue;
+        // Only the oldest ended day holds the day file, whose stored counts may be unread.
+        const bool holdsTheFile = &day == &ended.front();
+        return holdsTheFile && !storedRead ? nullptr : &day.counts;
+    }
+    return nullptr;
 }
 
 void ResStatisticsParam::endDay(const QDate& production)
@@ -719,10 +733,11 @@ bool ResStatisticsParam::loadCount(CountAllCamera& count, QSqlQuery& q, QSqlErro
     return whole;
 }
 
-void ResStatisticsParam::setFindCount(QSqlQuery q)
+bool ResStatisticsParam::setFindCount(QSqlQuery q, QSqlError* error)
 {
-    loadCount(m_countShow, q);
+    m_countShowRead = loadCount(m_countShow, q, error);
     clcCount();
+    return m_countShowRead;
 }
 
 void ResStatisticsParam::clcCount()

@@ -95,7 +95,9 @@ public:
     QList<int> getRes(ShiftType shift, bool ok, int camera, int stage) const;
 
     // Shows the day stored in the database the query runs on, with its totals derived.
-    void setFindCount(QSqlQuery query);
+    // False, with *error set, nothing of it shown and m_countShowRead false, when the day
+    // does not read: a day that does not read is not a day without results.
+    bool setFindCount(QSqlQuery query, QSqlError* error = nullptr);
     // Derives every total of the shown record.
     void clcCount();
     void updateCountAllCamera(int stage);
@@ -104,17 +106,22 @@ public:
     // and tries to archive the ended days that wait. The retry, the start, the screen's
     // opening and the export run it; a result runs the lighter check of Add.
     void checkDate();
-    // The archived days the statistics screen lists and the export writes, oldest first:
-    // those of the archive that are neither the current day (its counts are in memory;
-    // a clock set back over 08:00 can bring an archived date round again) nor a day that
-    // waits for its archive (its counts are not all there yet). Every day is shown once
-    // and under its own date.
+    // The ended days the statistics screen lists and the export writes, oldest first:
+    // those of the archive other than the current day (its counts are in memory; a clock
+    // set back over 08:00 can bring an archived date round again), and the days that wait
+    // for their archive (their counts are in memory, WaitingDayCounts). Every day is shown
+    // once and under its own date.
     QStringList ArchivedDaysShown() const;
+    // The counts of an ended day that waits for its archive, all of the day's; null when
+    // the day does not wait, or when its stored counts were never read (its file held
+    // since the start): the results counted since then are not the day's.
+    const CountAllCamera* WaitingDayCounts(const QString& date) const;
     // Archive attempts made so far (each try to move the day file into the archive).
     int ArchiveAttempts() const { return archiveAttempts; }
 
     CountAllCamera m_countAll;   // the current day's counts; totals as loaded, never derived
     CountAllCamera m_countShow;  // what the statistics screen shows, totals derived
+    bool m_countShowRead = true; // false: the shown day did not read and nothing of it is shown
     QSqlDatabase db;             // "dbResStatistics" on ResStatistics.db
     QSqlQuery query;
     quint32 m_dayStart = 0;      // 08:00 of the current production date, seconds since 1970 UTC

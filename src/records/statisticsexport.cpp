@@ -19,10 +19,17 @@
 
 namespace {
 
-// "Exported; the day's counts wait for %1, held by another program: their cells are left empty"
+// "Exported; %1": what the box names, each on a line of its own.
+constexpr int kExportedEntry = 1047;
+// "the day's counts wait for %1, held by another program: their cells are left empty"
 constexpr int kCurrentDayWaitsEntry = 1040;
-// "Exported; %1 could not be read: their cells are left empty"
+// "%1 could not be read: their cells are left empty"
 constexpr int kFilesUnreadEntry = 1041;
+// "%1 is not archived yet: its counts are taken from the program's memory"
+constexpr int kWaitingFromMemoryEntry = 1048;
+// "%1 is not archived yet and its stored counts wait for %2, held by another program:
+// its cells are left empty"
+constexpr int kWaitingLeftEmptyEntry = 1049;
 
 // The program-wide yes/no box (a box of its own where there is none, as in tools); 1 is yes.
 int Ask(int entry)
@@ -46,7 +53,8 @@ void Tell(const QString& text)
 }
 
 // The export's closing words: the plain success only when every day's counts are in the
-// workbook; otherwise what was left empty, and why.
+// workbook from its own file; otherwise what was left empty and why, and the days that
+// wait for their archive.
 QString ClosingText(const Myxls* writer)
 {
     if (!writer)
@@ -58,12 +66,18 @@ QString ClosingText(const Myxls* writer)
         const qsizetype more = files.size() - kFilesNamed;
         files = files.mid(0, kFilesNamed) << QStringLiteral("… (+%1)").arg(more);
     }
+    const QString dayFile = QStringLiteral("ResStatistics.db");
+    const QString comma = QStringLiteral(", ");
     QStringList lines;
     if (writer->CurrentDayLeftEmpty())
-        lines << LanStr(kCurrentDayWaitsEntry).arg(QStringLiteral("ResStatistics.db"));
+        lines << LanStr(kCurrentDayWaitsEntry).arg(dayFile);
     if (!files.isEmpty())
-        lines << LanStr(kFilesUnreadEntry).arg(files.join(QStringLiteral(", ")));
-    return lines.isEmpty() ? LanStr(147) : lines.join(QLatin1Char('\n'));
+        lines << LanStr(kFilesUnreadEntry).arg(files.join(comma));
+    if (!writer->WaitingDaysLeftEmpty().isEmpty())
+        lines << LanStr(kWaitingLeftEmptyEntry).arg(writer->WaitingDaysLeftEmpty().join(comma), dayFile);
+    if (!writer->WaitingDaysFromMemory().isEmpty())
+        lines << LanStr(kWaitingFromMemoryEntry).arg(writer->WaitingDaysFromMemory().join(comma));
+    return lines.isEmpty() ? LanStr(147) : LanStr(kExportedEntry).arg(lines.join(QLatin1Char('\n')));
 }
 
 }  // namespace

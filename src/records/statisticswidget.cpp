@@ -1,11 +1,13 @@
 #include "records/statisticswidget.h"
 
 #include "camera/cameraglobals.h"
+#include "core/busywait.h"
 #include "core/catalogue.h"
 #include "records/camerastatisticswidget.h"
 #include "records/resstatisticsarchive.h"
 #include "records/resstatisticsparam.h"
 #include "records/statisticstexts.h"
+#include "records/storeread.h"
 #include "uikit/colorbutton.h"
 #include "vision/imageglobals.h"
 
@@ -22,6 +24,8 @@
 namespace {
 
 const QString kListConnection = QStringLiteral("dbListRes");
+const QString kDayFile = QStringLiteral("ResStatistics.db");
+const QString kTable = QStringLiteral("resstatistics");
 // "Results since the start only: the day's stored counts wait for %1, held by another program"
 constexpr int kSinceStartEntry = 1042;
 
@@ -76,13 +80,13 @@ StatisticsWidget::StatisticsWidget(QWidget* parent) : QWidget(parent)
     connect(btnExport, &QPushButton::clicked, this, &StatisticsWidget::SlotExportData);
 
     // Left of Return, below the tabs, in lines as wide as the room there.
-    sinceStart = new QLabel(this);
-    sinceStart->setFont(font);
-    sinceStart->setStyleSheet(QStringLiteral("color:red;"));
-    sinceStart->setWordWrap(true);
-    sinceStart->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    sinceStart->setFixedWidth(StatisticsPx(680));
-    sinceStart->hide();
+    line = new QLabel(this);
+    line->setFont(font);
+    line->setStyleSheet(QStringLiteral("color:red;"));
+    line->setWordWrap(true);
+    line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    line->setFixedWidth(StatisticsPx(680));
+    line->hide();
 
     auto* grid = new QGridLayout(this);
     const int margin = StatisticsPx(10);
@@ -91,7 +95,7 @@ StatisticsWidget::StatisticsWidget(QWidget* parent) : QWidget(parent)
     grid->addWidget(tabWidget, 0, 1, 15, 10, Qt::AlignTop);
     grid->addWidget(btnExport, 15, 0, 1, 11, Qt::AlignRight);
     grid->addWidget(btnReturn, 15, 1, 1, 11, Qt::AlignCenter);
-    grid->addWidget(sinceStart, 15, 1, 1, 11, Qt::AlignLeft);
+    grid->addWidget(line, 15, 1, 1, 11, Qt::AlignLeft);
 
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kListConnection);
     // An archived day is only read: one deleted since the listing is not created empty.
@@ -156,19 +160,66 @@ void StatisticsWidget::showToday()
     if (!store)
         return;
     store->m_countShow = store->m_countAll;
+    store->m_countShowRead = true;
     store->clcCount();
 }
 
-void StatisticsWidget::showSinceStartLine()
+QString StatisticsWidget::showEndedDay(const QString& day)
+{
+    ResStatisticsParam* store = gpResStatisticsParam;
+    const auto shown = [store](const CountAllCamera* counts) {
+        if (!store)
+            return;
+        if (counts)
+            store->m_countShow = *counts;
+        else
+            initStuCountAllCamera(store->m_countShow);
+        store->m_countShowRead = counts != nullptr;
+        store->clcCount();
+    };
+    // A day that waits for its archive has no file of its own yet: it is the store's.
+    // Its counts are all of the day's unless the day file was held since the start; a
+    // tap tries that read again, without waiting.
+    if (store && store->WaitingDays().contains(day)) {
+        store->ReadStoredCounts();
+        const CountAllCamera* counts = store->WaitingDayCounts(day);
+        shown(counts);
+        return counts ? QString() : StoreReadLine(kDayFile, kTable, StoreReadFault::Held);
+    }
+    // Read on the screen's thread, which also drives the machine's outputs: a file
+    // another program holds is not waited for; the next tap tries again.
+    db.close();
+    db.setDatabaseName(ArchivedStatisticsFile(day));
+    QSqlError error;
+    bool read = db.open();
+    if (!read) {
+        error = db.lastError();
+    } else if (store) {
+        const NoWaitForHeld noWait(db);
+        read = store->setFindCount(QSqlQuery(db), &error);
+    }
+    if (read)
+        return {};
+    shown(nullptr);
+    const QString file = QStringLiteral("ResStatistics/%1.db").arg(day);
+    const StoreReadFault fault = StoreReadFaultOf(error);
+    LOG(WARNING) << "statistics: the day " << day.toStdString() << " does not read (" << error.text().toStdString()
+                 << ")";
+    return StoreReadLine(file, kTable, fault == StoreReadFault::None ? StoreReadFault::Unreadable : fault);
+}
+
+void StatisticsWidget::showDayLine(const QString& unread)
 {
     const ResStatisticsParam* store = gpResStatisticsParam;
-    const bool partial = shownRow == 0 && store && !store->CurrentDayWhole();
-    if (partial) {
-        sinceStart->setText(LanStr(kSinceStartEntry).arg(QStringLiteral("ResStatistics.db")));
+    QString text = unread;
+    if (text.isEmpty() && shownRow == 0 && store && !store->CurrentDayWhole())
+        text = LanStr(kSinceStartEntry).arg(kDayFile);
+    if (!text.isEmpty()) {
+        line->setText(text);
         // As many lines as the text takes in the language shown.
-        sinceStart->setMinimumHeight(sinceStart->heightForWidth(sinceStart->width()));
+        line->setMinimumHeight(line->heightForWidth(line->width()));
     }
-    sinceStart->setVisible(partial);
+    line->setVisible(!text.isEmpty());
 }
 
 void StatisticsWidget::refreshPage()
@@ -182,23 +233,15 @@ void StatisticsWidget::UpdateRecord(QListWidgetItem* item)
     const int row = list->row(item);
     if (row < 0)
         return;
-    if (row == 0) {
+    // A day that does not read is selected all the same: its figures are left empty
+    // under the line that says why, never shown as a day without results.
+    QString unread;
+    if (row == 0)
         showToday();
-    } else {
-        db.close();
-        db.setDatabaseName(ArchivedStatisticsFile(item->text()));
-        if (!db.open()) {
-            // The pages keep the day they show, and so does the list.
-            LOG(WARNING) << "statistics: the day " << item->text().toStdString() << " does not open ("
-                         << db.lastError().text().toStdString() << ")";
-            list->setCurrentRow(shownRow);
-            return;
-        }
-        if (gpResStatisticsParam)
-            gpResStatisticsParam->setFindCount(QSqlQuery(db));
-    }
+    else
+        unread = showEndedDay(item->text());
     shownRow = row;
-    showSinceStartLine();
+    showDayLine(unread);
     refreshPage();
 }
 
@@ -207,7 +250,7 @@ void StatisticsWidget::checkUpdate()
     if (shownRow != 0)
         return;
     showToday();
-    showSinceStartLine();
+    showDayLine();
     refreshPage();
 }
 

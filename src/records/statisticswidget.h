@@ -35,9 +35,10 @@ public:
     QListWidget* dayList() const { return list; }
     ColorButton* returnButton() const { return btnReturn; }
     ColorButton* exportButton() const { return btnExport; }
-    // Over the current day while its stored counts are unread: its figures are only the
-    // results since the start.
-    QLabel* sinceStartLine() const { return sinceStart; }
+    // The line under the day shown, when there is one: over the current day while its
+    // stored counts are unread (its figures are only the results since the start); over a
+    // day that did not read, what kept it from reading (its figures are left empty).
+    QLabel* dayLine() const { return line; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,15 +50,17 @@ private slots:
 
 private:
     void showToday();
+    // Fills the shown record with an ended day; the line that says why not when it cannot.
+    QString showEndedDay(const QString& day);
     void refreshPage();
-    void showSinceStartLine();
+    void showDayLine(const QString& unread = QString());
 
     QTabWidget* tabWidget;
     CamereaTabWidget* tabs[9] = {};
     QListWidget* list;
     ColorButton* btnReturn;
     ColorButton* btnExport;
-    QLabel* sinceStart;
+    QLabel* line;
     QSqlDatabase db;  // "dbListRes": the archived day shown
     int shownRow = 0; // the day list's entry whose figures the pages show
 };

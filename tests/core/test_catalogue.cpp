@@ -30,6 +30,10 @@ QSet<int> FilledEntries()
     filled.insert(1035);  // a cycle input that came while a detection ran
     for (int n = 1040; n <= 1042; ++n)
         filled.insert(n);  // statistics counts left out while their file cannot be read
+    for (int n = 1043; n <= 1046; ++n)
+        filled.insert(n);  // a screen's line for a store file that does not read
+    for (int n = 1047; n <= 1049; ++n)
+        filled.insert(n);  // the statistics export's closing box: ended days that wait
     return filled;
 }
 

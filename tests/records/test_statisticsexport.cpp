@@ -118,6 +118,7 @@ private slots:
     void refusedWriteAsksAgain();
     void currentDayWaitsForItsStoredCounts_data();
     void currentDayWaitsForItsStoredCounts();
+    void endedDayHeldSinceTheStart();
 };
 
 void TestStatisticsExport::workbookOfEveryDay()
@@ -250,7 +251,7 @@ void TestStatisticsExport::unreadDaysLeftEmpty()
     });
     StatisticsWidget screen(nullptr);
     screen.exportButton()->click();
-    QCOMPARE(told, QStringList{LanStr(1041).arg(unread.join(", "))});
+    QCOMPARE(told, QStringList{LanStr(1047).arg(LanStr(1041).arg(unread.join(", ")))});
 }
 
 // An archived day another program holds is left empty and named like an unreadable one,
@@ -304,9 +305,10 @@ void TestStatisticsExport::beforeEightLabelsThePreviousDate()
 // Every row of the workbook under the date of the counts it holds, no day twice; the
 // export runs the store's day check first. 20 OK at 09:00 on the 4th, 2 OK at 07:59 next
 // morning, then 08:00 passes, with the day file free or held across it by another program
-// (or no empty file to follow it). An ended day that waits for its archive is left out;
-// once it is archived, it comes under its own date. The current day's row is what the
-// screen shows for it, and the screen lists the same days.
+// (or no empty file to follow it). An ended day that waits for its archive comes under
+// its own date with the counts the store holds of it, and once it is archived with those
+// of its file. Each day's row is what the screen shows for it, and the screen lists the
+// same days.
 void TestStatisticsExport::rowsUnderTheirOwnDates_data()
 {
     QTest::addColumn<int>("hold");           // a LockHolder::Kind; -1 free; -2 no empty day file
@@ -369,18 +371,18 @@ void TestStatisticsExport::rowsUnderTheirOwnDates()
     const QList<int> older = Columns({{5, 5}});
     const auto check = [&](bool archived, const char* name) {
         QVERIFY(writer.writer.ImportRes(name));
+        QCOMPARE(writer.writer.WaitingDaysFromMemory(), archived ? QStringList() : QStringList{"2024-01-04"});
+        QVERIFY(writer.writer.WaitingDaysLeftEmpty().isEmpty());
+        QCOMPARE(QFile::exists("ResStatistics/2024-01-04.db"), ended && archived);
         const QJsonObject book = ReadWorkbook(wd.file(name));
         QStringList days;
         QList<QList<int>> counts;
         if (!ended) {
             days = QStringList{"2024-01-04", "2024-01-02"};
             counts = {endedDay, older};
-        } else if (archived) {
+        } else {
             days = QStringList{"2024-01-05", "2024-01-02", "2024-01-04"};
             counts = {newDay, older, endedDay};
-        } else {
-            days = QStringList{"2024-01-05", "2024-01-02"};
-            counts = {newDay, older};
         }
         QCOMPARE(DaysOf(book, "Camera0"), days);
         for (int d = 0; d < days.size(); ++d) {
@@ -400,6 +402,14 @@ void TestStatisticsExport::rowsUnderTheirOwnDates()
         QCOMPARE(screen.dayList()->currentRow(), 0);
         QCOMPARE(ScreenColumns(true, 0), Numbers(book, "Camera0", 1));
         QCOMPARE(ScreenColumns(false, 0), Numbers(book, "Camera0", 2));
+        for (int row = 1; row < listed.size(); ++row) {
+            screen.dayList()->setCurrentRow(row);
+            emit screen.dayList()->itemClicked(screen.dayList()->item(row));
+            QVERIFY(gpResStatisticsParam->m_countShowRead);
+            const int d = days.indexOf(listed.at(row));
+            QCOMPARE(ScreenColumns(true, 0), Numbers(book, "Camera0", 2 * d + 1));
+            QCOMPARE(ScreenColumns(false, 0), Numbers(book, "Camera0", 2 * d + 2));
+        }
     };
     check(!waits, "book.xlsx");
     if (QTest::currentTestFailed() || !waits)
@@ -580,11 +590,11 @@ void TestStatisticsExport::currentDayWaitsForItsStoredCounts()
     });
 
     QCOMPARE(ScreenColumns(true, 0), Columns({{3, 2}}));
-    QVERIFY(screen.sinceStartLine()->isVisible());
+    QVERIFY(screen.dayLine()->isVisible());
     screen.exportButton()->click();
-    QCOMPARE(told, QStringList{LanStr(1040).arg("ResStatistics.db")});
+    QCOMPARE(told, QStringList{LanStr(1047).arg(LanStr(1040).arg("ResStatistics.db"))});
     QVERIFY(screen.isVisible());
-    QVERIFY(screen.sinceStartLine()->isVisible());
+    QVERIFY(screen.dayLine()->isVisible());
     QJsonObject book = ReadWorkbook(wd.file("sandbox/mnt/2024-01-05_10.00.00.xlsx"));
     QCOMPARE(DaysOf(book, "Camera0"), (QStringList{"2024-01-05", "2024-01-04"}));
     QVERIFY(CellsEmpty(book, "Camera0", 1));
@@ -598,7 +608,7 @@ void TestStatisticsExport::currentDayWaitsForItsStoredCounts()
         screen.hide();
         screen.show();
         QCOMPARE(ScreenColumns(true, 0), Columns({{2, 20}, {3, 2}}));
-        QVERIFY(!screen.sinceStartLine()->isVisible());
+        QVERIFY(!screen.dayLine()->isVisible());
     }
     rig.set(At("2024-01-05 10:05:00"));
     told.clear();
@@ -608,7 +618,70 @@ void TestStatisticsExport::currentDayWaitsForItsStoredCounts()
     QCOMPARE(Numbers(book, "Camera0", 1), Columns({{2, 20}, {3, 2}}));
     QCOMPARE(Numbers(book, "Camera0", 2), Columns({}));
     QCOMPARE(ScreenColumns(true, 0), Columns({{2, 20}, {3, 2}}));
-    QVERIFY(!screen.sinceStartLine()->isVisible());
+    QVERIFY(!screen.dayLine()->isVisible());
+}
+
+// ResStatistics.db held by another program from before a start at 07:59, with 5 OK stored
+// at 09:00; 2 OK before 08:00 and 2 after, the export at 08:05. The ended day waits for
+// its archive with its stored counts never read: it keeps its rows under its own date
+// with empty cells (the 2 since the start are not the day's), beside the new day's 2, and
+// the closing box names it, saying "exported" once with a file that does not read. Once
+// the file is free the export archives the day and writes it once, whole: 7.
+void TestStatisticsExport::endedDayHeldSinceTheStart()
+{
+    QVERIFY(SqliteWaits::Watch());
+    WorkDir wd;
+    QVERIFY(WriteArchivedDay("today", {{"C0_D0", {StoredHours({{9, 5}}), StoredHours({})}}}));
+    QFile::remove("ResStatistics.db");
+    QVERIFY(QFile::rename("ResStatistics/today.db", "ResStatistics.db"));
+    wd.writeText("ResStatistics/2024-01-02.db", QByteArray(4096, 'z'));
+    auto other = std::make_unique<LockHolder>("ResStatistics.db");
+    QVERIFY(other->isHolding());
+    StatisticsRig rig(1, 2, At("2024-01-05 07:59:00"));
+    WriterGuard writer;
+    wd.writeText("sandbox/proc/mounts", "");
+    wd.writeText("sandbox/host-answers/blkid", kBlkid);
+    rig->Add(7, true, 0, 0);
+    rig->Add(7, true, 0, 0);
+    rig.set(At("2024-01-05 08:01:00"));
+    rig->Add(8, true, 0, 0);
+    rig->Add(8, true, 0, 0);
+    rig.set(At("2024-01-05 08:05:00"));
+    StatisticsWidget screen(nullptr);
+    screen.show();
+    QStringList told;
+    AnswererGuard guard([&](QDialog* box) {
+        if (auto* warn = qobject_cast<WarnBox*>(box))
+            told << warn->text();
+        return qobject_cast<ChooseBox*>(box) ? 1 : 0;
+    });
+
+    const qint64 waits = SqliteWaits::OnThisThread();
+    screen.exportButton()->click();
+    QCOMPARE(SqliteWaits::OnThisThread() - waits, 0);
+    const QString lines = LanStr(1041).arg("ResStatistics/2024-01-02.db") + "\n" +
+                          LanStr(1049).arg("2024-01-04", "ResStatistics.db");
+    QCOMPARE(told, QStringList{LanStr(1047).arg(lines)});
+    QCOMPARE(told.first().count(LanStr(1047).arg(QString())), 1);
+    QJsonObject book = ReadWorkbook(wd.file("sandbox/mnt/2024-01-05_08.05.00.xlsx"));
+    QCOMPARE(DaysOf(book, "Camera0"), (QStringList{"2024-01-05", "2024-01-02", "2024-01-04"}));
+    QCOMPARE(Numbers(book, "Camera0", 1), Columns({{1, 2}}));
+    QVERIFY(CellsEmpty(book, "Camera0", 5));
+    QCOMPARE(writer.writer.WaitingDaysLeftEmpty(), QStringList{"2024-01-04"});
+
+    // Free again; the export archives the day before it writes it.
+    other.reset();
+    QVERIFY(QFile::remove("ResStatistics/2024-01-02.db"));
+    rig.set(At("2024-01-05 08:06:00"));
+    told.clear();
+    screen.exportButton()->click();
+    QCOMPARE(told, QStringList{LanStr(147)});
+    book = ReadWorkbook(wd.file("sandbox/mnt/2024-01-05_08.06.00.xlsx"));
+    QCOMPARE(DaysOf(book, "Camera0"), (QStringList{"2024-01-05", "2024-01-04"}));
+    QCOMPARE(Numbers(book, "Camera0", 1), Columns({{1, 2}}));
+    QCOMPARE(Numbers(book, "Camera0", 3), Columns({{2, 5}, {24, 2}}));
+    QVERIFY(QFile::exists("ResStatistics/2024-01-04.db"));
+    QVERIFY(rig->WaitingDays().isEmpty());
 }
 
 QTEST_MAIN(TestStatisticsExport)

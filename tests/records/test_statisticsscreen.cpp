@@ -6,8 +6,10 @@
 #include "records/camerastatisticswidget.h"
 #include "records/histogram.h"
 #include "records/statisticswidget.h"
+#include "records/storeread.h"
 #include "statisticsrig.h"
 #include "support/lockholder.h"
+#include "support/sqlitewaits.h"
 #include "support/workdir.h"
 #include "uikit/colorbutton.h"
 
@@ -58,6 +60,60 @@ void Select(StatisticsWidget& screen, int row)
 
 enum Figure { DayOk, DayNg, NightOk, NightNg, Produced, WholeNg, NgRate };
 
+// Whether a page shows no figure and no chart at all (a day that did not read).
+bool NothingShown(const CameraStatisticsWidget* page)
+{
+    for (int figure = DayOk; figure <= NgRate; ++figure)
+        if (!page->figure(figure).isEmpty())
+            return false;
+    return !page->dayChart()->isVisibleTo(page) && !page->nightChart()->isVisibleTo(page);
+}
+
+// Kinds of archived day files that do not read.
+enum class Unread { HeldExclusively, HeldWriteAhead, NotADatabase, NoTable };
+
+// Makes the day's archive file of that kind; the holder, when another program holds it.
+std::unique_ptr<LockHolder> MakeUnread(const QString& day, Unread kind)
+{
+    const QString file = QStringLiteral("ResStatistics/%1.db").arg(day);
+    WriteArchivedDay(day, {{"C0_D0", {StoredHours({{9, 6}}), StoredHours({})}}});
+    switch (kind) {
+    case Unread::HeldExclusively:
+        return std::make_unique<LockHolder>(file);
+    case Unread::HeldWriteAhead:
+        return std::make_unique<LockHolder>(file, true, LockHolder::Kind::WalExclusive);
+    case Unread::NotADatabase: {
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(QByteArray(4096, 'z'));
+        return nullptr;
+    }
+    case Unread::NoTable: {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "drop");
+            db.setDatabaseName(file);
+            if (db.open())
+                QSqlQuery(db).exec("DROP TABLE resstatistics");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("drop");
+        return nullptr;
+    }
+    }
+    return nullptr;
+}
+
+StoreReadFault FaultOf(Unread kind)
+{
+    switch (kind) {
+    case Unread::HeldExclusively:
+    case Unread::HeldWriteAhead: return StoreReadFault::Held;
+    case Unread::NotADatabase: return StoreReadFault::NotDatabase;
+    case Unread::NoTable: return StoreReadFault::NoTable;
+    }
+    return StoreReadFault::Unreadable;
+}
+
 }  // namespace
 
 class TestStatisticsScreen : public QObject {
@@ -75,6 +131,10 @@ private slots:
     void ngRate();
     void rollOverRebuildsTheList();
     void dayThatNoLongerOpens();
+    void archivedDayThatDoesNotRead_data();
+    void archivedDayThatDoesNotRead();
+    void dayWithoutARowCountsZero();
+    void waitingDayHeldSinceTheStart();
     void todayShownOnceAHeldFileIsRead();
     void openingReadsTheStoredCounts();
     void newDayShownWhileTheEndedDayWaits();
@@ -225,18 +285,103 @@ void TestStatisticsScreen::dayThatNoLongerOpens()
     Select(screen, 2);
     QCOMPARE(page->figure(DayOk), QStringLiteral("7"));
 
-    // Deleted since the list was made: the figures and the selection stay on the day
-    // shown, and no empty file takes the day's name.
+    // Deleted since the list was made: the day is selected with no figures, under the
+    // line that names its file, and no empty file takes the day's name.
     QVERIFY(QFile::remove("ResStatistics/2024-01-04.db"));
     Select(screen, 1);
-    QCOMPARE(screen.dayList()->currentRow(), 2);
-    QCOMPARE(page->figure(DayOk), QStringLiteral("7"));
+    QCOMPARE(screen.dayList()->currentRow(), 1);
+    QVERIFY(NothingShown(page));
+    QVERIFY(screen.dayLine()->isVisible());
+    QCOMPARE(screen.dayLine()->text(),
+             StoreReadLine("ResStatistics/2024-01-04.db", "resstatistics", StoreReadFault::Unreadable));
     QVERIFY(!QFile::exists("ResStatistics/2024-01-04.db"));
     // Results of today still wait for today's entry.
     rig->Add(9, true, 0, 0);
-    QCOMPARE(page->figure(DayOk), QStringLiteral("7"));
+    QVERIFY(NothingShown(page));
     Select(screen, 0);
     QCOMPARE(page->figure(DayOk), QStringLiteral("1"));
+    QVERIFY(!screen.dayLine()->isVisible());
+}
+
+// An archived day that does not read: held by another program, not a database, without
+// its table. The screen's thread never waits for it; the day is selected with no figure
+// (not a day of 0) under the line that names the file and why. The next tap reads it
+// once it reads, and the line goes.
+void TestStatisticsScreen::archivedDayThatDoesNotRead_data()
+{
+    QTest::addColumn<Unread>("kind");
+    QTest::newRow("held exclusively") << Unread::HeldExclusively;
+    QTest::newRow("write-ahead, held exclusively") << Unread::HeldWriteAhead;
+    QTest::newRow("not a database") << Unread::NotADatabase;
+    QTest::newRow("without its table") << Unread::NoTable;
+}
+
+void TestStatisticsScreen::archivedDayThatDoesNotRead()
+{
+    QFETCH(Unread, kind);
+    QVERIFY(SqliteWaits::Watch());
+    WorkDir wd;
+    StatisticsRig rig(1, 2, At("2024-01-05 09:00:00"));
+    QVERIFY(WriteArchivedDay("2024-01-03", {{"C0_D0", {StoredHours({{9, 7}}), StoredHours({})}}}));
+    std::unique_ptr<LockHolder> other = MakeUnread("2024-01-04", kind);
+    QVERIFY(!other || other->isHolding());
+    StatisticsWidget screen(nullptr);
+    screen.show();
+    rig->Add(9, true, 0, 0);
+    CameraStatisticsWidget* page = ShowPage(screen, 0, 0);
+    Select(screen, 2);
+    QCOMPARE(page->figure(DayOk), QStringLiteral("7"));
+
+    const qint64 waits = SqliteWaits::OnThisThread();
+    Select(screen, 1);
+    QCOMPARE(SqliteWaits::OnThisThread() - waits, 0);
+    QCOMPARE(screen.dayList()->currentRow(), 1);
+    QVERIFY(NothingShown(page));
+    QVERIFY(NothingShown(ShowPage(screen, 1, 1)));
+    QCOMPARE(ShowPage(screen, 0, 0), page);
+    QVERIFY(screen.dayLine()->isVisible());
+    QCOMPARE(screen.dayLine()->text(), StoreReadLine("ResStatistics/2024-01-04.db", "resstatistics", FaultOf(kind)));
+    // A result of today changes nothing of it.
+    rig->Add(9, true, 0, 0);
+    QVERIFY(NothingShown(page));
+
+    // Another day reads as before; tapped again once it reads, the day shows.
+    Select(screen, 2);
+    QCOMPARE(page->figure(DayOk), QStringLiteral("7"));
+    QVERIFY(!screen.dayLine()->isVisible());
+    other.reset();
+    QVERIFY(WriteArchivedDay("2024-01-04", {{"C0_D0", {StoredHours({{9, 6}}), StoredHours({})}}}));
+    Select(screen, 1);
+    QCOMPARE(page->figure(DayOk), QStringLiteral("6"));
+    QVERIFY(page->dayChart()->isVisibleTo(page));
+    QCOMPARE(page->dayChart()->maxY(), 6);
+    QVERIFY(!screen.dayLine()->isVisible());
+    Select(screen, 0);
+    QCOMPARE(page->figure(DayOk), QStringLiteral("2"));
+}
+
+// A day file that reads but has no row for a camera or stage: that is a true 0.
+void TestStatisticsScreen::dayWithoutARowCountsZero()
+{
+    WorkDir wd;
+    StatisticsRig rig(2, 2, At("2024-01-05 09:00:00"));
+    QVERIFY(WriteArchivedDay("2024-01-04", {{"C0_D0", {StoredHours({{9, 3}}), StoredHours({})}}}));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "rows");
+        db.setDatabaseName("ResStatistics/2024-01-04.db");
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec("DELETE FROM resstatistics WHERE name LIKE 'C1_%'"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("rows");
+    StatisticsWidget screen(nullptr);
+    screen.show();
+    Select(screen, 1);
+    QVERIFY(!screen.dayLine()->isVisible());
+    QCOMPARE(ShowPage(screen, 2, 1)->figure(DayOk), QStringLiteral("0"));
+    QCOMPARE(ShowPage(screen, 2, 0)->figure(Produced), QStringLiteral("0"));
+    QCOMPARE(ShowPage(screen, 1, 1)->figure(DayOk), QStringLiteral("3"));
+    QCOMPARE(ShowPage(screen, 0, 0)->figure(Produced), QStringLiteral("3"));
 }
 
 // Today's file held by another program from before the start: the screen shows what
@@ -259,18 +404,18 @@ void TestStatisticsScreen::todayShownOnceAHeldFileIsRead()
     rig->Add(10, true, 0, 0);
     QCOMPARE(page->figure(DayOk), QStringLiteral("1"));
     QCOMPARE(page->figure(DayNg), QStringLiteral("0"));
-    QVERIFY(screen.sinceStartLine()->isVisible());
-    QCOMPARE(screen.sinceStartLine()->text(), LanStr(1042).arg("ResStatistics.db"));
+    QVERIFY(screen.dayLine()->isVisible());
+    QCOMPARE(screen.dayLine()->text(), LanStr(1042).arg("ResStatistics.db"));
     Select(screen, 1);
     QCOMPARE(page->figure(DayOk), QStringLiteral("4"));
-    QVERIFY(!screen.sinceStartLine()->isVisible());
+    QVERIFY(!screen.dayLine()->isVisible());
     Select(screen, 0);
-    QVERIFY(screen.sinceStartLine()->isVisible());
+    QVERIFY(screen.dayLine()->isVisible());
 
     other.release();
     QTRY_COMPARE_WITH_TIMEOUT(page->figure(DayOk), QStringLiteral("8"), 10000);
     QCOMPARE(page->figure(DayNg), QStringLiteral("3"));
-    QVERIFY(!screen.sinceStartLine()->isVisible());
+    QVERIFY(!screen.dayLine()->isVisible());
 }
 
 // The screen's opening reads the day's stored counts itself once the file is free,
@@ -290,19 +435,20 @@ void TestStatisticsScreen::openingReadsTheStoredCounts()
     screen.show();
     CameraStatisticsWidget* page = ShowPage(screen, 0, 0);
     QCOMPARE(page->figure(DayOk), QStringLiteral("2"));
-    QVERIFY(screen.sinceStartLine()->isVisible());
+    QVERIFY(screen.dayLine()->isVisible());
     screen.hide();
 
     other.reset();
     QVERIFY(!rig->StoredCountsRead());  // no retry has run
     screen.show();
     QCOMPARE(page->figure(DayOk), QStringLiteral("22"));
-    QVERIFY(!screen.sinceStartLine()->isVisible());
+    QVERIFY(!screen.dayLine()->isVisible());
 }
 
 // The day file held across 08:00: from the day's end on the screen's current day is the
-// new one with its results so far, though its file is not written yet; once the retry
-// has archived the ended day, it is listed second with its own results alone.
+// new one with its results so far, though its file is not written yet; the ended day is
+// listed second under its own date, shown from the store while it waits for its archive
+// (no file of it is opened), and from its file once the retry has archived it.
 void TestStatisticsScreen::newDayShownWhileTheEndedDayWaits()
 {
     WorkDir wd;
@@ -320,10 +466,18 @@ void TestStatisticsScreen::newDayShownWhileTheEndedDayWaits()
     rig.set(At("2024-01-05 08:10:00"));
     rig->Add(8, true, 0, 0);
     rig->Add(8, true, 0, 0);
-    QCOMPARE(Days(screen.dayList()), QStringList{"2024-01-05"});
+    QCOMPARE(Days(screen.dayList()), (QStringList{"2024-01-05", "2024-01-04"}));
     QCOMPARE(screen.dayList()->currentRow(), 0);
     QCOMPARE(page->figure(DayOk), QStringLiteral("2"));
     QCOMPARE(page->figure(NightNg), QStringLiteral("0"));
+    QCOMPARE(page->figure(Produced), QStringLiteral("2"));
+    Select(screen, 1);
+    QCOMPARE(page->figure(DayOk), QStringLiteral("20"));
+    QCOMPARE(page->figure(NightNg), QStringLiteral("1"));
+    QCOMPARE(page->figure(Produced), QStringLiteral("21"));
+    QVERIFY(!screen.dayLine()->isVisible());
+    QVERIFY(!QFile::exists("ResStatistics/2024-01-04.db"));
+    Select(screen, 0);
     QCOMPARE(page->figure(Produced), QStringLiteral("2"));
 
     // The other program closes the file: the retry archives the ended day.
@@ -335,6 +489,53 @@ void TestStatisticsScreen::newDayShownWhileTheEndedDayWaits()
     QCOMPARE(page->figure(DayOk), QStringLiteral("20"));
     QCOMPARE(page->figure(NightNg), QStringLiteral("1"));
     QCOMPARE(page->figure(Produced), QStringLiteral("21"));
+}
+
+// ResStatistics.db held by another program from before the start and across 08:00: the
+// ended day waits for its archive with its stored counts never read. It is listed under
+// its own date; a tap shows no figure of it (the results since the start are not the
+// day's) under the line that names the held file, and never waits for it. Once the file
+// is free the next tap reads the stored counts: the day whole, 5 stored and 2 since.
+void TestStatisticsScreen::waitingDayHeldSinceTheStart()
+{
+    QVERIFY(SqliteWaits::Watch());
+    WorkDir wd;
+    QVERIFY(WriteArchivedDay("today", {{"C0_D0", {StoredHours({{9, 5}}), StoredHours({})}}}));
+    QFile::remove("ResStatistics.db");
+    QVERIFY(QFile::rename("ResStatistics/today.db", "ResStatistics.db"));
+    wd.writeText("restime.txt", QByteArray::number(At("2024-01-04 08:00:00").toSecsSinceEpoch()));
+    auto other = std::make_unique<LockHolder>("ResStatistics.db");
+    QVERIFY(other->isHolding());
+    StatisticsRig rig(1, 2, At("2024-01-05 07:59:00"));
+    rig->Add(7, true, 0, 0);
+    rig->Add(7, true, 0, 0);
+    rig.set(At("2024-01-05 08:01:00"));
+    rig->Add(8, true, 0, 0);
+    rig->Add(8, true, 0, 0);
+    QCOMPARE(rig->WaitingDays(), QStringList{"2024-01-04"});
+    StatisticsWidget screen(nullptr);
+    screen.show();
+    QCOMPARE(Days(screen.dayList()), (QStringList{"2024-01-05", "2024-01-04"}));
+    CameraStatisticsWidget* page = ShowPage(screen, 0, 0);
+    QCOMPARE(page->figure(DayOk), QStringLiteral("2"));
+    QVERIFY(!screen.dayLine()->isVisible());
+
+    const qint64 waits = SqliteWaits::OnThisThread();
+    Select(screen, 1);
+    QCOMPARE(SqliteWaits::OnThisThread() - waits, 0);
+    QCOMPARE(screen.dayList()->currentRow(), 1);
+    QVERIFY(NothingShown(page));
+    QVERIFY(screen.dayLine()->isVisible());
+    QCOMPARE(screen.dayLine()->text(), StoreReadLine("ResStatistics.db", "resstatistics", StoreReadFault::Held));
+    Select(screen, 0);
+    QCOMPARE(page->figure(DayOk), QStringLiteral("2"));
+    QVERIFY(!screen.dayLine()->isVisible());
+
+    other.reset();
+    Select(screen, 1);
+    QCOMPARE(page->figure(DayOk), QStringLiteral("5"));
+    QCOMPARE(page->figure(NightOk), QStringLiteral("2"));
+    QVERIFY(!screen.dayLine()->isVisible());
 }
 
 void TestStatisticsScreen::fitsTheScreen_data()
@@ -349,13 +550,21 @@ void TestStatisticsScreen::fitsTheScreen()
 {
     QFETCH(QSize, screen);
     WorkDir wd;
-    // Held from before the start: the line over the current day is shown too.
+    // Held from before the start: the line over the current day is shown too; and days
+    // that do not read, each with its line.
     LockHolder other("ResStatistics.db");
     QVERIFY(other.isHolding());
+    const QMap<QString, Unread> kinds{{"2024-01-01", Unread::HeldExclusively},
+                                      {"2024-01-02", Unread::NotADatabase},
+                                      {"2024-01-03", Unread::NoTable}};
+    const std::unique_ptr<LockHolder> heldDay = MakeUnread("2024-01-01", Unread::HeldExclusively);
+    MakeUnread("2024-01-02", Unread::NotADatabase);
+    MakeUnread("2024-01-03", Unread::NoTable);
+    QVERIFY(heldDay->isHolding());
     StatisticsRig rig(8, 8, At("2024-01-05 09:00:00"), 4, screen);
     StatisticsWidget widget(nullptr);
     widget.show();
-    QVERIFY(widget.sinceStartLine()->isVisible());
+    QVERIFY(widget.dayLine()->isVisible());
     QCoreApplication::processEvents();  // the layout places what the opening showed
     const QRect panel(QPoint(0, 0), screen);
     QVERIFY2(panel.contains(widget.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 min %5x%6").arg(widget.geometry().x()).arg(widget.geometry().y()).arg(widget.geometry().width()).arg(widget.geometry().height()).arg(widget.minimumSizeHint().width()).arg(widget.minimumSizeHint().height())));
@@ -363,7 +572,7 @@ void TestStatisticsScreen::fitsTheScreen()
         QCOMPARE(widget.geometry(), QRect(0, 0, 1920, 1080));
     for (QWidget* part : {static_cast<QWidget*>(widget.returnButton()), static_cast<QWidget*>(widget.exportButton()),
                           static_cast<QWidget*>(widget.cameraTabs()), static_cast<QWidget*>(widget.dayList()),
-                          static_cast<QWidget*>(widget.sinceStartLine())}) {
+                          static_cast<QWidget*>(widget.dayLine())}) {
         const QRect onScreen(widget.geometry().topLeft() + part->mapTo(&widget, QPoint(0, 0)), part->size());
         QVERIFY2(panel.contains(onScreen), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
                                                           .arg(part->metaObject()->className())
@@ -372,24 +581,33 @@ void TestStatisticsScreen::fitsTheScreen()
                                                           .arg(onScreen.width())
                                                           .arg(onScreen.height())));
     }
-    // In every language the line stays clear of the buttons and the tabs, and its text
-    // fits it.
+    // In every language each line (the since-start line, and the line of each day that
+    // does not read) stays clear of the buttons and the tabs, and its text fits it.
     const int savedLan = gLan;
+    const auto fits = [&](const QString& text, const QString& what) {
+        QCoreApplication::processEvents();
+        QLabel* line = widget.dayLine();
+        QVERIFY2(line->isVisible(), qPrintable(what));
+        QCOMPARE(line->text(), text);
+        const QRect lineRect(line->mapTo(&widget, QPoint(0, 0)), line->size());
+        QVERIFY2(panel.contains(lineRect.translated(widget.geometry().topLeft())), qPrintable(what));
+        for (QWidget* part : {static_cast<QWidget*>(widget.returnButton()),
+                              static_cast<QWidget*>(widget.exportButton()), static_cast<QWidget*>(widget.cameraTabs())})
+            QVERIFY2(!lineRect.intersects(QRect(part->mapTo(&widget, QPoint(0, 0)), part->size())), qPrintable(what));
+        QVERIFY2(line->height() >= line->heightForWidth(line->width()),
+                 qPrintable(QStringLiteral("%1: %2 < %3").arg(what).arg(line->height()).arg(line->heightForWidth(line->width()))));
+    };
     for (int lan = 0; lan < 3; ++lan) {
         gLan = lan;
         widget.hide();
         widget.show();
-        QCoreApplication::processEvents();
-        QLabel* line = widget.sinceStartLine();
-        QCOMPARE(line->text(), LanStr(1042, lan).arg("ResStatistics.db"));
-        const QRect lineRect(line->mapTo(&widget, QPoint(0, 0)), line->size());
-        QVERIFY(panel.contains(lineRect.translated(widget.geometry().topLeft())));
-        for (QWidget* part : {static_cast<QWidget*>(widget.returnButton()),
-                              static_cast<QWidget*>(widget.exportButton()), static_cast<QWidget*>(widget.cameraTabs())})
-            QVERIFY2(!lineRect.intersects(QRect(part->mapTo(&widget, QPoint(0, 0)), part->size())),
-                     qPrintable(QStringLiteral("language %1").arg(lan)));
-        QVERIFY2(line->height() >= line->heightForWidth(line->width()),
-                 qPrintable(QStringLiteral("language %1: %2 < %3").arg(lan).arg(line->height()).arg(line->heightForWidth(line->width()))));
+        fits(LanStr(1042, lan).arg("ResStatistics.db"), QStringLiteral("language %1, since the start").arg(lan));
+        for (int row = 1; row <= 3; ++row) {
+            const QString day = widget.dayList()->item(row)->text();
+            Select(widget, row);
+            fits(StoreReadLine(QStringLiteral("ResStatistics/%1.db").arg(day), "resstatistics", FaultOf(kinds.value(day)), lan),
+                 QStringLiteral("language %1, %2").arg(lan).arg(day));
+        }
     }
     gLan = savedLan;
     // Return leaves the screen.
