@@ -77,6 +77,28 @@ EditCavitywidget::EditCavitywidget(QWidget* mainWindow, WizardParaWidget* settin
     }
 }
 
+void EditCavitywidget::FitRows(int panelHeight)
+{
+    constexpr int kRowHeight = 60;
+    constexpr int kLeastRowHeight = 36;  // a name still reads in the panel's font
+    constexpr int kRows = 2 * CavityNames::kCavities / 4;
+    for (int k = 0; k < CavityNames::kCavities; ++k) {
+        labels[k]->setFixedHeight(kRowHeight);
+        fields[k]->setFixedHeight(kRowHeight);
+    }
+    grid->activate();
+    const int over = grid->sizeHint().height() - panelHeight;
+    if (over > 0) {
+        const int row = std::max(kLeastRowHeight, kRowHeight - (over + kRows - 1) / kRows);
+        for (int k = 0; k < CavityNames::kCavities; ++k) {
+            labels[k]->setFixedHeight(row);
+            fields[k]->setFixedHeight(row);
+        }
+    }
+    grid->activate();
+    adjustSize();
+}
+
 void EditCavitywidget::Databaseinit()
 {
     names.Databaseinit(QStringLiteral("CavityDatabase.db"));
@@ -173,8 +195,10 @@ void EditCavitywidget::showEvent(QShowEvent* event)
     // Only the settings screen's button shows the editor: every opening starts from the
     // names in force and drops what a cancel left in the editing table.
     init();
-    if (QWidget* main = parentWidget())
-        move((main->width() - width()) / 2, (main->height() - height()) / 2);
+    if (QWidget* main = parentWidget()) {
+        FitRows(main->height());
+        move((main->width() - width()) / 2, std::max(0, (main->height() - height()) / 2));
+    }
     raise();
     QWidget::showEvent(event);
 }

@@ -38,6 +38,8 @@ public:
     Edit* field(int k) const { return fields[k]; }
     QLabel* label(int k) const { return labels[k]; }
     ComboBox* cameraCombo() const { return combo; }
+    ColorButton* confirm() const { return confirmButton; }
+    ColorButton* cancel() const { return cancelButton; }
     int editedCamera() const { return camera; }
 
 public slots:
@@ -55,6 +57,9 @@ private:
     // Stores the fields as the editing row of the camera being edited; false (and the
     // operator told why) when a name cannot be stored.
     bool StoreFields();
+    // Rows as high as the panel lets them be (at most their own height), so that the
+    // editor with its Confirm and Cancel lies whole on a short panel.
+    void FitRows(int panelHeight);
 
     WizardParaWidget* settings;
     Edit* fields[CavityNames::kCavities] = {};

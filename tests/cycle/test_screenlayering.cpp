@@ -177,8 +177,29 @@ void DoStep(Run& run, Step step, const QString& where)
             if (IsView(window, QApplication::widgetAt(global)))
                 TouchAt(global);
         }
-        names->Reject();
-        QCoreApplication::processEvents();
+        // It lies whole on the panel, a short one too, and its Confirm and Cancel take
+        // their touch.
+        ++checked;
+        if (!QRect(QPoint(0, 0), window->size()).contains(names->geometry()))
+            Fault(where + QStringLiteral(": the cavity names lie at %1,%2 %3x%4, off the panel")
+                              .arg(names->x())
+                              .arg(names->y())
+                              .arg(names->width())
+                              .arg(names->height()));
+        const QList<QPair<QWidget*, QString>> buttons = {{names->confirm(), QStringLiteral("confirm")},
+                                                          {names->cancel(), QStringLiteral("cancel")}};
+        for (const auto& [button, what] : buttons) {
+            ++checked;
+            QWidget* at = QApplication::widgetAt(Centre(button));
+            if (!Within(at, button))
+                Fault(where + QStringLiteral(": the cavity names' %1 lies under %2").arg(what, Name(at)));
+        }
+        TouchAt(Centre(names->cancel()));
+        if (names->isVisible() || !settings->isVisible()) {
+            Fault(where + QStringLiteral(": the cavity names' cancel did not lead back"));
+            names->Reject();
+            QCoreApplication::processEvents();
+        }
         break;
     }
     case Step::TypeExposure: {
