@@ -171,12 +171,11 @@ void DetectCycleWidget::paintEvent(QPaintEvent*)
 
 void DetectCycleWidget::listDataChanged(const QModelIndex& index)
 {
-    const QLatin1String format(DetectCycleSQL::kDateFormat);
-    const QDate date = QDate::fromString(index.data().toString(), format);
-    if (date == AppNow().date())
+    // The first entry is the day DetectCycle.db holds, whatever the clock's date.
+    if (index.row() == 0)
         bindSql(DetectCycleSQL::kDayFile);
     else
-        bindSql(QStringLiteral("%1/%2.db").arg(DetectCycleSQL::kArchiveDir, date.toString(format)));
+        bindSql(QStringLiteral("%1/%2.db").arg(DetectCycleSQL::kArchiveDir, index.data().toString()));
     table->viewport()->update();
 }
 

@@ -196,6 +196,7 @@ private slots:
     void viewerShowsArchiveWhileCyclesGoToTheDayFile();
     void viewerSaysTheDayItCannotRead_data();
     void viewerSaysTheDayItCannotRead();
+    void viewerNamesTheDayFileByItsDay();
     void exportReachesTheDisk();
     void toolThatCannotStartIsAFailure();
     void refusedWriteAsksAgain();
@@ -480,6 +481,41 @@ void TestCycleExport::viewerSaysTheDayItCannotRead()
     viewer->closeAction();
     viewer.reset();
     holder.reset();
+    delete DetectCycleSQL::instance;
+}
+
+// A start on a new date that found DetectCycle.db held left it collecting under the day
+// it began (time.txt keeps it): the list names the file by that day, first, with no date
+// twice, and its entry shows the file, not an archive of that date that is not there.
+void TestCycleExport::viewerNamesTheDayFileByItsDay()
+{
+    WorkDir wd(false);
+    ClockAt clock(QDateTime(QDate(2024, 1, 4), QTime(22, 0)));
+    delete DetectCycleSQL::instance;
+    QDir().mkpath(wd.file("DetectCycle"));
+    MakeDay(wd.file("DetectCycle/2024-01-03.db"), {"2024-01-03 10:00:00.000"});
+    QVERIFY(DetectCycleSQL::Instance()->insertDate({"2024-01-04 22:00:00.000", 30.0}));
+    delete DetectCycleSQL::instance;
+    {
+        LockHolder other(wd.file("DetectCycle.db"), true, LockHolder::Kind::Write);
+        QVERIFY(other.isHolding());
+        clock.now = QDateTime(QDate(2024, 1, 5), QTime(8, 0));
+        QCOMPARE(DetectCycleSQL::Instance()->date, QDate(2024, 1, 4));
+    }
+    QVERIFY(DetectCycleSQL::Instance()->insertDate({"2024-01-05 08:00:01.000", 9.0}));
+    {
+        DetectCycleWidget viewer(nullptr);
+        QCOMPARE(viewer.dayModel()->stringList(), (QStringList{"2024-01-04", "2024-01-03"}));
+        QCOMPARE(viewer.shownFile(), QStringLiteral("DetectCycle.db"));
+        QCOMPARE(Starts(viewer), (QStringList{"2024-01-04 22:00:00.000", "2024-01-05 08:00:01.000"}));
+        viewer.listDataChanged(viewer.dayModel()->index(1));
+        QCOMPARE(Starts(viewer), QStringList{"2024-01-03 10:00:00.000"});
+        viewer.listDataChanged(viewer.dayModel()->index(0));
+        QCOMPARE(viewer.shownFile(), QStringLiteral("DetectCycle.db"));
+        QCOMPARE(Starts(viewer), (QStringList{"2024-01-04 22:00:00.000", "2024-01-05 08:00:01.000"}));
+        QVERIFY(!QFile::exists(wd.file("DetectCycle/2024-01-04.db")));
+        viewer.closeAction();
+    }
     delete DetectCycleSQL::instance;
 }
 
