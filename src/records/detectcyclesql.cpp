@@ -296,10 +296,17 @@ void DetectCycleSQL::setDefaultDB()
 
 QStringList DetectCycleSQL::getDBName()
 {
-    QStringList names{AppNow().date().toString(QLatin1String(kDateFormat))};
+    // DetectCycle.db's own day (time.txt), not the clock's: a start that found the file
+    // held left it collecting under the day it began.
+    QStringList names{date.toString(QLatin1String(kDateFormat))};
     const QStringList files = QDir(kArchiveDir).entryList({QStringLiteral("*.db")}, QDir::Files,
                                                            QDir::Name | QDir::Reversed);
-    for (const QString& file : files)
-        names << file.chopped(3);
+    for (const QString& file : files) {
+        // An archive of the same day (the clock went back over it) is not listed twice:
+        // the entry of the day is DetectCycle.db's.
+        const QString name = file.chopped(3);
+        if (!names.contains(name))
+            names << name;
+    }
     return names;
 }

@@ -68,7 +68,8 @@ public:
     // Points the viewer's connection back at "DetectCycle.db" (without opening it).
     void setDefaultDB();
 
-    // Today's date first, then the archived dates, newest first, all as yyyy-MM-dd.
+    // The day DetectCycle.db holds first (its store date), then the archived dates, newest
+    // first, all as yyyy-MM-dd; no day twice.
     QStringList getDBName();
 
     void readTime();

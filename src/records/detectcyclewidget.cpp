@@ -4,8 +4,10 @@
 #include "core/catalogue.h"
 #include "core/globals.h"
 #include "records/cycleexport.h"
+#include "records/dayrowsmodel.h"
 #include "records/detectcyclesql.h"
 #include "records/diskexport.h"
+#include "records/readfaultline.h"
 #include "records/removabledisk.h"
 #include "uikit/colorbutton.h"
 #include "uikit/dialoganswer.h"
@@ -21,7 +23,6 @@
 #include <QListView>
 #include <QPainter>
 #include <QProcess>
-#include <QSqlTableModel>
 #include <QStringListModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -53,16 +54,19 @@ QPoint CentredOnWindow(QSize size)
                   std::clamp(at.y(), 0, std::max(0, panel.height() - size.height())));
 }
 
-QSqlTableModel* MakeModel(QObject* parent, const QSqlDatabase& db)
+const QString kCycleTable = QStringLiteral("detect_cycle");
+
+// The viewer's texts are its own fixed ones, in simplified Chinese in every language.
+constexpr int kViewerLanguage = 0;
+
+DayRowsModel* MakeModel(QObject* parent, const QSqlDatabase& db)
 {
-    auto* model = new QSqlTableModel(parent, db);
-    model->setEditStrategy(QSqlTableModel::OnManualSubmit);
-    model->setTable(QStringLiteral("detect_cycle"));
-    model->setHeaderData(0, Qt::Horizontal, QStringLiteral("序号"));
-    model->setHeaderData(1, Qt::Horizontal, QStringLiteral("检测时间"));
-    model->setHeaderData(2, Qt::Horizontal, QStringLiteral("周期(s)"));
-    model->select();
-    return model;
+    DayRowsModel::Layout layout;
+    layout.table = kCycleTable;
+    layout.columns = QStringList{QStringLiteral("idx"), QStringLiteral("roundstart"), QStringLiteral("roundtime")};
+    layout.headers = QStringList{QStringLiteral("序号"), QStringLiteral("检测时间"), QStringLiteral("周期(s)")};
+    layout.keys = QStringList{QStringLiteral("idx")};
+    return new DayRowsModel(db, std::move(layout), parent);
 }
 
 }  // namespace
@@ -93,9 +97,7 @@ DetectCycleWidget::DetectCycleWidget(QWidget* parent) : QWidget(parent)
     connect(dayList, &QListView::clicked, this, &DetectCycleWidget::listDataChanged);
 
     table = new QTableView;
-    shown = DetectCycleSQL::kDayFile;
-    model = MakeModel(this, store->readDB(shown));
-    table->setModel(model);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(50);
     table->horizontalHeader()->setFixedHeight(50);
@@ -103,9 +105,6 @@ DetectCycleWidget::DetectCycleWidget(QWidget* parent) : QWidget(parent)
     table->horizontalHeader()->setSectionsClickable(false);
     table->horizontalHeader()->setFont(ViewerFont(22));
     table->setFont(ViewerFont(22));
-    table->setColumnWidth(0, 150);
-    table->setColumnWidth(1, 335);
-    table->setColumnWidth(2, 150);
 
     auto* left = new QWidget;
     auto* leftLayout = new QVBoxLayout(left);
@@ -129,6 +128,9 @@ DetectCycleWidget::DetectCycleWidget(QWidget* parent) : QWidget(parent)
     setWindowFlags(Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
     move(CentredOnWindow(size()));
     setStyleSheet(getStyle());
+    // Laid out first: the line of a day that does not read fits the table's place.
+    layout->activate();
+    bindSql(DetectCycleSQL::kDayFile);
 }
 
 DetectCycleWidget::~DetectCycleWidget()
@@ -169,12 +171,11 @@ void DetectCycleWidget::paintEvent(QPaintEvent*)
 
 void DetectCycleWidget::listDataChanged(const QModelIndex& index)
 {
-    const QLatin1String format(DetectCycleSQL::kDateFormat);
-    const QDate date = QDate::fromString(index.data().toString(), format);
-    if (date == AppNow().date())
+    // The first entry is the day DetectCycle.db holds, whatever the clock's date.
+    if (index.row() == 0)
         bindSql(DetectCycleSQL::kDayFile);
     else
-        bindSql(QStringLiteral("%1/%2.db").arg(DetectCycleSQL::kArchiveDir, date.toString(format)));
+        bindSql(QStringLiteral("%1/%2.db").arg(DetectCycleSQL::kArchiveDir, index.data().toString()));
     table->viewport()->update();
 }
 
@@ -182,11 +183,28 @@ void DetectCycleWidget::bindSql(QString name)
 {
     table->setModel(nullptr);
     delete model;
+    model = nullptr;
+    ShowReadFault(table, QString());
     DetectCycleSQL* store = DetectCycleSQL::Instance();
     store->closeDB();
     shown = name;
-    model = MakeModel(this, store->readDB(name));
+    auto* read = MakeModel(this, store->readDB(name));
+    if (read->fault() != StoreReadFault::None) {
+        ShowReadFault(table, StoreReadLine(name, kCycleTable, read->fault(), kViewerLanguage));
+        delete read;
+        return;
+    }
+    model = read;
+    // A later page that does not read (the operator scrolls) is said as well; the rows
+    // shown stay and the next scroll tries again.
+    connect(model, &DayRowsModel::faultChanged, table, [this, name](StoreReadFault fault) {
+        ShowReadFault(table,
+                      fault == StoreReadFault::None ? QString() : StoreReadLine(name, kCycleTable, fault, kViewerLanguage));
+    });
     table->setModel(model);
+    table->setColumnWidth(0, 150);
+    table->setColumnWidth(1, 335);
+    table->setColumnWidth(2, 150);
 }
 
 void DetectCycleWidget::closeAction()

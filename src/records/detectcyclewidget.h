@@ -4,17 +4,19 @@
 #include <QDialog>
 #include <QWidget>
 
+class DayRowsModel;
 class EditDateTime;
 class QListView;
 class QProcess;
-class QSqlTableModel;
 class QStringListModel;
 class QTableView;
 
 // The cycle-time viewer: the days of the cycle-time store on the left, the cycles of
 // the chosen day on the right, Export to take a range of days to the removable disk.
 // It reads days through the store's read-only viewer connection, so cycles recorded
-// meanwhile still go to "DetectCycle.db".
+// meanwhile still go to "DetectCycle.db". It never waits for a day file another program
+// holds: what does not read is said over the table, naming the file, and the next tap
+// on the day tries again.
 class DetectCycleWidget : public QWidget {
     Q_OBJECT
 public:
@@ -26,11 +28,15 @@ public:
     static DetectCycleWidget* ShowShared();
 
     void bindSql(QString name);
+    // The store's days listed anew and the day DetectCycle.db holds shown.
+    void showToday();
     QString getStyle() const;
     // The day file the table shows.
     QString shownFile() const { return shown; }
     QStringListModel* dayModel() const { return days; }
-    QSqlTableModel* tableModel() const { return model; }
+    // The rows shown; null while the day file does not read.
+    DayRowsModel* tableModel() const { return model; }
+    QTableView* tableView() const { return table; }
     // The export tool still runs; a second export waits for its end.
     bool exporting() const { return tool != nullptr; }
 
@@ -46,7 +52,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void showToday();
     void toolEnded();
     void finishExport(const QString& file);
     void tell(const QString& text);
@@ -54,7 +59,7 @@ private:
     QListView* dayList;
     QStringListModel* days;
     QTableView* table;
-    QSqlTableModel* model = nullptr;
+    DayRowsModel* model = nullptr;
     QString shown;
     QProcess* tool = nullptr;
     QByteArray toolOutput;

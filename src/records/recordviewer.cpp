@@ -1,9 +1,9 @@
 #include "records/recordviewer.h"
 
 #include "core/catalogue.h"
+#include "records/dayrowsmodel.h"
 
 #include <QFileInfo>
-#include <QSqlTableModel>
 
 QStringList RecordDays(const QString& recordDay, const QDir& recordDir)
 {
@@ -29,14 +29,15 @@ bool OpenRecordArchive(QSqlDatabase& connection, const QDir& recordDir, const QS
     return QFileInfo(file).isFile() && connection.open();
 }
 
-QSqlTableModel* RecordDayModel(const QSqlDatabase& db, QObject* parent)
+DayRowsModel* RecordDayModel(const QSqlDatabase& db, QObject* parent)
 {
-    auto* model = new QSqlTableModel(parent, db);
-    model->setEditStrategy(QSqlTableModel::OnManualSubmit);
-    model->setTable(QStringLiteral("RECORD"));
-    model->setSort(0, Qt::DescendingOrder);
-    model->select();
+    DayRowsModel::Layout layout;
+    layout.table = QStringLiteral("RECORD");
+    layout.columns = QStringList{QStringLiteral("recordtime"), QStringLiteral("recordpassword"), QStringLiteral("remarks")};
     for (int column = 0; column < 3; ++column)
-        model->setHeaderData(column, Qt::Horizontal, LanStr(288 + column), Qt::EditRole);
-    return model;
+        layout.headers << LanStr(288 + column);
+    // Latest first by the entry's time; entries of one second in the order written.
+    layout.keys = QStringList{QStringLiteral("COALESCE(recordtime, '')"), QStringLiteral("rowid")};
+    layout.descending = true;
+    return new DayRowsModel(db, std::move(layout), parent);
 }

@@ -5,8 +5,8 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
+class DayRowsModel;
 class QObject;
-class QSqlTableModel;
 
 // The operation-record viewer's data: the current day's records in the main window's
 // RECORD.db (connection "dbRecord"), earlier days in the daily files "<yyyy-MM-dd>.db" of the
@@ -23,6 +23,7 @@ QStringList RecordDays(const QString& recordDay, const QDir& recordDir);
 // when it does not open.
 bool OpenRecordArchive(QSqlDatabase& connection, const QDir& recordDir, const QString& day);
 
-// A model of the table RECORD of db, latest entry first, with the headers "Time",
-// "User" and "Operation content"; empty when the table cannot be read.
-QSqlTableModel* RecordDayModel(const QSqlDatabase& db, QObject* parent);
+// The table RECORD of db, latest entry first, with the headers "Time", "User" and
+// "Operation content", read a page at a time without ever waiting for a file another
+// program holds; its fault() tells what kept it from reading.
+DayRowsModel* RecordDayModel(const QSqlDatabase& db, QObject* parent);

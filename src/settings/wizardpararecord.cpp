@@ -3,12 +3,14 @@
 
 #include "core/appclock.h"
 #include "core/recordstore.h"
+#include "records/dayrowsmodel.h"
+#include "records/readfaultline.h"
 #include "records/recordviewer.h"
+#include "records/storeread.h"
 #include "vision/imageglobals.h"
 
 #include <QHeaderView>
 #include <QListWidget>
-#include <QSqlTableModel>
 #include <QStyle>
 #include <QTableView>
 
@@ -17,6 +19,8 @@ namespace {
 constexpr int kRecordPage = 5;
 const QString kRecordFolder = QStringLiteral("./RECORD");
 const QString kTodayConnection = QStringLiteral("dbRecord");
+const QString kTodayFile = QStringLiteral("RECORD.db");
+const QString kRecordTable = QStringLiteral("RECORD");
 
 }  // namespace
 
@@ -39,19 +43,33 @@ void WizardParaWidget::UpdateRecord(QListWidgetItem* item)
     table->setModel(nullptr);
     delete recordModel;
     recordModel = nullptr;
+    ShowReadFault(table, QString());
     if (!item)
         return;
+    // Read on the screen's thread, which drives the outputs too: a file another program
+    // holds is never waited for, and what does not read is said, naming the file.
+    const bool today = ControlAs<QListWidget>("recordDates")->currentRow() == 0;
+    const QString file = today ? kTodayFile : QStringLiteral("RECORD/%1.db").arg(item->text());
     QSqlDatabase db;
-    if (ControlAs<QListWidget>("recordDates")->currentRow() == 0) {
+    if (today) {
         db = QSqlDatabase::database(kTodayConnection, false);
         if (db.isValid() && !db.isOpen())
             db.open();
-    } else {
-        if (!OpenRecordArchive(recordDb, QDir(kRecordFolder), item->text()))
-            return;
+    } else if (OpenRecordArchive(recordDb, QDir(kRecordFolder), item->text())) {
         db = recordDb;
     }
-    recordModel = RecordDayModel(db, this);
+    auto* model = RecordDayModel(db, this);
+    if (model->fault() != StoreReadFault::None) {
+        ShowReadFault(table, StoreReadLine(file, kRecordTable, model->fault()));
+        delete model;
+        return;
+    }
+    recordModel = model;
+    // A later page (the operator scrolls) that meets the file held says so too; the rows
+    // shown stay, and the next scroll tries again.
+    connect(model, &DayRowsModel::faultChanged, table, [table, file](StoreReadFault fault) {
+        ShowReadFault(table, fault == StoreReadFault::None ? QString() : StoreReadLine(file, kRecordTable, fault));
+    });
     table->setModel(recordModel);
     table->verticalHeader()->hide();
     FitRecordColumns(table);

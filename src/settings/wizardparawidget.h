@@ -15,11 +15,11 @@
 #include "settings/settingscontrols.h"
 
 class ChooseCaliNumWidget;
+class DayRowsModel;
 class IOWidget;
 class ModifyTimeWidget;
 class QListWidgetItem;
 class QScrollArea;
-class QSqlTableModel;
 class QTableView;
 class OtherNetWidget;
 class QTimer;
@@ -80,7 +80,7 @@ public:
     QTimer* autoExposeTimer = nullptr;
     QDir paraGroupDir;
     QSqlDatabase recordDb;          // "dbList": the archive the record page shows
-    QSqlTableModel* recordModel = nullptr;  // the record page's table, none at first
+    DayRowsModel* recordModel = nullptr;    // the record page's table, none at first
     QProcess* process = nullptr;
     IOWidget* ioWidget = nullptr;  // the I/O mapping dialog, opened from the IO page
     bool useCardPressed = false;   // the operator pressed the use-card box

@@ -9,9 +9,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableView>
 
 #include <algorithm>
 #include <csignal>
@@ -32,9 +34,13 @@
 #include "cycle/heldstorenotice.h"
 #include "cycle/pollingloop.h"
 #include "netlink/network.h"
+#include "cycle/settingswindow.h"
 #include "records/detectcyclesql.h"
+#include "records/readfaultline.h"
 #include "records/rescounts.h"
 #include "records/resstatisticsparam.h"
+#include "records/storeread.h"
+#include "settings/wizardparawidget.h"
 #include "support/camerarig.h"
 #include "support/runningclock.h"
 #include "support/cycleinstall.h"
@@ -234,6 +240,7 @@ private slots:
     void linkSwitchIsReadWithinTheWait();
     void cycleStartsNeverWaitForStores();
     void statisticsNeverHoldTheDecision();
+    void recordPageNeverHoldsTheCycle();
 };
 
 void TestHeldStores::cleanup()
@@ -786,6 +793,83 @@ void TestHeldStores::statisticsNeverHoldTheDecision()
     QVERIFY(WaitUntil([&] { return gpResStatisticsParam->WaitingResults() == 0; }, kEventWaitMs));
     QCOMPARE(storedResults(statisticsFile, kCameras), 2 * kCycles * kCameras);
     QCOMPARE(countedResults(kCameras), 2 * kCycles * kCameras);
+    QVERIFY(board.Stop());
+}
+
+void TestHeldStores::recordPageNeverHoldsTheCycle()
+{
+    // The Op-Record page reads RECORD.db on the window's thread, which also decides the
+    // outputs. A mould-open edge that comes while the page opens on a file another
+    // program holds gets its cycle-start word as without the hold; the page says it
+    // cannot read the file instead of showing an empty table.
+    QVERIFY(SqliteWaits::Watch());
+    BoardCycleRig machine(1, [](WizardPara& p) { CycleInstall::Settings(p, 2); });
+    QVERIFY(machine.installed);
+    CameraRig& rig = *machine.rig;
+    SimBoardProcess& board = machine.board;
+    DaRoRodava& w = *rig.window;
+    BoardWord out{board};
+    board.Send(QStringLiteral("out"));
+    QVERIFY(WaitUntil([&] { return out.Holds(0); }, kEventWaitMs));
+    QCOMPARE(rig.sim->Command(QStringLiteral("show all 1")), 0);
+    auto* settings = qobject_cast<WizardParaWidget*>(w.settings_widget);
+    QVERIFY(settings);
+    w.show();
+    OpenSettingsScreen(&w);
+    QVERIFY(settings->isVisible());
+    auto* table = settings->ControlAs<QTableView>("recordTable");
+
+    // One OK cycle whose edge comes as the page opens: the time from the edge to the
+    // cycle start's word on the board. The page's line is noted and the page left again,
+    // so that the next cycle's opening reads the file anew.
+    QStringList lines;
+    auto cycle = [&]() -> qint64 {
+        QElapsedTimer edge;
+        edge.start();
+        board.Send(QStringLiteral("in 0x001"));
+        settings->SlotToRecord();
+        if (!WaitUntil([&] { return out.Holds(0x001); }, kEventWaitMs))
+            return -1;
+        const qint64 ms = edge.elapsed();
+        if (!WaitUntil([&] { return out.Holds(0x000); }, kEventWaitMs))
+            return -1;
+        board.Send(QStringLiteral("in 0x000"));
+        const qint64 passes = w.Polling()->passes;
+        WaitUntil([&] { return w.Polling()->passes > passes + 20; }, kEventWaitMs);
+        const QLabel* line = ReadFaultShown(table);
+        lines << (line ? line->text() : QString());
+        settings->SlotToCommon();
+        return ms;
+    };
+    constexpr int kCycles = 3;
+    QList<qint64> free, held;
+    for (int i = 0; i < kCycles; ++i)
+        free << cycle();
+    QCOMPARE(lines, QStringList(kCycles, QString()));
+    lines.clear();
+    qint64 pageWaits = -1;
+    {
+        LockHolder other(machine.dir + "/RECORD.db");
+        QVERIFY(other.isHolding());
+        const qint64 waitsBefore = SqliteWaits::OnThisThread();
+        for (int i = 0; i < kCycles; ++i)
+            held << cycle();
+        pageWaits = SqliteWaits::OnThisThread() - waitsBefore;
+    }
+    std::fprintf(stderr, "cycle-start word after the edge with the Op-Record page opening, ms: RECORD.db free %s; "
+                         "held %s\n",
+                 qPrintable(msText(free)), qPrintable(msText(held)));
+    for (qint64 ms : free + held)
+        QVERIFY2(ms >= 0, "every cycle-start word reached the board");
+    // A read that waited for the file would hold the window's thread (5 s a statement);
+    // none waited at all. The figures above are the measurement.
+    QCOMPARE(pageWaits, 0);
+    QCOMPARE(lines, QStringList(kCycles, StoreReadLine("RECORD.db", "RECORD", StoreReadFault::Held)));
+
+    // Free again: the page shows the file's lines.
+    settings->SlotToRecord();
+    QVERIFY(!ReadFaultShown(table));
+    QVERIFY(table->model() && table->model()->rowCount() > 0);
     QVERIFY(board.Stop());
 }
 

@@ -6,9 +6,14 @@
 #include "core/windowlink.h"
 #include "records/cycleexport.h"
 #include "records/detectcyclesql.h"
+#include "records/dayrowsmodel.h"
 #include "records/detectcyclewidget.h"
+#include "records/readfaultline.h"
+#include "records/storeread.h"
 #include "support/kitrig.h"
+#include "support/lockholder.h"
 #include "support/panelchild.h"
+#include "support/sqlitewaits.h"
 #include "support/workdir.h"
 #include "uikit/dialoganswer.h"
 #include "uikit/editdatetime.h"
@@ -17,11 +22,12 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QSqlTableModel>
 #include <QStringListModel>
+#include <QTableView>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -51,6 +57,43 @@ void MakeDay(const QString& file, const QStringList& starts, const QStringList& 
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+}
+
+// Runs statement on a connection of its own to file.
+bool Exec(const QString& file, const QString& statement)
+{
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dayChange"));
+        db.setDatabaseName(file);
+        done = db.open() && QSqlQuery(db).exec(statement);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("dayChange"));
+    return done;
+}
+
+QByteArray Bytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void PutBytes(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The start texts of the rows the viewer shows, top to bottom.
+QStringList Starts(const DetectCycleWidget& viewer)
+{
+    QStringList starts;
+    if (const QAbstractItemModel* model = viewer.tableModel())
+        for (int row = 0; row < model->rowCount(); ++row)
+            starts << model->index(row, 1).data().toString();
+    return starts;
 }
 
 class ClockAt {
@@ -140,12 +183,20 @@ void TapOnPanel(QWidget* dialog, const QString& caption)
 class TestCycleExport : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { FillLanStr(); }
+    void initTestCase()
+    {
+        FillLanStr();
+        // Whether the viewer waited for a held file is told by SQLite's sleeps.
+        QVERIFY(SqliteWaits::Watch());
+    }
     void queryLinesOfARange();
     void dialogRefusesAnEndBeforeTheStart();
     void toolWritesOneSheetPerDay();
     void everyFileOpenedOnceEveryCycleKept();
     void viewerShowsArchiveWhileCyclesGoToTheDayFile();
+    void viewerSaysTheDayItCannotRead_data();
+    void viewerSaysTheDayItCannotRead();
+    void viewerNamesTheDayFileByItsDay();
     void exportReachesTheDisk();
     void toolThatCannotStartIsAFailure();
     void refusedWriteAsksAgain();
@@ -304,13 +355,165 @@ void TestCycleExport::viewerShowsArchiveWhileCyclesGoToTheDayFile()
         QCOMPARE(viewer.tableModel()->rowCount(), 2);
 
         QVERIFY(DetectCycleSQL::Instance()->insertDate({"2024-01-05 09:00:00.000", 30.0}));
-        viewer.tableModel()->select();
+        viewer.listDataChanged(viewer.dayModel()->index(1));
         QCOMPARE(viewer.tableModel()->rowCount(), 2);
         QCOMPARE(viewer.shownFile(), QStringLiteral("DetectCycle/2024-01-04.db"));
 
         viewer.listDataChanged(viewer.dayModel()->index(0));
         QCOMPARE(viewer.shownFile(), QStringLiteral("DetectCycle.db"));
         QCOMPARE(viewer.tableModel()->rowCount(), 1);
+        viewer.closeAction();
+    }
+    delete DetectCycleSQL::instance;
+}
+
+void TestCycleExport::viewerSaysTheDayItCannotRead_data()
+{
+    QTest::addColumn<QString>("day");   // the day file shown
+    QTest::addColumn<QString>("kind");  // what keeps it from reading
+    QTest::addColumn<QString>("how");   // how it comes to be shown: opening, shown again, tap
+    QTest::addColumn<int>("fault");
+    const QString archive = QStringLiteral("DetectCycle/2024-01-04.db");
+    const QString dayFile = QStringLiteral("DetectCycle.db");
+    QTest::newRow("archived day held, tapped") << archive << "held" << "tap" << int(StoreReadFault::Held);
+    QTest::newRow("archived day not a database, tapped") << archive << "text" << "tap"
+                                                         << int(StoreReadFault::NotDatabase);
+    QTest::newRow("archived day without its table, tapped") << archive << "notable" << "tap"
+                                                            << int(StoreReadFault::NoTable);
+    QTest::newRow("archived day gone since the list, tapped") << archive << "gone" << "tap"
+                                                              << int(StoreReadFault::Unreadable);
+    QTest::newRow("archived day without cycles, tapped") << archive << "empty" << "tap" << int(StoreReadFault::None);
+    QTest::newRow("archived day in write-ahead mode held, tapped")
+        << archive << "walheld" << "tap" << int(StoreReadFault::Held);
+    // DetectCycle.db itself: the store keeps it open in write-ahead mode, so no other
+    // program can keep readers out of it; what it can do is drop the table.
+    QTest::newRow("DetectCycle.db without its table, at the opening")
+        << dayFile << "notable" << "open" << int(StoreReadFault::NoTable);
+    QTest::newRow("DetectCycle.db without its table, shown again")
+        << dayFile << "notable" << "again" << int(StoreReadFault::NoTable);
+    QTest::newRow("DetectCycle.db without its table, tapped")
+        << dayFile << "notable" << "tap" << int(StoreReadFault::NoTable);
+}
+
+// A day the viewer cannot read is said over its table, in the viewer's own language,
+// naming the file and why, at once: no read waits for another program's hold, and no
+// empty table stands for the day. The next opening or tap reads it again. A day that
+// reads without cycles is empty and says nothing.
+void TestCycleExport::viewerSaysTheDayItCannotRead()
+{
+    QFETCH(QString, day);
+    QFETCH(QString, kind);
+    QFETCH(QString, how);
+    QFETCH(int, fault);
+    WorkDir wd(false);
+    ClockAt clock(QDateTime(QDate(2024, 1, 5), QTime(9, 0)));
+    QDir().mkpath(wd.file("DetectCycle"));
+    wd.writeText("DetectCycle/time.txt", "2024-01-05");
+    MakeDay(wd.file("DetectCycle/2024-01-03.db"), {"2024-01-03 10:00:00.000"});
+    MakeDay(wd.file("DetectCycle/2024-01-04.db"), {"2024-01-04 10:00:00.000", "2024-01-04 11:00:00.000"});
+    delete DetectCycleSQL::instance;
+    DetectCycleSQL* store = DetectCycleSQL::Instance();
+    QVERIFY(store->insertDate({"2024-01-05 08:30:00.000", 20.0}));
+    const bool dayFile = day == QLatin1String("DetectCycle.db");
+    const QStringList starts = dayFile ? QStringList{"2024-01-05 08:30:00.000"}
+                                       : QStringList{"2024-01-04 10:00:00.000", "2024-01-04 11:00:00.000"};
+    const QString file = wd.file(day);
+    const QByteArray whole = Bytes(file);
+    const int row = dayFile ? 0 : 1;
+    std::unique_ptr<DetectCycleWidget> viewer;
+    if (how != QLatin1String("open"))
+        viewer = std::make_unique<DetectCycleWidget>(nullptr);
+
+    std::unique_ptr<LockHolder> holder;
+    if (kind == QLatin1String("held"))
+        holder = std::make_unique<LockHolder>(file, true, LockHolder::Kind::Exclusive);
+    else if (kind == QLatin1String("walheld"))
+        holder = std::make_unique<LockHolder>(file, true, LockHolder::Kind::WalExclusive);
+    else if (kind == QLatin1String("text"))
+        PutBytes(file, QByteArray(4096, 'x'));
+    else if (kind == QLatin1String("notable"))
+        QVERIFY(Exec(file, "DROP TABLE detect_cycle"));
+    else if (kind == QLatin1String("empty"))
+        QVERIFY(Exec(file, "DELETE FROM detect_cycle"));
+    else if (kind == QLatin1String("gone"))
+        QVERIFY(QFile::remove(file));
+    QVERIFY(!holder || holder->isHolding());
+
+    auto show = [&] {
+        if (how == QLatin1String("open"))
+            viewer = std::make_unique<DetectCycleWidget>(nullptr);
+        else if (how == QLatin1String("again"))
+            viewer->showToday();
+        else
+            viewer->listDataChanged(viewer->dayModel()->index(row));
+    };
+    const qint64 waitsBefore = SqliteWaits::OnThisThread();
+    show();
+    QCOMPARE(SqliteWaits::OnThisThread(), waitsBefore);
+    QCOMPARE(viewer->shownFile(), day);
+    QLabel* line = ReadFaultShown(viewer->tableView());
+    if (fault == int(StoreReadFault::None)) {
+        QVERIFY(!line);
+        QCOMPARE(viewer->tableModel()->rowCount(), 0);
+    } else {
+        QVERIFY(line);
+        QCOMPARE(line->text(), StoreReadLine(day, QStringLiteral("detect_cycle"), StoreReadFault(fault), 0));
+        QVERIFY(!viewer->tableModel());
+        // Whole within the table, on the viewer as the panel shows it.
+        viewer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+        QVERIFY(line->isVisible());
+        QVERIFY(viewer->tableView()->viewport()->geometry().contains(line->geometry()));
+        QVERIFY2(line->heightForWidth(line->width()) <= line->height(), qPrintable(line->text()));
+        viewer->hide();
+
+        // Put right: shown again the same way, the cycles come and the line goes.
+        holder.reset();
+        if (kind == QLatin1String("notable") && dayFile)
+            QVERIFY(Exec(file, "CREATE TABLE detect_cycle(idx INTEGER PRIMARY KEY, roundstart, roundtime)") &&
+                    Exec(file, "INSERT INTO detect_cycle(roundstart, roundtime) VALUES('2024-01-05 08:30:00.000', 20)"));
+        else if (!kind.endsWith(QLatin1String("held")))
+            PutBytes(file, whole);
+        show();
+        QCOMPARE(Starts(*viewer), starts);
+        QVERIFY(!ReadFaultShown(viewer->tableView()));
+    }
+    viewer->closeAction();
+    viewer.reset();
+    holder.reset();
+    delete DetectCycleSQL::instance;
+}
+
+// A start on a new date that found DetectCycle.db held left it collecting under the day
+// it began (time.txt keeps it): the list names the file by that day, first, with no date
+// twice, and its entry shows the file, not an archive of that date that is not there.
+void TestCycleExport::viewerNamesTheDayFileByItsDay()
+{
+    WorkDir wd(false);
+    ClockAt clock(QDateTime(QDate(2024, 1, 4), QTime(22, 0)));
+    delete DetectCycleSQL::instance;
+    QDir().mkpath(wd.file("DetectCycle"));
+    MakeDay(wd.file("DetectCycle/2024-01-03.db"), {"2024-01-03 10:00:00.000"});
+    QVERIFY(DetectCycleSQL::Instance()->insertDate({"2024-01-04 22:00:00.000", 30.0}));
+    delete DetectCycleSQL::instance;
+    {
+        LockHolder other(wd.file("DetectCycle.db"), true, LockHolder::Kind::Write);
+        QVERIFY(other.isHolding());
+        clock.now = QDateTime(QDate(2024, 1, 5), QTime(8, 0));
+        QCOMPARE(DetectCycleSQL::Instance()->date, QDate(2024, 1, 4));
+    }
+    QVERIFY(DetectCycleSQL::Instance()->insertDate({"2024-01-05 08:00:01.000", 9.0}));
+    {
+        DetectCycleWidget viewer(nullptr);
+        QCOMPARE(viewer.dayModel()->stringList(), (QStringList{"2024-01-04", "2024-01-03"}));
+        QCOMPARE(viewer.shownFile(), QStringLiteral("DetectCycle.db"));
+        QCOMPARE(Starts(viewer), (QStringList{"2024-01-04 22:00:00.000", "2024-01-05 08:00:01.000"}));
+        viewer.listDataChanged(viewer.dayModel()->index(1));
+        QCOMPARE(Starts(viewer), QStringList{"2024-01-03 10:00:00.000"});
+        viewer.listDataChanged(viewer.dayModel()->index(0));
+        QCOMPARE(viewer.shownFile(), QStringLiteral("DetectCycle.db"));
+        QCOMPARE(Starts(viewer), (QStringList{"2024-01-04 22:00:00.000", "2024-01-05 08:00:01.000"}));
+        QVERIFY(!QFile::exists(wd.file("DetectCycle/2024-01-04.db")));
         viewer.closeAction();
     }
     delete DetectCycleSQL::instance;

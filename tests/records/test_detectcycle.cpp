@@ -363,15 +363,44 @@ private slots:
         QCOMPARE(leftBeside(), QStringList());
     }
 
-    // Today first, then the archived days, newest first.
+    // The day DetectCycle.db holds first (time.txt), then the archived days, newest
+    // first; no day twice.
+    void dayList_data()
+    {
+        QTest::addColumn<QString>("begun");  // the day the store's file was begun
+        QTest::addColumn<bool>("heldAtStart");
+        QTest::addColumn<QStringList>("days");
+        QTest::newRow("begun today") << "2024-01-05" << false << QStringList{"2024-01-05", "2024-01-03", "2024-01-02"};
+        QTest::newRow("held at the start of a new date")
+            << "2024-01-04" << true << QStringList{"2024-01-04", "2024-01-03", "2024-01-02"};
+        QTest::newRow("clock gone back over an archived day")
+            << "2024-01-03" << false << QStringList{"2024-01-03", "2024-01-02"};
+    }
+
     void dayList()
     {
-        StoreRig rig(1, 2, At("2024-01-05 10:00:00"));
-        DetectCycleSQL* store = DetectCycleSQL::Instance();
+        QFETCH(QString, begun);
+        QFETCH(bool, heldAtStart);
+        QFETCH(QStringList, days);
+        StoreRig rig(1, 2, QDateTime(QDate::fromString(begun, Qt::ISODate), QTime(10, 0)));
+        {
+            DetectCycleSQL first;
+            QVERIFY(first.insertDate(cycle("2024-01-01 10:00:00.000", 8.0)));
+        }
         for (const char* day : {"2024-01-02", "2024-01-03"})
             QVERIFY(QFile::copy("DetectCycle.db", QStringLiteral("DetectCycle/%1.db").arg(QLatin1String(day))));
         work->writeText("DetectCycle/notes.txt", "not a day");
-        QCOMPARE(store->getDBName(), QStringList({"2024-01-05", "2024-01-03", "2024-01-02"}));
+        std::unique_ptr<LockHolder> other;
+        if (heldAtStart) {
+            other = std::make_unique<LockHolder>(work->file("DetectCycle.db"), true, LockHolder::Kind::Write);
+            QVERIFY(other->isHolding());
+            rig.set(At("2024-01-05 08:00:00"));
+        }
+        DetectCycleSQL* store = DetectCycleSQL::Instance();
+        QCOMPARE(store->getDBName(), days);
+        // The clock's date alone does not change the file's day.
+        rig.set(At("2024-01-06 10:00:00"));
+        QCOMPARE(store->getDBName(), days);
     }
 
     // Recording never goes through Qt's default connection, nor through the viewer's:

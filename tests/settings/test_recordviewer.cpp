@@ -1,19 +1,26 @@
 // The settings screen's operation-record page over real record files: today's file
 // through the main window's connection, the day files of ./RECORD through the screen's
-// own, read-only.
+// own, read-only. The page never waits for a file another program holds, and says what
+// it cannot read.
 #include "core/catalogue.h"
 #include "core/recordstore.h"
+#include "records/dayrowsmodel.h"
+#include "records/readfaultline.h"
+#include "records/storeread.h"
 #include "settings/wizardparawidget.h"
 #include "support/lockholder.h"
 #include "support/scriptedseam.h"
 #include "support/settingsrig.h"
+#include "support/sqlitewaits.h"
 
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlTableModel>
 #include <QTableView>
 #include <QStyle>
 #include <QTest>
@@ -57,6 +64,20 @@ QStringList Column(QTableView* table, int column)
     return out;
 }
 
+// Runs statement on a connection of its own to file.
+bool Exec(const QString& file, const QString& statement)
+{
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("recordChange"));
+        db.setDatabaseName(file);
+        done = db.open() && QSqlQuery(db).exec(statement);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("recordChange"));
+    return done;
+}
+
 QStringList Items(QListWidget* list)
 {
     QStringList out;
@@ -71,7 +92,12 @@ class TestRecordViewer : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { FillLanStr(); }
+    void initTestCase()
+    {
+        FillLanStr();
+        // Whether the page waited for a held file is told by SQLite's sleeps, not by time.
+        QVERIFY(SqliteWaits::Watch());
+    }
     void init()
     {
         rig = std::make_unique<SettingsRig>();
@@ -98,6 +124,11 @@ private slots:
     void firstEntryIsTheRecordFilesDay_data();
     void firstEntryIsTheRecordFilesDay();
     void heldAcrossMidnightListsTheEndedDay();
+    void dayThatDoesNotReadIsSaid_data();
+    void dayThatDoesNotReadIsSaid();
+    void lineFitsThePanel_data();
+    void lineFitsThePanel();
+    void laterPagesNeitherWaitNorHoldTheFile();
 
 private:
     QListWidget* Days() { return screen->ControlAs<QListWidget>("recordDates"); }
@@ -198,7 +229,7 @@ void TestRecordViewer::archivesFollowTodayNewestFirst()
     // Back to today: the main window's connection; the screen's stays on the archive.
     Click(0);
     QCOMPARE(Column(Table(), 2), QStringList({"today latest", "today first"}));
-    auto* model = qobject_cast<QSqlTableModel*>(Table()->model());
+    auto* model = qobject_cast<DayRowsModel*>(Table()->model());
     QVERIFY(model);
     QCOMPARE(model->database().connectionName(), QString("dbRecord"));
     QCOMPARE(QSqlDatabase::database("dbList", false).databaseName(), shownArchive);
@@ -295,6 +326,195 @@ void TestRecordViewer::heldAcrossMidnightListsTheEndedDay()
     QCOMPARE(Column(Table(), 2), QStringList());
     Click(1);
     QCOMPARE(Column(Table(), 2), QStringList({"today latest", "today first"}));
+}
+
+void TestRecordViewer::dayThatDoesNotReadIsSaid_data()
+{
+    QTest::addColumn<bool>("isToday");  // RECORD.db through "dbRecord", else a day of ./RECORD
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("fault");
+    for (bool isToday : {true, false}) {
+        const char* day = isToday ? "RECORD.db" : "archived day";
+        QTest::addRow("%s held", day) << isToday << "held" << int(StoreReadFault::Held);
+        QTest::addRow("%s not a database", day) << isToday << "text" << int(StoreReadFault::NotDatabase);
+        QTest::addRow("%s without its table", day) << isToday << "notable" << int(StoreReadFault::NoTable);
+        QTest::addRow("%s without lines", day) << isToday << "empty" << int(StoreReadFault::None);
+    }
+    QTest::addRow("archived day gone since the list") << false << "gone" << int(StoreReadFault::Unreadable);
+}
+
+// A day that does not read is said on the page, naming the file and why, at once: no
+// read waits for another program's hold, and no empty table stands for the day. The
+// next opening or tap reads it again. A day that reads without lines is empty and says
+// nothing.
+void TestRecordViewer::dayThatDoesNotReadIsSaid()
+{
+    QFETCH(bool, isToday);
+    QFETCH(QString, kind);
+    QFETCH(int, fault);
+    ScopedAppClock clock(kNow);
+    // The main window's connection with a short wait of its own, which the page's read
+    // must leave as it is.
+    today.close();
+    today.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=50"));
+    QVERIFY(today.open());
+    MakeRecordFile("RECORD/2026-12-11.db", {{"07:00:00", "eleventh early"}, {"18:00:00", "eleventh late"}});
+    const QString file = isToday ? QStringLiteral("RECORD.db") : QStringLiteral("RECORD/2026-12-11.db");
+    const QString path = QDir::current().absoluteFilePath(file);
+    const QStringList lines = isToday ? QStringList{"today latest", "today first"}
+                                      : QStringList{"eleventh late", "eleventh early"};
+    const QByteArray whole = Read(path);
+    screen->SlotToRecord();
+    QCOMPARE(Items(Days()), QStringList({"2026-12-12", "2026-12-11"}));
+    const int row = isToday ? 0 : 1;
+
+    std::unique_ptr<LockHolder> holder;
+    if (kind == "held")
+        holder = std::make_unique<LockHolder>(path, true, LockHolder::Kind::Exclusive);
+    else if (kind == "text")
+        Write(path, QByteArray(4096, 'x'));
+    else if (kind == "notable")
+        QVERIFY(Exec(path, "DROP TABLE RECORD"));
+    else if (kind == "empty")
+        QVERIFY(Exec(path, "DELETE FROM RECORD"));
+    else if (kind == "gone")
+        QVERIFY(QFile::remove(path));
+    QVERIFY(!holder || holder->isHolding());
+
+    // Today's file as the page opens; an archived day tapped in the list made before.
+    const qint64 waitsBefore = SqliteWaits::OnThisThread();
+    if (isToday) {
+        screen->SlotToAdvance();
+        screen->SlotToRecord();
+    } else {
+        Click(row);
+    }
+    QCOMPARE(SqliteWaits::OnThisThread(), waitsBefore);
+    QLabel* line = ReadFaultShown(Table());
+    if (fault == int(StoreReadFault::None)) {
+        QVERIFY(!line);
+        QCOMPARE(Table()->model()->rowCount(), 0);
+        return;
+    }
+    QVERIFY(line);
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->text(), StoreReadLine(file, "RECORD", StoreReadFault(fault)));
+    QVERIFY(!Table()->model() || Table()->model()->rowCount() == 0);
+    if (kind != "gone")
+        QVERIFY(QFile::exists(path));
+    if (isToday && kind == "held") {
+        // The record store's own writes through the connection still wait as they did.
+        QVERIFY(!QSqlQuery(today).exec("INSERT INTO RECORD VALUES('10:00:00', 'user', 'waits')"));
+        QVERIFY(SqliteWaits::OnThisThread() > waitsBefore);
+    }
+
+    // Put right: the next tap on the day shows its lines and the line goes.
+    holder.reset();
+    Write(path, whole);
+    Click(row);
+    QCOMPARE(Column(Table(), 2), lines);
+    QVERIFY(!ReadFaultShown(Table()));
+}
+
+void TestRecordViewer::lineFitsThePanel_data()
+{
+    columnsShowTheirTextsWhole_data();
+}
+
+// The page's line for every fault, in the language in force, lies whole within the
+// record table on both panels.
+void TestRecordViewer::lineFitsThePanel()
+{
+    QFETCH(int, language);
+    QFETCH(int, width);
+    cleanup();
+    rig = std::make_unique<SettingsRig>(width, width > 1024 ? 1080 : 768, language);
+    MakeRecordFile("RECORD.db", {{"08:00:00", "today"}});
+    MakeRecordFile("RECORD/2026-12-11.db", {{"08:00:00", "eleventh"}});
+    today = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbRecord"));
+    today.setDatabaseName(QDir::current().absoluteFilePath("RECORD.db"));
+    QVERIFY(today.open());
+    screen = rig->Build();
+    rig->Open();
+    ScopedAppClock clock(kNow);
+    screen->SlotToRecord();
+    const QString archive = QDir::current().absoluteFilePath("RECORD/2026-12-11.db");
+    const QByteArray whole = Read(archive);
+    // The faults as they come, the longest name of a day file.
+    for (const QString kind : {"held", "text", "notable", "gone"}) {
+        std::unique_ptr<LockHolder> holder;
+        if (kind == "held")
+            holder = std::make_unique<LockHolder>(archive, true, LockHolder::Kind::Exclusive);
+        else if (kind == "text")
+            Write(archive, QByteArray(4096, 'x'));
+        else if (kind == "notable")
+            QVERIFY(Exec(archive, "DROP TABLE RECORD"));
+        else
+            QVERIFY(QFile::remove(archive));
+        Click(1);
+        QLabel* line = ReadFaultShown(Table());
+        QVERIFY2(line && line->isVisible(), qPrintable(kind));
+        const QRect rows = Table()->viewport()->geometry();
+        QVERIFY2(rows.contains(line->geometry()), qPrintable(kind));
+        QVERIFY2(line->heightForWidth(line->width()) <= line->height(), qPrintable(line->text()));
+        holder.reset();
+        Write(archive, whole);
+    }
+}
+
+// A day longer than a page: the rows the operator scrolls to are read a page at a time,
+// each page without waiting for a hold and without keeping the file locked between
+// pages (another program can take it whole). A page that meets the hold keeps the rows
+// shown and says so; the next scroll goes on right after the last row shown, whatever
+// was written meanwhile.
+void TestRecordViewer::laterPagesNeitherWaitNorHoldTheFile()
+{
+    ScopedAppClock clock(kNow);
+    constexpr int kLines = 600;
+    QList<QPair<QString, QString>> rows;
+    QStringList newestFirst;
+    for (int i = 0; i < kLines; ++i) {
+        const QString time = QTime(0, 0).addSecs(i * 120).toString("hh:mm:ss");
+        rows << qMakePair(time, QStringLiteral("line %1").arg(i));
+        newestFirst.prepend(time);
+    }
+    cleanup();
+    rig = std::make_unique<SettingsRig>();
+    MakeRecordFile("RECORD.db", rows);
+    today = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbRecord"));
+    today.setDatabaseName(QDir::current().absoluteFilePath("RECORD.db"));
+    QVERIFY(today.open());
+    screen = rig->Build();
+    rig->Open();
+    screen->SlotToRecord();
+    QTableView* table = Table();
+    const int firstPage = table->model()->rowCount();
+    QVERIFY(firstPage > 0 && firstPage < kLines);
+
+    const QString path = QDir::current().absoluteFilePath("RECORD.db");
+    auto holder = std::make_unique<LockHolder>(path, true, LockHolder::Kind::Exclusive);
+    QVERIFY2(holder->isHolding(), "the page keeps the file locked between its pages");
+    QScrollBar* bar = table->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    const qint64 waitsBefore = SqliteWaits::OnThisThread();
+    bar->setValue(bar->maximum());
+    QCOMPARE(SqliteWaits::OnThisThread(), waitsBefore);
+    QCOMPARE(table->model()->rowCount(), firstPage);
+    QLabel* line = ReadFaultShown(table);
+    QVERIFY(line);
+    QCOMPARE(line->text(), StoreReadLine("RECORD.db", "RECORD", StoreReadFault::Held));
+    QVERIFY(table->viewport()->geometry().contains(line->geometry()));
+    holder.reset();
+
+    // A line written meanwhile is the newest: it does not shift the pages that follow.
+    QSqlQuery write(today);
+    QVERIFY(write.exec("INSERT INTO RECORD VALUES('23:59:00', 'user', 'written meanwhile')"));
+    for (int tries = 0; table->model()->rowCount() < kLines && tries < kLines; ++tries) {
+        bar->setValue(bar->maximum() - 1);
+        bar->setValue(bar->maximum());
+    }
+    QVERIFY(!ReadFaultShown(table));
+    QCOMPARE(Column(table, 0), newestFirst);
 }
 
 QTEST_MAIN(TestRecordViewer)
