@@ -4,7 +4,8 @@
 // mould stage, the clock stepped through yesterday's day and today up to now, so that
 // yesterday is archived at 08:00 as on the panel), opens the statistics screen as the
 // main screen's button does, saves pictures of the all-camera tab and of a camera tab in
-// both screen classes, and exports the workbook to the scripted removable disk.
+// both screen classes (yesterday also while another program holds its file), and exports
+// the workbook to the scripted removable disk.
 // Runs offscreen; never outside the sandbox.
 
 #include "camera/cameraglobals.h"
@@ -26,6 +27,8 @@
 #include <QDir>
 #include <QListWidget>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <cstdio>
 
@@ -99,6 +102,19 @@ int main(int argc, char** argv)
         days->setCurrentRow(1);
         emit days->itemClicked(days->item(1));
         Save(&statistics, shots + QStringLiteral("/statistics-camera1-yesterday-%1.png").arg(size));
+        // Yesterday again while another program holds its file: the screen says so at
+        // once instead of waiting or showing zeros.
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("statsdemo-holder"));
+            holder.setDatabaseName(QStringLiteral("./ResStatistics/%1.db").arg(today.addDays(-1).toString(Qt::ISODate)));
+            if (holder.open() && QSqlQuery(holder).exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
+                emit days->itemClicked(days->item(1));
+                Save(&statistics, shots + QStringLiteral("/statistics-camera1-held-%1.png").arg(size));
+                QSqlQuery(holder).exec(QStringLiteral("COMMIT"));
+            }
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("statsdemo-holder"));
         days->setCurrentRow(0);
         emit days->itemClicked(days->item(0));
         ++shown;
@@ -117,7 +133,7 @@ int main(int argc, char** argv)
         SetDialogAnswerer({});
         std::printf("statistics demo: two days of simulated cycles, %d screen pictures; the export said \"%s\" "
                     "(workbooks on the disk: %s)\n",
-                    shown * 3, told.toUtf8().constData(),
+                    shown * 4, told.toUtf8().constData(),
                     QDir(Host::systemPath(QStringLiteral("/mnt")))
                         .entryList({QStringLiteral("*.xlsx")}, QDir::Files)
                         .join(' ')
