@@ -679,7 +679,9 @@ echo "board output words: $(grep -c '^out ' "$run_dir/sandbox/iosim.log" || true
       -e '(手动抓拍导致)?(Camera [0-9]+ )*Camera [0-9]+Alarm' || true) alarm line(s)"
   echo "operation record, the newest eight lines (the region editor's among them):"
   sqlite3 "$run_dir/RECORD.db" "select remarks from RECORD order by rowid desc limit 8" 2>/dev/null || true
-  echo "statistics (ResStatistics.db, hourly OK | NG counts of the mould stage):"
+  # The statistics demo filled the day with simulated cycles before the program started.
+  echo "statistics (ResStatistics.db, hourly OK | NG counts of the mould stage; the simulated cycles of" \
+    "tools/statsdemo up to the demo's start, the program's own counted on top):"
   sqlite3 "$run_dir/ResStatistics.db" "select name, value1, '|', value2 from resstatistics where name in ('C0_D1', 'C1_D1')" 2>/dev/null || true
   echo "cycle times (DetectCycle.db, the newest five; start | seconds):"
   sqlite3 "$run_dir/DetectCycle.db" "select roundstart, roundtime from detect_cycle order by rowid desc limit 5" 2>/dev/null || true
