@@ -13,18 +13,18 @@ const QString kLineName = QStringLiteral("readFault");
 // The line, kept over the rows' area as the view is laid out and resized.
 class FaultLine : public QLabel {
 public:
-    explicit FaultLine(QAbstractItemView* view) : QLabel(view), view(view)
+    explicit FaultLine(QAbstractItemView* view) : QLabel(view), view(view), rowsArea(view->viewport())
     {
         setObjectName(kLineName);
         setWordWrap(true);
         setAlignment(Qt::AlignCenter);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        view->viewport()->installEventFilter(this);
+        rowsArea->installEventFilter(this);
     }
 
     void place()
     {
-        const QRect rows = view->viewport()->geometry();
+        const QRect rows = rowsArea->geometry();
         const int height = std::min(heightForWidth(rows.width()), rows.height());
         const bool anyRow = view->model() && view->model()->rowCount() > 0;
         setGeometry(rows.x(), anyRow ? rows.bottom() + 1 - height : rows.y(), rows.width(), height);
@@ -33,13 +33,16 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == view->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        // The rows' area is told apart by its address alone: while the view is taken down,
+        // the area's last events come when the view is no longer one.
+        if (watched == rowsArea && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
             place();
         return false;
     }
 
 private:
     QAbstractItemView* view;
+    QWidget* rowsArea;  // the view's viewport, deleted before the line
 };
 
 }  // namespace
